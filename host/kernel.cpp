@@ -1,0 +1,2 @@
+// Host kernel stand-in: file, memory and bitmap services.
+#include "zephcore.h"

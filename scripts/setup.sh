@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what the build needs (Debian packages) and builds the project.
+# Safe to run again; installs only what is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+pkgs=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+      libfreetype-dev libfontconfig-dev libpng-dev libimagequant-dev
+      fonts-liberation fonts-dejavu-core fonts-wine g++-mingw-w64-i686)
+need=()
+for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || need+=("$p"); done
+if [ ${#need[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+cmake --preset default >/dev/null
+cmake --build build -j "$(nproc)"

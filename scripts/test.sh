@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite: the native tests, and the
+# 32-bit Windows compile of the module (where the record layout is checked).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+ctest --preset default -j "$(nproc)"
+cmake --preset mingw32 >/dev/null
+cmake --build build-mingw32 -j "$(nproc)"
+echo "all tests passed"

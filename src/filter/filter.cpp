@@ -1,0 +1,2 @@
+// The module's exports.
+#include "zephwmf.h"

@@ -1,0 +1,2 @@
+// zephwmf: the command-line host.
+int main() { return 0; }

@@ -1,0 +1,2 @@
+// Vector engine stand-in.
+#include "zephwin.h"
