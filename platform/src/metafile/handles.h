@@ -1,0 +1,19 @@
+// Metafile handles of the platform stand-in.  A handle owns a private copy
+// of the metafile's bytes; the players read them through these accessors.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "zephwin.h"
+
+namespace zeph {
+
+struct MetafileBytes {
+    const uint8_t *data = nullptr;
+    size_t size = 0;
+};
+
+// False when the handle is not a live metafile handle of that kind.
+bool GetWmfBytes(HMETAFILE metafile, MetafileBytes *out);
+bool GetEmfBytes(HENHMETAFILE metafile, MetafileBytes *out);
+
+}  // namespace zeph
