@@ -486,6 +486,16 @@ typedef struct _RGNDATA { RGNDATAHEADER rdh; char Buffer[1]; } RGNDATA;
 #define DLL_THREAD_ATTACH 2
 #define DLL_THREAD_DETACH 3
 
+/* Error codes of GetLastError */
+#define ERROR_SUCCESS 0
+#define NO_ERROR 0
+#define ERROR_INVALID_HANDLE 6
+#define ERROR_NOT_ENOUGH_MEMORY 8
+#define ERROR_INVALID_PARAMETER 87
+#define ERROR_MOD_NOT_FOUND 126
+#define ERROR_PROC_NOT_FOUND 127
+#define ERROR_NOT_LOCKED 158
+
 /* ---- Kernel ----------------------------------------------------------- */
 ZWAPI HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
 ZWAPI LPVOID WINAPI GlobalLock(HGLOBAL mem);

@@ -13,6 +13,8 @@ struct PlatformLimits {
     static constexpr int32_t kMaxBitmapDimension = 1 << 20;
     // Most vertices and mesh elements in one gradient fill.
     static constexpr uint64_t kMaxGradientVertices = uint64_t{1} << 20;
+    // Largest block of global memory (GlobalAlloc): 1 GiB.
+    static constexpr uint64_t kMaxGlobalBytes = uint64_t{1} << 30;
 };
 
 // a * b into *out, false on overflow of 64 bits.

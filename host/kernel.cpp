@@ -1,2 +1,0 @@
-// Host kernel stand-in: file, memory and bitmap services.
-#include "zephcore.h"
