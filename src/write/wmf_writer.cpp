@@ -1,0 +1,203 @@
+// WMF raster writer: a placeable Windows Metafile whose picture is one
+// META_STRETCHDIB of the converted image, mapped 1:1 onto a W x H window.
+//
+// The file is streamed front to back.  Every record but the pixel rows is
+// assembled in the scratch buffer and sent with one write; the METAHEADER goes
+// out first with provisional totals and again at the end with the real ones.
+#include "write/record_buffer.h"
+#include "write/save.h"
+#include "zephcore.h"
+
+namespace {
+
+constexpr uint32_t WMF_PLACEABLE_KEY = 0x9AC6CDD7u;
+constexpr uint32_t WMF_PLACEABLE_SIZE = 22;
+constexpr uint32_t WMF_HEADER_SIZE = 18;
+constexpr uint32_t MM_ANISOTROPIC_MODE = 8;
+constexpr uint32_t SRCCOPY_ROP = 0x00CC0020u;
+
+constexpr uint16_t META_EOF_FN = 0x0000;
+constexpr uint16_t META_REALIZEPALETTE_FN = 0x0035;
+constexpr uint16_t META_CREATEPALETTE_FN = 0x00F7;
+constexpr uint16_t META_SETMAPMODE_FN = 0x0103;
+constexpr uint16_t META_SETWINDOWORG_FN = 0x020B;
+constexpr uint16_t META_SETWINDOWEXT_FN = 0x020C;
+constexpr uint16_t META_SELECTPALETTE_FN = 0x0234;
+constexpr uint16_t META_STRETCHDIB_FN = 0x0F43;
+
+// Offsets inside the 18-byte METAHEADER image.
+constexpr uint32_t MT_SIZE_AT = 6;
+constexpr uint32_t MT_NOOBJECTS_AT = 10;
+constexpr uint32_t MT_MAXRECORD_AT = 12;
+
+struct WmfTotals {
+    uint32_t Size;       // mtSize, 16-bit words
+    uint32_t NoObjects;  // mtNoObjects
+    uint32_t MaxRecord;  // mtMaxRecord, words
+};
+
+void CountRecord(WmfTotals *totals, uint32_t words) {
+    totals->Size += words;
+    if (words > totals->MaxRecord) totals->MaxRecord = words;
+}
+
+RecordBuffer BeginRecord(uint8_t *scratch, uint32_t words, uint16_t function) {
+    RecordBuffer record = MakeRecordBuffer(scratch, SAVE_SCRATCH_SIZE);
+    PutU32(&record, words);
+    PutU16(&record, function);
+    return record;
+}
+
+// Sends a record assembled from the start of the scratch buffer and counts it
+// once it is in the file.
+int32_t SendRecord(int32_t file, RecordBuffer *record, WmfTotals *totals) {
+    if (!RecordOk(record)) return FLT_FAILURE;
+    if (!WriteBytes(file, record->Data, static_cast<int32_t>(record->Size))) return FLT_ERR_WRITE;
+    CountRecord(totals, record->Size / 2);
+    return FLT_SUCCESS;
+}
+
+const uint8_t *PaletteEntry(const uint8_t *palette, int32_t index) {
+    return palette + FLT_PALETTE_ENTRY_OFFSET + 4 * index;
+}
+
+}  // namespace
+
+int32_t WriteWmfRaster(SaveContext *context) {
+    int32_t r = CheckConvertedImage(context, FLT_FORMAT_WMF);
+    if (r != FLT_SUCCESS) return r;
+
+    const HostBitmap *image = context->Converted;
+    const int32_t file = context->File;
+    uint8_t *scratch = context->Scratch;
+    const uint32_t width = static_cast<uint32_t>(image->Width);
+    const uint32_t height = static_cast<uint32_t>(image->Height);
+    const uint32_t bytesPerLine = static_cast<uint32_t>(image->BytesPerLine);
+    const int32_t colors = image->ColorCount;
+    const uint32_t resolution = static_cast<uint32_t>(image->XResolution);
+
+    // Placeable header; complete on its first write.
+    uint8_t placeableBytes[WMF_PLACEABLE_SIZE];
+    RecordBuffer placeable = MakeRecordBuffer(placeableBytes, sizeof placeableBytes);
+    PutU32(&placeable, WMF_PLACEABLE_KEY);
+    PutU16(&placeable, 0);  // metafile handle
+    PutU16(&placeable, 0);  // bounding box left, top, right, bottom
+    PutU16(&placeable, 0);
+    PutU16(&placeable, width);
+    PutU16(&placeable, height);
+    PutU16(&placeable, resolution);  // units per inch
+    PutU32(&placeable, 0);           // reserved
+    PutU16(&placeable, 0);           // checksum, filled below
+    uint32_t checksum = 0;
+    for (uint32_t at = 0; at < 20; at += 2)
+        checksum ^= placeableBytes[at] | (placeableBytes[at + 1] << 8);
+    SetU16At(&placeable, 20, checksum);
+    if (!RecordOk(&placeable)) return FLT_FAILURE;
+    if (!WriteBytes(file, placeableBytes, WMF_PLACEABLE_SIZE)) return FLT_ERR_WRITE;
+
+    const int32_t headerPosition = HostFileSeek(file, 0, HOST_SEEK_CUR);
+    if (headerPosition < 0) return FLT_ERR_WRITE;
+
+    // METAHEADER image; it carries the running totals until the rewrite.
+    uint8_t headerBytes[WMF_HEADER_SIZE];
+    RecordBuffer header = MakeRecordBuffer(headerBytes, sizeof headerBytes);
+    PutU16(&header, 1);       // mtType: on disk
+    PutU16(&header, 9);       // mtHeaderSize
+    PutU16(&header, 0x0300);  // mtVersion
+    PutU32(&header, 9);       // mtSize
+    PutU16(&header, 0);       // mtNoObjects
+    PutU32(&header, 0);       // mtMaxRecord
+    PutU16(&header, 0);       // mtNoParameters
+    if (!RecordOk(&header)) return FLT_FAILURE;
+    if (!WriteBytes(file, headerBytes, WMF_HEADER_SIZE)) return FLT_ERR_WRITE;
+    WmfTotals totals{9, 0, 0};
+
+    RecordBuffer record = BeginRecord(scratch, 4, META_SETMAPMODE_FN);
+    PutU16(&record, MM_ANISOTROPIC_MODE);
+    if ((r = SendRecord(file, &record, &totals)) != FLT_SUCCESS) return r;
+
+    record = BeginRecord(scratch, 5, META_SETWINDOWORG_FN);
+    PutU16(&record, 0);  // y
+    PutU16(&record, 0);  // x
+    if ((r = SendRecord(file, &record, &totals)) != FLT_SUCCESS) return r;
+
+    record = BeginRecord(scratch, 5, META_SETWINDOWEXT_FN);
+    PutU16(&record, height);  // the height comes first
+    PutU16(&record, width);
+    if ((r = SendRecord(file, &record, &totals)) != FLT_SUCCESS) return r;
+
+    // The palette group follows the image's colour count alone, whatever its
+    // depth.
+    if (colors != 0) {
+        record = BeginRecord(scratch, 2 * static_cast<uint32_t>(colors) + 5,
+                             META_CREATEPALETTE_FN);
+        PutU16(&record, 0x0300);  // palette version
+        PutU16(&record, static_cast<uint32_t>(colors));
+        for (int32_t i = 0; i < colors; ++i) {
+            const uint8_t *entry = PaletteEntry(context->Palette, i);
+            PutU8(&record, entry[2]);  // PALETTEENTRY: red, green, blue, flags
+            PutU8(&record, entry[1]);
+            PutU8(&record, entry[0]);
+            PutU8(&record, 0);
+        }
+        if ((r = SendRecord(file, &record, &totals)) != FLT_SUCCESS) return r;
+        totals.NoObjects += 1;
+
+        record = BeginRecord(scratch, 4, META_SELECTPALETTE_FN);
+        PutU16(&record, 0);  // object index of the palette
+        if ((r = SendRecord(file, &record, &totals)) != FLT_SUCCESS) return r;
+
+        record = BeginRecord(scratch, 3, META_REALIZEPALETTE_FN);
+        if ((r = SendRecord(file, &record, &totals)) != FLT_SUCCESS) return r;
+    }
+
+    // META_STRETCHDIB: head, BITMAPINFOHEADER and colour table from the
+    // scratch buffer, then the rows straight from the host's row buffer.
+    const uint32_t colorCount = static_cast<uint32_t>(colors);
+    const uint32_t stretchWords = (bytesPerLine / 2) * height + 2 * colorCount + 34;
+    record = BeginRecord(scratch, stretchWords, META_STRETCHDIB_FN);
+    PutU16(&record, SRCCOPY_ROP & 0xFFFF);  // raster operation, low word first
+    PutU16(&record, SRCCOPY_ROP >> 16);
+    PutU16(&record, 0);  // DIB_RGB_COLORS
+    PutU16(&record, height);  // source height, width, y, x
+    PutU16(&record, width);
+    PutU16(&record, 0);
+    PutU16(&record, 0);
+    PutU16(&record, height);  // destination height, width, y, x
+    PutU16(&record, width);
+    PutU16(&record, 0);
+    PutU16(&record, 0);
+    PutU32(&record, 40);                // biSize
+    PutU32(&record, width & 0xFFFF);    // biWidth
+    PutU32(&record, height & 0xFFFF);   // biHeight, positive: bottom-up rows
+    PutU16(&record, 1);                 // biPlanes
+    PutU16(&record, static_cast<uint32_t>(image->BitsPerPixel));
+    PutU32(&record, 0);                       // BI_RGB
+    PutU32(&record, bytesPerLine * height);   // biSizeImage
+    PutU32(&record, 0);                       // biXPelsPerMeter
+    PutU32(&record, 0);                       // biYPelsPerMeter
+    PutU32(&record, colorCount & 0xFFFF);     // biClrUsed
+    PutU32(&record, colorCount & 0xFFFF);     // biClrImportant
+    for (int32_t i = 0; i < colors; ++i) {
+        const uint8_t *entry = PaletteEntry(context->Palette, i);
+        PutU8(&record, entry[0]);  // RGBQUAD: blue, green, red, reserved
+        PutU8(&record, entry[1]);
+        PutU8(&record, entry[2]);
+        PutU8(&record, 0);
+    }
+    if (!RecordOk(&record)) return FLT_FAILURE;
+    if (!WriteBytes(file, record.Data, static_cast<int32_t>(record.Size))) return FLT_ERR_WRITE;
+    if ((r = WriteRasterRows(context)) != FLT_SUCCESS) return r;
+    CountRecord(&totals, stretchWords);
+
+    record = BeginRecord(scratch, 3, META_EOF_FN);
+    if ((r = SendRecord(file, &record, &totals)) != FLT_SUCCESS) return r;
+
+    SetU32At(&header, MT_SIZE_AT, totals.Size);
+    SetU16At(&header, MT_NOOBJECTS_AT, totals.NoObjects);
+    SetU32At(&header, MT_MAXRECORD_AT, totals.MaxRecord);
+    if (!RecordOk(&header)) return FLT_FAILURE;
+    if (HostFileSeek(file, headerPosition, HOST_SEEK_SET) != headerPosition) return FLT_ERR_WRITE;
+    if (!WriteBytes(file, headerBytes, WMF_HEADER_SIZE)) return FLT_ERR_WRITE;
+    return FLT_SUCCESS;
+}
