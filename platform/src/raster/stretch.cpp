@@ -1,0 +1,146 @@
+// Source-pixel mapping of stretched blits.
+#include "raster/stretch.h"
+
+#include <algorithm>
+
+namespace zeph {
+
+bool NormaliseStretchAxis(int32_t dst, int32_t dstExtent, int32_t src, int32_t srcExtent,
+                          StretchAxis *out) {
+    if (dstExtent == 0 || srcExtent == 0) return false;
+    // INT32_MIN has no positive twin; such an extent draws nothing anyway.
+    if (dstExtent == INT32_MIN || srcExtent == INT32_MIN) return false;
+    int64_t d0 = dst, dn = dstExtent, s0 = src, sn = srcExtent;
+    bool dMirror = dn < 0, sMirror = sn < 0;
+    if (dMirror) d0 = d0 + dn + 1, dn = -dn;
+    if (sMirror) s0 = s0 + sn + 1, sn = -sn;
+    if (d0 < INT32_MIN || d0 + dn > INT32_MAX || s0 < INT32_MIN || s0 + sn > INT32_MAX)
+        return false;
+    out->dstStart = static_cast<int32_t>(d0);
+    out->dstCount = static_cast<int32_t>(dn);
+    out->srcStart = static_cast<int32_t>(s0);
+    out->srcCount = static_cast<int32_t>(sn);
+    out->mirror = dMirror != sMirror;
+    return true;
+}
+
+void BuildAxisMap(const StretchAxis &axis, AxisMap *out) {
+    const int64_t n = axis.dstCount, m = axis.srcCount;
+    out->lo.assign(static_cast<size_t>(n), 0);
+    out->hi.assign(static_cast<size_t>(n), -1);
+    if (m <= n) {
+        for (int64_t i = 0; i < n; ++i) {
+            int64_t s = ((2 * i + 1) * m - 1) / (2 * n);
+            out->lo[i] = out->hi[i] = static_cast<int32_t>(s);
+        }
+    } else {
+        for (int64_t s = 0; s < m; ++s) {
+            int64_t i = ((2 * s + 1) * n - 1) / (2 * m);
+            if (out->hi[i] < 0) out->lo[i] = static_cast<int32_t>(s);
+            out->hi[i] = static_cast<int32_t>(s);
+        }
+    }
+    // Mirroring walks the destination backwards over the source.
+    if (axis.mirror) {
+        std::reverse(out->lo.begin(), out->lo.end());
+        std::reverse(out->hi.begin(), out->hi.end());
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        out->lo[i] += axis.srcStart;
+        out->hi[i] += axis.srcStart;
+    }
+}
+
+namespace {
+
+inline bool Exists(const SourceImage &s, int32_t x, int32_t y) {
+    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return false;
+    return !s.coverage || s.coverage[static_cast<size_t>(y) * s.pitch + x];
+}
+
+inline uint32_t At(const SourceImage &s, int32_t x, int32_t y) {
+    return s.pixels[static_cast<size_t>(y) * s.pitch + x];
+}
+
+inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {  // f in 0..65536
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+        uint64_t ca = (a >> sh) & 0xFF, cb = (b >> sh) & 0xFF;
+        uint64_t v = (ca * (65536 - f) + cb * f + 32768) >> 16;
+        out |= static_cast<uint32_t>(v) << sh;
+    }
+    return out;
+}
+
+// Bilinear position of destination index i (lowest coordinate first) on an axis.
+inline void HalftonePos(const StretchAxis &a, int32_t i, int32_t *p0, int32_t *p1, uint32_t *f) {
+    int64_t j = a.mirror ? a.dstCount - 1 - i : i;
+    int64_t pos = j * a.srcCount * 65536 / a.dstCount;
+    int64_t whole = pos >> 16;
+    *f = static_cast<uint32_t>(pos & 0xFFFF);
+    int64_t next = std::min<int64_t>(whole + 1, a.srcCount - 1);
+    if (a.mirror) {  // sample from the far end: the mirrored index runs backwards
+        *p0 = static_cast<int32_t>(a.srcStart + a.srcCount - 1 - whole);
+        *p1 = static_cast<int32_t>(a.srcStart + a.srcCount - 1 - next);
+    } else {
+        *p0 = static_cast<int32_t>(a.srcStart + whole);
+        *p1 = static_cast<int32_t>(a.srcStart + next);
+    }
+}
+
+}  // namespace
+
+void SampleStretchRow(const SourceImage &src, const StretchAxis &ax, const AxisMap &mx,
+                      const StretchAxis &ay, const AxisMap &my, int mode, int32_t dy,
+                      int32_t dx0, int32_t dx1, uint32_t *out, uint8_t *mask) {
+    if (mode == kStretchHalftone) {
+        int32_t y0, y1;
+        uint32_t fy;
+        HalftonePos(ay, dy, &y0, &y1, &fy);
+        for (int32_t i = dx0; i < dx1; ++i) {
+            int32_t x0, x1;
+            uint32_t fx;
+            HalftonePos(ax, i, &x0, &x1, &fx);
+            size_t k = static_cast<size_t>(i - dx0);
+            if (!Exists(src, x0, y0)) {
+                mask[k] = 0;
+                continue;
+            }
+            uint32_t p00 = At(src, x0, y0);
+            uint32_t p10 = Exists(src, x1, y0) ? At(src, x1, y0) : p00;
+            uint32_t p01 = Exists(src, x0, y1) ? At(src, x0, y1) : p00;
+            uint32_t p11 = Exists(src, x1, y1) ? At(src, x1, y1) : p01;
+            out[k] = Lerp(Lerp(p00, p10, fx), Lerp(p01, p11, fx), fy);
+            mask[k] = 1;
+        }
+        return;
+    }
+    const int32_t ylo = my.lo[dy], yhi = my.hi[dy];
+    const bool combine = mode == kStretchBlackOnWhite || mode == kStretchWhiteOnBlack;
+    for (int32_t i = dx0; i < dx1; ++i) {
+        size_t k = static_cast<size_t>(i - dx0);
+        if (!combine || (ylo == yhi && mx.lo[i] == mx.hi[i])) {
+            int32_t x = mx.hi[i], y = ylo;
+            if (Exists(src, x, y)) {
+                out[k] = At(src, x, y);
+                mask[k] = 1;
+            } else {
+                mask[k] = 0;
+            }
+            continue;
+        }
+        const bool isAnd = mode == kStretchBlackOnWhite;
+        uint32_t acc = isAnd ? 0xFFFFFFFFu : 0;
+        bool any = false;
+        for (int32_t y = ylo; y <= yhi; ++y)
+            for (int32_t x = mx.lo[i]; x <= mx.hi[i]; ++x) {
+                if (!Exists(src, x, y)) continue;
+                acc = isAnd ? (acc & At(src, x, y)) : (acc | At(src, x, y));
+                any = true;
+            }
+        out[k] = acc;
+        mask[k] = any ? 1 : 0;
+    }
+}
+
+}  // namespace zeph

@@ -1,0 +1,63 @@
+// Which source pixels a stretched blit draws at each destination pixel.
+//
+// Both axes follow the same rule.  A negative extent covers the pixels
+// origin+extent+1 .. origin, walked backwards, so a negative destination or
+// source extent mirrors the picture.  Enlarging (or 1:1), destination pixel
+// i shows source pixel floor(((2i+1)*src - 1) / (2*dst)).  Shrinking, source
+// pixel s lands on destination pixel floor(((2s+1)*dst - 1) / (2*src)) and
+// the pixels that land together are combined by the stretch mode:
+// BLACKONWHITE ANDs them, WHITEONBLACK ORs them, COLORONCOLOR keeps one (the
+// last of a horizontal group, the first of a vertical one, which is what the
+// reference draws).  HALFTONE samples bilinearly at i*src/dst instead.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zeph {
+
+// One axis of a stretched blit after negative extents are taken apart.
+struct StretchAxis {
+    int32_t dstStart = 0;  // first destination pixel (lowest coordinate)
+    int32_t dstCount = 0;
+    int32_t srcStart = 0;  // first source pixel (lowest coordinate)
+    int32_t srcCount = 0;
+    bool mirror = false;   // destination runs backwards over the source
+};
+
+// False when an extent is 0 (nothing is drawn) or the span overflows 32 bits.
+bool NormaliseStretchAxis(int32_t dst, int32_t dstExtent, int32_t src, int32_t srcExtent,
+                          StretchAxis *out);
+
+// For each destination pixel of an axis (lowest coordinate first), the first
+// and last source pixels (absolute coordinates) that land on it.
+struct AxisMap {
+    std::vector<int32_t> lo, hi;
+};
+void BuildAxisMap(const StretchAxis &axis, AxisMap *out);
+
+// A 32-bit source picture, row 0 at the top.  `coverage`, when given, marks
+// the pixels that exist (an RLE picture's skipped pixels draw nothing).
+struct SourceImage {
+    const uint32_t *pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    size_t pitch = 0;  // pixels per row
+    const uint8_t *coverage = nullptr;
+};
+
+// Stretch modes as SetStretchBltMode numbers them.
+constexpr int kStretchBlackOnWhite = 1;
+constexpr int kStretchWhiteOnBlack = 2;
+constexpr int kStretchColorOnColor = 3;
+constexpr int kStretchHalftone = 4;
+
+// Fills out[0 .. dx1-dx0) with the source colours of destination row `dy`
+// (an index into the y axis' destination pixels) and columns dx0..dx1-1
+// (indices into the x axis' destination pixels).  mask[i] is 0 where no
+// source pixel exists (outside the picture or not covered).
+void SampleStretchRow(const SourceImage &src, const StretchAxis &ax, const AxisMap &mx,
+                      const StretchAxis &ay, const AxisMap &my, int mode, int32_t dy,
+                      int32_t dx0, int32_t dx1, uint32_t *out, uint8_t *mask);
+
+}  // namespace zeph

@@ -1,0 +1,147 @@
+// Stretch mapping: which source pixels land on each destination pixel, per
+// stretch mode, including mirrored extents.  The expected picks are what the
+// reference renderer draws.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "raster/stretch.h"
+
+namespace zeph {
+namespace {
+
+// Source picks of a horizontal row of `src` pixels (values 0..src-1) drawn
+// `dst` wide in `mode`.
+std::vector<uint32_t> Row(int32_t dst, int32_t src, int mode, int32_t dstOrg = 0,
+                          int32_t srcOrg = 0) {
+    std::vector<uint32_t> pixels(16);
+    for (uint32_t i = 0; i < 16; ++i) pixels[i] = i;
+    SourceImage img{pixels.data(), 16, 1, 16, nullptr};
+    StretchAxis ax, ay;
+    EXPECT_TRUE(NormaliseStretchAxis(dstOrg, dst, srcOrg, src, &ax));
+    EXPECT_TRUE(NormaliseStretchAxis(0, 1, 0, 1, &ay));
+    AxisMap mx, my;
+    BuildAxisMap(ax, &mx);
+    BuildAxisMap(ay, &my);
+    std::vector<uint32_t> out(ax.dstCount);
+    std::vector<uint8_t> mask(ax.dstCount);
+    SampleStretchRow(img, ax, mx, ay, my, mode, 0, 0, ax.dstCount, out.data(), mask.data());
+    return out;
+}
+
+// Same for a vertical column of `src` pixels.
+std::vector<uint32_t> Column(int32_t dst, int32_t src, int mode) {
+    std::vector<uint32_t> pixels(16);
+    for (uint32_t i = 0; i < 16; ++i) pixels[i] = i;
+    SourceImage img{pixels.data(), 1, 16, 1, nullptr};
+    StretchAxis ax, ay;
+    EXPECT_TRUE(NormaliseStretchAxis(0, 1, 0, 1, &ax));
+    EXPECT_TRUE(NormaliseStretchAxis(0, dst, 0, src, &ay));
+    AxisMap mx, my;
+    BuildAxisMap(ax, &mx);
+    BuildAxisMap(ay, &my);
+    std::vector<uint32_t> out;
+    for (int32_t y = 0; y < ay.dstCount; ++y) {
+        uint32_t v;
+        uint8_t m;
+        SampleStretchRow(img, ax, mx, ay, my, mode, y, 0, 1, &v, &m);
+        out.push_back(v);
+    }
+    return out;
+}
+
+using V = std::vector<uint32_t>;
+
+TEST(Stretch, ColorOnColorPicks) {
+    struct Case {
+        int32_t src, dst;
+        V row, column;
+    };
+    const Case cases[] = {
+        {5, 1, {4}, {0}},
+        {5, 2, {2, 4}, {0, 3}},
+        {5, 3, {1, 2, 4}, {0, 2, 3}},
+        {5, 4, {0, 2, 3, 4}, {0, 1, 3, 4}},
+        {5, 5, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}},
+        {5, 7, {0, 1, 1, 2, 3, 3, 4}, {0, 1, 1, 2, 3, 3, 4}},
+        {5, 13, {0, 0, 0, 1, 1, 2, 2, 2, 3, 3, 4, 4, 4}, {0, 0, 0, 1, 1, 2, 2, 2, 3, 3, 4, 4, 4}},
+        {16, 5, {2, 5, 9, 12, 15}, {0, 3, 6, 10, 13}},
+        {11, 7, {1, 2, 4, 5, 7, 8, 10}, {0, 2, 3, 5, 6, 8, 9}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.src << " -> " << c.dst);
+        EXPECT_EQ(Row(c.dst, c.src, kStretchColorOnColor), c.row);
+        EXPECT_EQ(Column(c.dst, c.src, kStretchColorOnColor), c.column);
+    }
+}
+
+TEST(Stretch, AndOrCombineWhatLandsTogether) {
+    // 5 -> 3: groups {0,1} {2} {3,4}.
+    EXPECT_EQ(Row(3, 5, kStretchBlackOnWhite), (V{0 & 1, 2, 3 & 4}));
+    EXPECT_EQ(Row(3, 5, kStretchWhiteOnBlack), (V{0 | 1, 2, 3 | 4}));
+    // 5 -> 4: groups {0} {1,2} {3} {4}.
+    EXPECT_EQ(Row(4, 5, kStretchBlackOnWhite), (V{0, 1 & 2, 3, 4}));
+    EXPECT_EQ(Row(1, 5, kStretchWhiteOnBlack), (V{1 | 2 | 3 | 4}));
+}
+
+TEST(Stretch, NegativeExtentsMirrorAroundTheOrigin) {
+    StretchAxis a;
+    ASSERT_TRUE(NormaliseStretchAxis(24, -4, 0, 5, &a));
+    EXPECT_EQ(a.dstStart, 21);  // covers 21..24
+    EXPECT_EQ(a.dstCount, 4);
+    EXPECT_TRUE(a.mirror);
+    EXPECT_EQ(Row(-4, 5, kStretchBlackOnWhite, 24), (V{4, 3, 1 & 2, 0}));
+    // A negative source extent walks the source from its origin down.
+    EXPECT_EQ(Row(5, -5, kStretchColorOnColor, 0, 4), (V{4, 3, 2, 1, 0}));
+    EXPECT_EQ(Row(3, -5, kStretchBlackOnWhite, 0, 4), (V{4 & 3, 2, 1 & 0}));
+    // Both negative: upright again.
+    ASSERT_TRUE(NormaliseStretchAxis(4, -5, 4, -5, &a));
+    EXPECT_FALSE(a.mirror);
+    EXPECT_FALSE(NormaliseStretchAxis(0, 0, 0, 5, &a));
+    EXPECT_FALSE(NormaliseStretchAxis(0, 5, 0, INT32_MIN, &a));
+}
+
+TEST(Stretch, HalftoneSamplesBilinearly) {
+    // Values 10 + 40 * k on a 5-pixel row, as the reference draws them at 5 -> 3 and 5 -> 6.
+    std::vector<uint32_t> pixels;
+    for (uint32_t k = 0; k < 5; ++k) pixels.push_back(10 + 40 * k);
+    SourceImage img{pixels.data(), 5, 1, 5, nullptr};
+    auto run = [&](int32_t dst) {
+        StretchAxis ax, ay;
+        NormaliseStretchAxis(0, dst, 0, 5, &ax);
+        NormaliseStretchAxis(0, 1, 0, 1, &ay);
+        AxisMap mx, my;
+        BuildAxisMap(ax, &mx);
+        BuildAxisMap(ay, &my);
+        V out(dst);
+        std::vector<uint8_t> mask(dst);
+        SampleStretchRow(img, ax, mx, ay, my, kStretchHalftone, 0, 0, dst, out.data(), mask.data());
+        return out;
+    };
+    EXPECT_EQ(run(3), (V{0x0A, 0x4D, 0x8F}));
+    EXPECT_EQ(run(6), (V{0x0A, 0x2B, 0x4D, 0x6E, 0x8F, 0xAA}));
+}
+
+TEST(Stretch, PixelsOutsideTheSourceDrawNothing) {
+    std::vector<uint32_t> pixels{7, 8};
+    std::vector<uint8_t> coverage{1, 0};
+    SourceImage img{pixels.data(), 2, 1, 2, coverage.data()};
+    StretchAxis ax, ay;
+    ASSERT_TRUE(NormaliseStretchAxis(0, 4, -1, 4, &ax));
+    ASSERT_TRUE(NormaliseStretchAxis(0, 1, 0, 1, &ay));
+    AxisMap mx, my;
+    BuildAxisMap(ax, &mx);
+    BuildAxisMap(ay, &my);
+    uint32_t out[4];
+    uint8_t mask[4];
+    SampleStretchRow(img, ax, mx, ay, my, kStretchColorOnColor, 0, 0, 4, out, mask);
+    EXPECT_EQ(mask[0], 0);  // x = -1
+    EXPECT_EQ(mask[1], 1);
+    EXPECT_EQ(out[1], 7u);
+    EXPECT_EQ(mask[2], 0);  // not covered
+    EXPECT_EQ(mask[3], 0);  // x = 2
+}
+
+}  // namespace
+}  // namespace zeph
