@@ -1,3 +1,161 @@
+// zephwmf info FILE... [--dpi N] [--json]
+//
+// Opens each file with the host's file services and asks the module what it
+// is.  One line per file, readable or as a JSON object.
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "commands.h"
-int CmdInfo(int, char **) { std::fprintf(stderr, "zephwmf: info is not available yet\n"); return 2; }
+#include "result_name.h"
+#include "zephcore.h"
+#include "zephwmf.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: zephwmf info FILE... [--dpi N] [--json]\n"
+    "  --dpi N   resolution to ask for, in dots per inch (default 0: the file's own)\n"
+    "  --json    one JSON object per file and line\n"
+    "Exit status 0 when every file was identified, 1 otherwise.\n";
+
+bool ParseResolution(const char *text, int32_t *out) {
+    if (!text || !*text) return false;
+    errno = 0;
+    char *end = nullptr;
+    long long value = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < 0 || value > INT32_MAX) return false;
+    *out = static_cast<int32_t>(value);
+    return true;
+}
+
+void AppendJsonString(std::string *out, const char *text) {
+    out->push_back('"');
+    for (const char *p = text; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '"' || c == '\\') {
+            out->push_back('\\');
+            out->push_back(static_cast<char>(c));
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out->append(buf);
+        } else {
+            out->push_back(static_cast<char>(c));
+        }
+    }
+    out->push_back('"');
+}
+
+void AppendField(std::string *out, const char *key, long long value) {
+    out->append(",\"").append(key).append("\":").append(std::to_string(value));
+}
+
+std::string ResultText(int32_t result) {
+    const char *name = FltResultName(result);
+    return name ? name : "result " + std::to_string(result);
+}
+
+const char *FormatName(int32_t format) {
+    switch (format) {
+        case FLT_FORMAT_WMF: return "WMF";
+        case FLT_FORMAT_EMF: return "EMF";
+        default: return "?";
+    }
+}
+
+void PrintJson(const char *file, int32_t result, const FltInfoRequest &request, const FltImageInfo &info) {
+    std::string line = "{\"file\":";
+    AppendJsonString(&line, file);
+    AppendField(&line, "result", result);
+    line.append(",\"result_name\":");
+    AppendJsonString(&line, ResultText(result).c_str());
+    if (result == FLT_SUCCESS) {
+        AppendField(&line, "format", info.Format);
+        AppendField(&line, "width", info.Width);
+        AppendField(&line, "height", info.Height);
+        AppendField(&line, "bits_per_pixel", info.BitsPerPixel);
+        AppendField(&line, "image_size", info.ImageSize);
+        AppendField(&line, "x_resolution", info.XResolution);
+        AppendField(&line, "y_resolution", info.YResolution);
+        AppendField(&line, "resolution", request.Resolution);
+    }
+    line.append("}\n");
+    std::fputs(line.c_str(), stdout);
+}
+
+void PrintText(const char *file, int32_t result, const FltInfoRequest &request, const FltImageInfo &info) {
+    if (result != FLT_SUCCESS) {
+        std::printf("%s: not identified: %s (%d)\n", file, ResultText(result).c_str(), result);
+        return;
+    }
+    std::printf("%s: %s %d x %d pixels, %d bits per pixel, %u bytes, %d x %d dpi, resolution %d\n", file,
+                FormatName(info.Format), info.Width, info.Height, info.BitsPerPixel, info.ImageSize,
+                info.XResolution, info.YResolution, request.Resolution);
+}
+
+}  // namespace
+
+int CmdInfo(int argc, char **argv) {
+    int32_t resolution = 0;
+    bool json = false;
+    bool optionsEnd = false;
+    std::vector<const char *> files;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (!optionsEnd && std::strcmp(arg, "--") == 0) {
+            optionsEnd = true;
+        } else if (!optionsEnd && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (!optionsEnd && std::strcmp(arg, "--json") == 0) {
+            json = true;
+        } else if (!optionsEnd && std::strcmp(arg, "--dpi") == 0) {
+            if (i + 1 >= argc || !ParseResolution(argv[i + 1], &resolution)) {
+                std::fprintf(stderr, "zephwmf info: --dpi needs a whole number from 0 to %d\n", INT32_MAX);
+                return 2;
+            }
+            ++i;
+        } else if (!optionsEnd && arg[0] == '-' && arg[1] != '\0') {
+            std::fprintf(stderr, "zephwmf info: unknown option '%s'\n%s", arg, kUsage);
+            return 2;
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+
+    bool allIdentified = true;
+    for (const char *file : files) {
+        int32_t handle = HostFileOpen(file, HOST_O_BINARY | HOST_O_RDONLY, HOST_S_IREAD);
+        if (handle < 0) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "zephwmf info: cannot open %s: %s\n", file, std::strerror(errno));
+            allIdentified = false;
+            continue;
+        }
+        FltImageInfo info;
+        std::memset(&info, 0, sizeof info);
+        FltInfoRequest request;
+        std::memset(&request, 0, sizeof request);
+        request.FileHandle = handle;
+        request.Info = &info;
+        request.Resolution = resolution;
+        int32_t result = fltInfo(&request);
+        HostFileClose(handle);
+        if (result != FLT_SUCCESS) allIdentified = false;
+        if (json) {
+            PrintJson(file, result, request, info);
+        } else {
+            PrintText(file, result, request, info);
+        }
+    }
+    return allIdentified ? 0 : 1;
+}

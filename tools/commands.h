@@ -1,4 +1,6 @@
-// Subcommands of the zephwmf command-line host; each returns the exit status.
+// Subcommands of the zephwmf command-line host; each returns the exit status
+// (0 success, 1 failure of the work, 2 a usage error).  argv[0] is the
+// command's own name; its arguments follow.
 #pragma once
 
 int CmdInfo(int argc, char **argv);
