@@ -16,4 +16,12 @@ struct MetafileBytes {
 bool GetWmfBytes(HMETAFILE metafile, MetafileBytes *out);
 bool GetEmfBytes(HENHMETAFILE metafile, MetafileBytes *out);
 
+// The platform's test of metafile bits (see handles.cpp).  For an EMF,
+// *keep receives how many bytes the handle holds (the header's nBytes).
+bool EmfBitsAcceptable(const uint8_t *data, size_t size, uint32_t *keep);
+bool WmfBitsAcceptable(const uint8_t *data, size_t size);
+
+// Number of metafile handles of both kinds that are alive (for tests).
+size_t LiveMetafileHandles();
+
 }  // namespace zeph
