@@ -1,6 +1,104 @@
-// Vector engine bridge (not yet built: every call fails).
+// Vector engine bridge.  The engine is loaded by name for each call and
+// unloaded before the call returns; the bridge only moves metafile handles
+// between the platform and the engine and never looks inside a drawing.
 #include "vector/vector_bridge.h"
 
-int32_t VectorLoadEmf(FltLoadRequest *, HENHMETAFILE) { return FLT_FAILURE; }
-int32_t VectorLoadWmf(FltLoadRequest *, HMETAFILE) { return FLT_FAILURE; }
-int32_t VectorSave(FltSaveRequest *) { return FLT_FAILURE; }
+#include <cstdint>
+
+namespace {
+
+const char kEngineName[] = "ZEPHVEC.DLL";
+
+typedef int32_t(WINAPI *ConvertFromEmf)(HDC dc, uintptr_t drawing, HENHMETAFILE emf);
+typedef int32_t(WINAPI *ConvertFromWmf)(HDC dc, uintptr_t drawing, HMETAFILE wmf);
+typedef HENHMETAFILE(WINAPI *ConvertToEmf)(HDC dc, uintptr_t drawing);
+typedef HMETAFILE(WINAPI *ConvertToWmf)(HDC dc, uintptr_t drawing);
+
+// GetProcAddress gives a generic function pointer; the entry's real type is
+// known only by its name.
+template <typename Entry>
+Entry FindEntry(HMODULE engine, const char *name) {
+    FARPROC proc = GetProcAddress(engine, name);
+    return reinterpret_cast<Entry>(reinterpret_cast<void (*)(void)>(proc));
+}
+
+template <typename Entry, typename Handle>
+int32_t VectorLoad(FltLoadRequest *request, Handle metafile, const char *entryName) {
+    HDC screen = GetDC(nullptr);
+    if (!screen) return FLT_FAILURE;
+    HMODULE engine = LoadLibraryA(kEngineName);
+    if (!engine) {
+        ReleaseDC(nullptr, screen);
+        return FLT_FAILURE;
+    }
+    Entry entry = FindEntry<Entry>(engine, entryName);
+    if (!entry) {
+        ReleaseDC(nullptr, screen);
+        FreeLibrary(engine);
+        return FLT_FAILURE;
+    }
+    const int32_t result = entry(screen, request->VectorHandle, metafile);
+    ReleaseDC(nullptr, screen);
+    FreeLibrary(engine);
+    return result;
+}
+
+}  // namespace
+
+int32_t VectorLoadEmf(FltLoadRequest *request, HENHMETAFILE emf) {
+    return VectorLoad<ConvertFromEmf>(request, emf, "Zeph_VecConvertFromEMF");
+}
+
+int32_t VectorLoadWmf(FltLoadRequest *request, HMETAFILE wmf) {
+    return VectorLoad<ConvertFromWmf>(request, wmf, "Zeph_VecConvertFromWMF");
+}
+
+// Without a screen DC the save still goes to the engine, with a null DC: a
+// drawing can become a metafile without a device to measure.
+int32_t VectorSave(FltSaveRequest *request) {
+    HDC screen = GetDC(nullptr);
+    HMODULE engine = LoadLibraryA(kEngineName);
+    if (!engine) {
+        if (screen) ReleaseDC(nullptr, screen);
+        return FLT_FAILURE;
+    }
+    const bool emf = request->Format == FLT_FORMAT_EMF;
+    HENHMETAFILE enhanced = nullptr;
+    HMETAFILE windows = nullptr;
+    if (emf) {
+        ConvertToEmf entry = FindEntry<ConvertToEmf>(engine, "Zeph_VecConvertToEMF");
+        if (!entry) {
+            if (screen) ReleaseDC(nullptr, screen);
+            FreeLibrary(engine);
+            return FLT_FAILURE;
+        }
+        enhanced = entry(screen, request->VectorHandle);
+    } else {
+        ConvertToWmf entry = FindEntry<ConvertToWmf>(engine, "Zeph_VecConvertToWMF");
+        if (!entry) {
+            if (screen) ReleaseDC(nullptr, screen);
+            FreeLibrary(engine);
+            return FLT_FAILURE;
+        }
+        windows = entry(screen, request->VectorHandle);
+    }
+    if (screen) ReleaseDC(nullptr, screen);
+    FreeLibrary(engine);
+
+    // The platform's copy writes the file; a WMF written so has no
+    // placeable header.
+    if (emf) {
+        if (!enhanced) return FLT_FAILURE;
+        HENHMETAFILE copy = CopyEnhMetaFileA(enhanced, request->FileName);
+        DeleteEnhMetaFile(enhanced);
+        if (!copy) return FLT_FAILURE;
+        DeleteEnhMetaFile(copy);
+        return FLT_SUCCESS;
+    }
+    if (!windows) return FLT_FAILURE;
+    HMETAFILE copy = CopyMetaFileA(windows, request->FileName);
+    DeleteMetaFile(windows);
+    if (!copy) return FLT_FAILURE;
+    DeleteMetaFile(copy);
+    return FLT_SUCCESS;
+}
