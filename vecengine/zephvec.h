@@ -22,7 +22,7 @@ extern "C" {
 
 #if defined(_WIN32)
 #if defined(ZEPHVEC_BUILD)
-#define ZEPHVEC_API __declspec(dllexport)
+#define ZEPHVEC_API /* exported undecorated through zephvec.def */
 #else
 #define ZEPHVEC_API __declspec(dllimport)
 #endif
