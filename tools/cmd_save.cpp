@@ -1,3 +1,154 @@
+// zephwmf save IN -o OUT.wmf|OUT.emf [--bpp 8|24] [--dpi N] [--format wmf|emf]
+//
+// Reads a PNG, hands it to the module as a host bitmap and lets the module
+// write it as a placeable WMF or an EMF, through this host's conversion.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include "commands.h"
-int CmdSave(int, char **) { std::fprintf(stderr, "zephwmf: save is not available yet\n"); return 2; }
+#include "convert.h"
+#include "png_input.h"
+#include "zephwmf.h"
+
+namespace {
+
+const char *USAGE =
+    "usage: zephwmf save IN.png -o OUT.wmf|OUT.emf [--bpp 8|24] [--dpi N] [--format wmf|emf]\n"
+    "  --bpp N      bits per pixel of the saved bitmap: 24 (default) or 8 (quantised palette)\n"
+    "  --dpi N      resolution written into the file (WMF units per inch), default 96\n"
+    "  --format F   wmf or emf; by default the output's extension decides\n";
+
+const char *ResultName(int32_t result) {
+    switch (result) {
+    case FLT_SUCCESS: return "FLT_SUCCESS";
+    case FLT_FAILURE: return "FLT_FAILURE";
+    case FLT_ERR_WRITE: return "FLT_ERR_WRITE";
+    case FLT_ERR_READ: return "FLT_ERR_READ";
+    case FLT_ERR_FORMAT: return "FLT_ERR_FORMAT";
+    case FLT_ERR_CREATE: return "FLT_ERR_CREATE";
+    case FLT_ERR_BPP: return "FLT_ERR_BPP";
+    default: return "result";
+    }
+}
+
+bool ParseInt(const char *text, long low, long high, int32_t *out) {
+    if (text == nullptr || *text == '\0') return false;
+    errno = 0;
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < low || value > high) return false;
+    *out = static_cast<int32_t>(value);
+    return true;
+}
+
+bool EndsWithNoCase(const std::string &text, const char *suffix) {
+    const size_t n = std::strlen(suffix);
+    if (text.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        const char a = text[text.size() - n + i];
+        if ((a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) != suffix[i]) return false;
+    }
+    return true;
+}
+
+int Fail(const char *format, const char *a, const char *b = "") {
+    std::fprintf(stderr, "zephwmf: ");
+    std::fprintf(stderr, format, a, b);
+    std::fprintf(stderr, "\n");
+    return 1;
+}
+
+int Usage(const char *problem) {
+    std::fprintf(stderr, "zephwmf: save: %s (see zephwmf save --help)\n", problem);
+    return 2;
+}
+
+}  // namespace
+
+int CmdSave(int argc, char **argv) {
+    const char *input = nullptr;
+    const char *output = nullptr;
+    const char *formatName = nullptr;
+    int32_t bits = 24;
+    int32_t dpi = 96;
+    // argv[0] names the command.
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (arg == "-h" || arg == "--help") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        } else if (arg == "-o" || arg == "--output") {
+            if (value == nullptr) return Usage("-o needs a file name");
+            output = value, ++i;
+        } else if (arg == "--bpp") {
+            if (!ParseInt(value, INT32_MIN, INT32_MAX, &bits)) return Usage("--bpp needs a number");
+            ++i;
+        } else if (arg == "--dpi") {
+            if (!ParseInt(value, 1, 65535, &dpi))
+                return Usage("--dpi needs a whole number from 1 to 65535");
+            ++i;
+        } else if (arg == "--format") {
+            if (value == nullptr) return Usage("--format needs wmf or emf");
+            formatName = value, ++i;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return Usage(("unknown option " + arg).c_str());
+        } else if (input == nullptr) {
+            input = argv[i];
+        } else {
+            return Usage("one input picture only");
+        }
+    }
+    if (input == nullptr) return Usage("no input picture");
+    if (output == nullptr) return Usage("no output file (-o OUT.wmf or OUT.emf)");
+
+    int32_t format;
+    const std::string chosen = formatName ? formatName : "";
+    if (formatName != nullptr) {
+        if (chosen == "wmf" || chosen == "WMF")
+            format = FLT_FORMAT_WMF;
+        else if (chosen == "emf" || chosen == "EMF")
+            format = FLT_FORMAT_EMF;
+        else
+            return Usage(("unknown format " + chosen + ": wmf or emf").c_str());
+    } else if (EndsWithNoCase(output, ".wmf")) {
+        format = FLT_FORMAT_WMF;
+    } else if (EndsWithNoCase(output, ".emf")) {
+        format = FLT_FORMAT_EMF;
+    } else {
+        return Usage("cannot tell the format from the output's extension: use .wmf, .emf or --format");
+    }
+    if (bits != 8 && bits != 24) {
+        const std::string depth = std::to_string(bits);
+        return Fail("cannot save %s at %s bits per pixel: 8 or 24", output, depth.c_str());
+    }
+
+    SavePicture picture;
+    std::string error;
+    if (!ReadPngPicture(input, &picture, &error)) return Fail("cannot read %s: %s", input, error.c_str());
+    picture.Resolution = dpi;
+    // Only the EMF writer asks for a DC of the source bitmap, which needs
+    // kernel storage behind it.
+    if (!PrepareSavePicture(&picture, format == FLT_FORMAT_EMF)) {
+        ReleaseSavePicture(&picture);
+        return Fail("cannot save %s: %s", output, "the kernel has no bitmap for the picture");
+    }
+
+    FltSaveRequest request;
+    std::memset(&request, 0, sizeof request);
+    request.FileName = output;
+    request.Bitmap = &picture.Source;
+    request.BitsPerPixel = bits;
+    request.Format = format;
+    request.Flags = 0;
+    SetSaveCallbacks(&request);
+    const int32_t result = fltSave(&request);
+    ReleaseSavePicture(&picture);
+    if (result != FLT_SUCCESS) {
+        const std::string code = std::string(ResultName(result)) + " (" + std::to_string(result) + ")";
+        return Fail("cannot save %s: %s", output, code.c_str());
+    }
+    return 0;
+}
