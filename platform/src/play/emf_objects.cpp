@@ -1,0 +1,180 @@
+// EMF records that create, select and delete objects: pens, brushes,
+// palettes (fonts are with the text records).
+#include <cstring>
+
+#include "play/emf_internal.h"
+
+namespace zeph::emf {
+
+namespace {
+
+// A monochrome bitmap brush takes its colours from the DC's text and
+// background colours when it is used, so it becomes a pattern brush over a
+// 1-bit device bitmap (rows top-down, padded to 16 bits) rather than a DIB brush.
+HBRUSH MonoBrush(const Dib &dib, uint32_t usage) {
+    if (dib.bitCount != 1 || dib.compression != BI_RGB) {
+        std::vector<uint64_t> packed = PackDib(dib);
+        return CreateDIBPatternBrushPt(packed.data(), usage);
+    }
+    int32_t w = dib.width, h = dib.height < 0 ? -dib.height : dib.height;
+    size_t srcStride = ((size_t(w) + 31) / 32) * 4;
+    size_t dstStride = ((size_t(w) + 15) / 16) * 2;
+    std::vector<uint8_t> rows(dstStride * size_t(h));
+    for (int32_t y = 0; y < h; y++) {
+        size_t src = size_t(dib.height < 0 ? y : h - 1 - y) * srcStride;
+        std::memcpy(rows.data() + size_t(y) * dstStride, dib.bits.data() + src, dstStride);
+    }
+    HBITMAP bitmap = CreateBitmap(w, h, 1, 1, rows.data());
+    if (!bitmap) return nullptr;
+    HBRUSH brush = CreatePatternBrush(bitmap);
+    DeleteObject(bitmap);
+    return brush;
+}
+
+bool CreateExtPen(Playback &pb, const Record &r) {
+    LeCursor c = r.at(8);
+    uint32_t index = c.u32le();
+    uint32_t offBmi = c.u32le(), cbBmi = c.u32le(), offBits = c.u32le(), cbBits = c.u32le();
+    uint32_t style = c.u32le();
+    uint32_t width = c.u32le();
+    LOGBRUSH brush;
+    brush.lbStyle = c.u32le();
+    brush.lbColor = c.u32le();
+    brush.lbHatch = c.u32le();
+    uint32_t entries = c.u32le();
+    std::vector<DWORD> dashes;
+    if ((style & PS_STYLE_MASK) == PS_USERSTYLE) {
+        if (entries == 0 || entries > 16 || !r.holds(52, uint64_t(entries) * 4)) return false;
+        dashes.resize(entries);
+        for (DWORD &d : dashes) d = c.u32le();
+    }
+    std::vector<uint64_t> packed;
+    if (brush.lbStyle == BS_DIBPATTERN || brush.lbStyle == BS_DIBPATTERNPT ||
+        brush.lbStyle == BS_PATTERN) {
+        // The pattern travels as a DIB; its usage is in the colour field.
+        Dib dib;
+        uint32_t usage = brush.lbStyle == BS_PATTERN ? DIB_RGB_COLORS : brush.lbColor;
+        if (!ReadDib(r, offBmi, cbBmi, offBits, cbBits, usage, &dib)) return false;
+        packed = PackDib(dib);
+        brush.lbStyle = BS_DIBPATTERNPT;
+        brush.lbColor = usage;
+        brush.lbHatch = reinterpret_cast<ULONG_PTR>(packed.data());
+    }
+    HPEN pen = ExtCreatePen(style, width, &brush, DWORD(dashes.size()),
+                            dashes.empty() ? nullptr : dashes.data());
+    return StoreObject(pb, index, pen);
+}
+
+bool CreateBitmapBrush(Playback &pb, const Record &r) {
+    LeCursor c = r.at(8);
+    uint32_t index = c.u32le();
+    uint32_t usage = c.u32le();
+    uint32_t offBmi = c.u32le(), cbBmi = c.u32le(), offBits = c.u32le(), cbBits = c.u32le();
+    Dib dib;
+    if (!ReadDib(r, offBmi, cbBmi, offBits, cbBits, usage, &dib)) return false;
+    HBRUSH brush;
+    if (r.type == EMR_CREATEMONOBRUSH) {
+        brush = MonoBrush(dib, usage);
+    } else {
+        std::vector<uint64_t> packed = PackDib(dib);
+        brush = CreateDIBPatternBrushPt(packed.data(), usage);
+    }
+    return StoreObject(pb, index, brush);
+}
+
+HPALETTE PaletteAt(const Playback &pb, uint32_t index) {
+    HGDIOBJ object = LookupObject(pb, index);
+    if (!object || GetObjectType(object) != OBJ_PAL) return nullptr;
+    return static_cast<HPALETTE>(object);
+}
+
+std::vector<PALETTEENTRY> ReadEntries(LeCursor &c, uint32_t count) {
+    std::vector<PALETTEENTRY> entries(count);
+    for (PALETTEENTRY &e : entries) {
+        e.peRed = c.u8();
+        e.peGreen = c.u8();
+        e.peBlue = c.u8();
+        e.peFlags = c.u8();
+    }
+    return entries;
+}
+
+}  // namespace
+
+bool PlayObjectRecord(Playback &pb, const Record &r) {
+    HDC dc = pb.dc;
+    LeCursor c = r.at(8);
+    switch (r.type) {
+        case EMR_SELECTOBJECT: {
+            HGDIOBJ object = LookupObject(pb, c.u32le());
+            return object && SelectObject(dc, object) != nullptr;
+        }
+        case EMR_DELETEOBJECT: {
+            uint32_t index = c.u32le();
+            if (index == 0 || index >= pb.handles.size() || !pb.handles[index]) return false;
+            if (!DeleteObject(pb.handles[index])) pb.orphans.push_back(pb.handles[index]);
+            pb.handles[index] = nullptr;
+            return true;
+        }
+        case EMR_CREATEPEN: {
+            uint32_t index = c.u32le();
+            LOGPEN pen;
+            pen.lopnStyle = c.u32le();
+            pen.lopnWidth.x = c.i32le();
+            pen.lopnWidth.y = c.i32le();
+            pen.lopnColor = c.u32le();
+            return StoreObject(pb, index, CreatePenIndirect(&pen));
+        }
+        case EMR_CREATEBRUSHINDIRECT: {
+            uint32_t index = c.u32le();
+            LOGBRUSH brush;
+            brush.lbStyle = c.u32le();
+            brush.lbColor = c.u32le();
+            brush.lbHatch = c.u32le();
+            // Only the styles that need no bitmap can be described here.
+            if (brush.lbStyle != BS_SOLID && brush.lbStyle != BS_NULL &&
+                brush.lbStyle != BS_HATCHED)
+                brush.lbStyle = BS_SOLID;
+            return StoreObject(pb, index, CreateBrushIndirect(&brush));
+        }
+        case EMR_EXTCREATEPEN: return CreateExtPen(pb, r);
+        case EMR_CREATEMONOBRUSH:
+        case EMR_CREATEDIBPATTERNBRUSHPT: return CreateBitmapBrush(pb, r);
+        case EMR_CREATEPALETTE: {
+            uint32_t index = c.u32le();
+            uint16_t version = c.u16le();
+            uint16_t count = c.u16le();
+            if (count == 0 || !r.holds(16, uint64_t(count) * 4)) return false;
+            std::vector<uint64_t> store((4 + size_t(count) * 4 + 7) / 8);
+            auto *lp = reinterpret_cast<LOGPALETTE *>(store.data());
+            lp->palVersion = version;
+            lp->palNumEntries = count;
+            std::vector<PALETTEENTRY> entries = ReadEntries(c, count);
+            std::memcpy(lp->palPalEntry, entries.data(), entries.size() * sizeof(PALETTEENTRY));
+            return StoreObject(pb, index, CreatePalette(lp));
+        }
+        case EMR_SELECTPALETTE: {
+            HPALETTE palette = PaletteAt(pb, c.u32le());
+            if (!palette) return false;
+            pb.palette = palette;
+            return SelectPalette(dc, palette, TRUE) != nullptr;
+        }
+        case EMR_SETPALETTEENTRIES: {
+            HPALETTE palette = PaletteAt(pb, c.u32le());
+            uint32_t start = c.u32le(), count = c.u32le();
+            if (!palette || count > 1024 || !r.holds(20, uint64_t(count) * 4)) return false;
+            std::vector<PALETTEENTRY> entries = ReadEntries(c, count);
+            return SetPaletteEntries(palette, start, count, entries.data()) != 0;
+        }
+        case EMR_RESIZEPALETTE: {
+            HPALETTE palette = PaletteAt(pb, c.u32le());
+            uint32_t count = c.u32le();
+            if (!palette || count > 1024) return false;
+            return ResizePalette(palette, count) != 0;
+        }
+        case EMR_REALIZEPALETTE: RealizePalette(dc); return true;
+        default: return false;
+    }
+}
+
+}  // namespace zeph::emf

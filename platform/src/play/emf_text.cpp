@@ -1,0 +1,143 @@
+// EMF records of fonts and text.
+#include <cstring>
+
+#include "play/emf_internal.h"
+
+namespace zeph::emf {
+
+namespace {
+
+constexpr uint32_t ETO_NO_RECT = 0x0100;     // EMR_SMALLTEXTOUT: no clipping rectangle follows
+constexpr uint32_t ETO_SMALL_CHARS = 0x0200;  // EMR_SMALLTEXTOUT: 8-bit characters
+
+bool CreateFont(Playback &pb, const Record &r) {
+    LeCursor c = r.at(8);
+    uint32_t index = c.u32le();
+    LOGFONTW f;
+    f.lfHeight = c.i32le();
+    f.lfWidth = c.i32le();
+    f.lfEscapement = c.i32le();
+    f.lfOrientation = c.i32le();
+    f.lfWeight = c.i32le();
+    f.lfItalic = c.u8();
+    f.lfUnderline = c.u8();
+    f.lfStrikeOut = c.u8();
+    f.lfCharSet = c.u8();
+    f.lfOutPrecision = c.u8();
+    f.lfClipPrecision = c.u8();
+    f.lfQuality = c.u8();
+    f.lfPitchAndFamily = c.u8();
+    for (WCHAR &ch : f.lfFaceName) ch = c.u16le();
+    f.lfFaceName[LF_FACESIZE - 1] = 0;
+    // The extended forms (ENUMLOGFONTEXDVW) that may follow add nothing a
+    // raster device uses.
+    return StoreObject(pb, index, CreateFontIndirectW(&f));
+}
+
+// Draws in the graphics mode the text was recorded in.  The frame and the
+// metafile's mapping are a world transform during playback; text recorded in
+// GM_COMPATIBLE keeps its compatible look (upright glyphs under flipped axes).
+struct TextMode {
+    Playback &pb;
+    bool switched = false;
+    TextMode(Playback &p, uint32_t mode) : pb(p) {
+        if (mode == GM_COMPATIBLE) switched = SetGraphicsMode(pb.dc, GM_COMPATIBLE) != 0;
+    }
+    ~TextMode() {
+        if (!switched) return;
+        SetGraphicsMode(pb.dc, GM_ADVANCED);
+        UpdateTransform(pb);
+    }
+};
+
+// One EMRTEXT at `at`: ptlReference, nChars, offString, fOptions, rcl, offDx.
+// Offsets count from the start of the record.
+bool PlayEmrText(Playback &pb, const Record &r, size_t at, bool wide) {
+    if (!r.holds(at, 40)) return false;
+    LeCursor c = r.at(at);
+    int32_t x = c.i32le(), y = c.i32le();
+    uint32_t count = c.u32le();
+    uint32_t offString = c.u32le();
+    uint32_t options = c.u32le();
+    RECT rect = ReadRect(c);
+    uint32_t offDx = c.u32le();
+    uint64_t charSize = wide ? 2 : 1;
+    if (count > r.size() || !r.holds(offString, count * charSize)) return false;
+    std::vector<INT> dx;
+    uint64_t dxCount = uint64_t(count) * ((options & ETO_PDY) ? 2 : 1);
+    if (offDx != 0 && count != 0 && r.holds(offDx, dxCount * 4)) {
+        LeCursor d = r.at(offDx);
+        dx.resize(size_t(dxCount));
+        for (INT &v : dx) v = d.i32le();
+    } else {
+        options &= ~uint32_t(ETO_PDY);
+    }
+    const RECT *clip = (options & (ETO_OPAQUE | ETO_CLIPPED)) ? &rect : nullptr;
+    const INT *spacing = dx.empty() ? nullptr : dx.data();
+    LeCursor s = r.at(offString);
+    if (wide) {
+        std::vector<WCHAR> text(count);
+        for (WCHAR &ch : text) ch = s.u16le();
+        return ExtTextOutW(pb.dc, x, y, options, clip, text.data(), count, spacing) != 0;
+    }
+    std::vector<char> text(count);
+    for (char &ch : text) ch = char(s.u8());
+    return ExtTextOutA(pb.dc, x, y, options, clip, text.data(), count, spacing) != 0;
+}
+
+bool PlaySmallText(Playback &pb, const Record &r) {
+    LeCursor c = r.at(8);
+    int32_t x = c.i32le(), y = c.i32le();
+    uint32_t count = c.u32le();
+    uint32_t options = c.u32le();
+    uint32_t mode = c.u32le();
+    c.skip(8);  // exScale, eyScale
+    RECT rect{0, 0, 0, 0};
+    size_t textAt = 36;
+    if (!(options & ETO_NO_RECT)) {
+        rect = ReadRect(c);
+        textAt += 16;
+    }
+    bool small = (options & ETO_SMALL_CHARS) != 0;
+    if (count > r.size() || !r.holds(textAt, uint64_t(count) * (small ? 1 : 2))) return false;
+    std::vector<WCHAR> text(count);
+    LeCursor s = r.at(textAt);
+    for (WCHAR &ch : text) ch = small ? s.u8() : s.u16le();
+    uint32_t drawOptions = options & ~(ETO_NO_RECT | ETO_SMALL_CHARS);
+    const RECT *clip = (drawOptions & (ETO_OPAQUE | ETO_CLIPPED)) && !(options & ETO_NO_RECT) ? &rect
+                                                                                             : nullptr;
+    if (!clip) drawOptions &= ~uint32_t(ETO_OPAQUE | ETO_CLIPPED);
+    TextMode textMode(pb, mode);
+    return ExtTextOutW(pb.dc, x, y, drawOptions, clip, text.data(), count, nullptr) != 0;
+}
+
+}  // namespace
+
+bool PlayTextRecord(Playback &pb, const Record &r) {
+    switch (r.type) {
+        case EMR_EXTCREATEFONTINDIRECTW: return CreateFont(pb, r);
+        case EMR_EXTTEXTOUTA:
+        case EMR_EXTTEXTOUTW: {
+            LeCursor c = r.at(24);
+            TextMode mode(pb, c.u32le());
+            return PlayEmrText(pb, r, 36, r.type == EMR_EXTTEXTOUTW);
+        }
+        case EMR_POLYTEXTOUTA:
+        case EMR_POLYTEXTOUTW: {
+            LeCursor c = r.at(24);
+            uint32_t mode = c.u32le();
+            c.skip(8);
+            uint32_t strings = c.u32le();
+            if (strings > r.size() / 40) return false;
+            TextMode textMode(pb, mode);
+            bool all = true;
+            for (uint32_t i = 0; i < strings; i++)
+                all = PlayEmrText(pb, r, 40 + size_t(i) * 40, r.type == EMR_POLYTEXTOUTW) && all;
+            return all;
+        }
+        case EMR_SMALLTEXTOUT: return PlaySmallText(pb, r);
+        default: return false;
+    }
+}
+
+}  // namespace zeph::emf
