@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#include "play/record_view.h"
 #include "util/le_cursor.h"
 #include "zephwin.h"
 
@@ -133,18 +134,13 @@ enum : uint32_t {
 // One record, bounded to its declared size (type and size included).
 struct Record {
     uint32_t type = 0;
+    RecordView view;
     ByteView bytes;
     // A cursor over the record from `offset` (8 = first parameter).
-    LeCursor at(size_t offset) const {
-        LeCursor c(bytes);
-        c.skip(offset);
-        return c;
-    }
+    LeCursor at(size_t offset) const { return view.cursor(offset); }
     // True when [offset, offset + length) lies inside the record.
-    bool holds(uint64_t offset, uint64_t length) const {
-        return offset <= bytes.size && length <= bytes.size - offset;
-    }
-    size_t size() const { return bytes.size; }
+    bool holds(uint64_t offset, uint64_t length) const { return view.has(offset, length); }
+    size_t size() const { return view.size(); }
 };
 
 // The metafile's own mapping: mapping mode, window and viewport, world

@@ -361,8 +361,8 @@ bool PlayEmfBytes(HDC dc, const uint8_t *data, size_t size, const RECT *rect) {
         Record r;
         r.type = c.u32le();
         uint32_t recordSize = c.u32le();
-        if (recordSize < 8 || (recordSize & 3) != 0 || recordSize > bytes.size - offset) break;
-        r.bytes = SubView(bytes, offset, recordSize);
+        if ((recordSize & 3) != 0 || !TakeRecord(bytes, offset, recordSize, 8, &r.view)) break;
+        r.bytes = r.view.bytes;
         if (offset != 0) PlayRecord(pb, r);
         if (r.type == EMR_EOF) break;
         offset += recordSize;
