@@ -105,8 +105,8 @@ bool PlayDrawRecord(Playback &pb, const Record &r) {
         case EMR_RECTANGLE:
         case EMR_ELLIPSE: {
             RECT b = ReadRect(c);
-            return (r.type == EMR_RECTANGLE ? Rectangle : Ellipse)(dc, b.left, b.top, b.right,
-                                                                  b.bottom) != 0;
+            if (r.type == EMR_RECTANGLE) return Rectangle(dc, b.left, b.top, b.right, b.bottom) != 0;
+            return Ellipse(dc, b.left, b.top, b.right, b.bottom) != 0;
         }
         case EMR_ROUNDRECT: {
             RECT b = ReadRect(c);
@@ -119,9 +119,12 @@ bool PlayDrawRecord(Playback &pb, const Record &r) {
         case EMR_PIE: {
             RECT b = ReadRect(c);
             int32_t xs = c.i32le(), ys = c.i32le(), xe = c.i32le(), ye = c.i32le();
-            auto fn = r.type == EMR_ARC ? Arc : r.type == EMR_ARCTO ? ArcTo
-                      : r.type == EMR_CHORD ? Chord : Pie;
-            return fn(dc, b.left, b.top, b.right, b.bottom, xs, ys, xe, ye) != 0;
+            switch (r.type) {
+                case EMR_ARC: return Arc(dc, b.left, b.top, b.right, b.bottom, xs, ys, xe, ye) != 0;
+                case EMR_ARCTO: return ArcTo(dc, b.left, b.top, b.right, b.bottom, xs, ys, xe, ye) != 0;
+                case EMR_CHORD: return Chord(dc, b.left, b.top, b.right, b.bottom, xs, ys, xe, ye) != 0;
+                default: return Pie(dc, b.left, b.top, b.right, b.bottom, xs, ys, xe, ye) != 0;
+            }
         }
         case EMR_ANGLEARC: {
             int32_t x = c.i32le(), y = c.i32le();

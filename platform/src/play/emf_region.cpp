@@ -74,7 +74,8 @@ bool PlayRegionRecord(Playback &pb, const Record &r) {
             uint32_t size = c.u32le();
             RegionHolder region{ReadRegion(r, 28, size, nullptr)};
             if (!region.region) return false;
-            return (r.type == EMR_INVERTRGN ? InvertRgn : PaintRgn)(dc, region.region) != 0;
+            if (r.type == EMR_INVERTRGN) return InvertRgn(dc, region.region) != 0;
+            return PaintRgn(dc, region.region) != 0;
         }
         case EMR_OFFSETCLIPRGN: {
             int32_t x = c.i32le(), y = c.i32le();
@@ -83,8 +84,9 @@ bool PlayRegionRecord(Playback &pb, const Record &r) {
         case EMR_EXCLUDECLIPRECT:
         case EMR_INTERSECTCLIPRECT: {
             RECT b = ReadRect(c);
-            return (r.type == EMR_EXCLUDECLIPRECT ? ExcludeClipRect : IntersectClipRect)(
-                       dc, b.left, b.top, b.right, b.bottom) != ERROR;
+            if (r.type == EMR_EXCLUDECLIPRECT)
+                return ExcludeClipRect(dc, b.left, b.top, b.right, b.bottom) != ERROR;
+            return IntersectClipRect(dc, b.left, b.top, b.right, b.bottom) != ERROR;
         }
         case EMR_SETMETARGN: return SetMetaRgn(dc) != ERROR;
         case EMR_SELECTCLIPPATH: return SelectClipPath(dc, c.i32le()) != 0;
