@@ -95,6 +95,7 @@ int32_t FLT_CALL FakeGetSaveRow(HostBitmap *bitmap, HostBitmap *converted, uint8
         param2 != h->ExpectParam2 || palette != h->Palette.data())
         h->RowArgsRight = false;
     if (h->FailRowCall == h->RowCalls) return h->FailRowResult;
+    if (h->DiscardWrites) return FLT_SUCCESS;  // nobody looks at the rows
     for (size_t x = 0; x < h->RowBuffer.size(); ++x)
         rowBuffer[x] = FakeHost::RowByte(row, static_cast<int32_t>(x));
     return FLT_SUCCESS;
@@ -144,9 +145,14 @@ HOST_API int32_t FLT_CALL HostFileWrite(int32_t handle, const void *buffer, int3
         count < 0)
         return -1;
     OpenFile &file = g_files[handle];
-    std::vector<uint8_t> &bytes = h->Disk[file.Name];
     int32_t n = count;
     if (h->FailWriteCall == h->Writes) n = count > 0 ? count - 1 : 0;
+    h->BytesWritten += n;
+    if (h->DiscardWrites) {
+        file.Position += n;
+        return n;
+    }
+    std::vector<uint8_t> &bytes = h->Disk[file.Name];
     const size_t end = static_cast<size_t>(file.Position) + static_cast<size_t>(n);
     if (bytes.size() < end) bytes.resize(end);
     if (n > 0) std::memcpy(bytes.data() + file.Position, buffer, static_cast<size_t>(n));

@@ -24,6 +24,8 @@ struct FakeHost {
     bool NoDC = false;
     int32_t DeviceCaps[4] = {320, 240, 1024, 768};  // HORZSIZE, VERTSIZE, HORZRES, VERTRES
     int32_t VectorSaveResult = FLT_SUCCESS;
+    bool DiscardWrites = false;  // count written bytes only, for very large pictures
+    int64_t BytesWritten = 0;
 
     // Counters.
     int Opens = 0, Closes = 0, Writes = 0, Seeks = 0, Allocs = 0, Frees = 0;
