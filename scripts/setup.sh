@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 pkgs=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       libfreetype-dev libfontconfig-dev libpng-dev libimagequant-dev
-      fonts-liberation fonts-dejavu-core fonts-wine g++-mingw-w64-i686)
+      fonts-liberation fonts-dejavu-core fonts-wine g++-mingw-w64-i686 python3)
 need=()
 for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || need+=("$p"); done
 if [ ${#need[@]} -gt 0 ]; then
@@ -13,5 +13,6 @@ if [ ${#need[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
+jobs=$(nproc); [ "$jobs" -le 8 ] || jobs=8
 cmake --preset default >/dev/null
-cmake --build build -j "$(nproc)"
+cmake --build build -j "$jobs"

@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-ctest --preset default -j "$(nproc)"
+jobs=$(nproc); [ "$jobs" -le 8 ] || jobs=8
+ctest --preset default -j "$jobs"
 cmake --preset mingw32 >/dev/null
-cmake --build build-mingw32 -j "$(nproc)"
+cmake --build build-mingw32 -j "$jobs"
 echo "all tests passed"
