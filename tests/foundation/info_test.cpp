@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "fixtures.h"
@@ -191,5 +192,44 @@ TEST(FltInfo, MissingRecordsFailWithoutCrashing) {
     request.Info = nullptr;
     EXPECT_EQ(fltInfo(&request), FLT_FAILURE);
 }
+
+}  // namespace
+
+namespace {
+
+struct SampleCase {
+    const char *file;
+    int32_t resolution;
+    int32_t format, width, height, xResolution, resolutionAfter;
+};
+
+class SampleInfoTest : public ::testing::TestWithParam<SampleCase> {};
+
+// The bundled samples are what the README shows; their identity is pinned.
+TEST_P(SampleInfoTest, Identifies) {
+    const SampleCase &k = GetParam();
+    std::string path = std::string(ZEPH_SAMPLES_DIR) + "/" + k.file;
+    int32_t h = HostFileOpen(path.c_str(), HOST_O_BINARY | HOST_O_RDONLY, HOST_S_IREAD);
+    ASSERT_GE(h, 0) << path;
+    FltImageInfo info{};
+    FltInfoRequest request{};
+    request.FileHandle = h;
+    request.Info = &info;
+    request.Resolution = k.resolution;
+    int32_t result = fltInfo(&request);
+    HostFileClose(h);
+    ASSERT_EQ(result, FLT_SUCCESS);
+    EXPECT_EQ(info.Format, k.format);
+    EXPECT_EQ(info.Width, k.width);
+    EXPECT_EQ(info.Height, k.height);
+    EXPECT_EQ(info.XResolution, k.xResolution);
+    EXPECT_EQ(request.Resolution, k.resolutionAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleInfoTest,
+                         ::testing::Values(SampleCase{"shapes.wmf", 96, 15, 320, 240, 1440, 96},
+                                           SampleCase{"shapes.wmf", 0, 15, 4800, 3600, 1440, 0},
+                                           SampleCase{"shapes.emf", 0, 116, 320, 240, 96, 96},
+                                           SampleCase{"shapes.emf", 192, 116, 640, 480, 96, 192}));
 
 }  // namespace
