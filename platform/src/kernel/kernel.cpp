@@ -1,6 +1,7 @@
 // Kernel part of the platform stand-in: global memory, libraries, MulDiv,
 // string copy, debug output, the thread's last error.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -79,6 +80,16 @@ bool EndsWithNoCase(const std::string &s, const char *suffix) {
         if (a != suffix[i]) return false;
     }
     return true;
+}
+
+// The directory of the running program, or "" when it cannot be told.
+std::string ProgramDirectory() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return std::string();
+    std::string s(path, static_cast<size_t>(n));
+    size_t slash = s.rfind('/');
+    return slash == std::string::npos ? std::string() : s.substr(0, slash);
 }
 
 }  // namespace
@@ -235,7 +246,19 @@ HMODULE WINAPI LoadLibraryA(LPCSTR fileName) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    void *handle = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void *handle = nullptr;
+    // As Windows does, a bare name is looked for first in the directory the
+    // program was started from, then by the loader's own search.  (The
+    // loader's search alone would depend on which object calls dlopen, which
+    // a sanitizer's interposed dlopen changes.)
+    if (soname.find('/') == std::string::npos) {
+        std::string dir = ProgramDirectory();
+        if (!dir.empty()) {
+            std::string beside = dir + "/" + soname;
+            if (access(beside.c_str(), F_OK) == 0) handle = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+        }
+    }
+    if (!handle) handle = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
