@@ -1,0 +1,394 @@
+#include "text/font_engine.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_GASP_H
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <string>
+#include <unordered_map>
+
+namespace zeph {
+
+struct RealizedFont {
+    FontSpec spec;
+    FontMatch match;
+    FontMetrics metrics;
+    FT_Face face = nullptr;
+    bool symbolCmap = false;
+    bool transformed = false;
+    FT_Matrix matrix{};          // residual transform in FreeType's y-up space
+    FT_Pos emboldenStrength = 0; // 26.6
+    std::unordered_map<uint32_t, std::shared_ptr<const GlyphImage>> glyphs;
+    std::unordered_map<uint32_t, int32_t> advances;
+    uint64_t glyphBytes = 0;
+
+    ~RealizedFont() {
+        if (face) FT_Done_Face(face);
+    }
+};
+
+namespace {
+
+// Realised fonts kept for reuse, most recent first.
+constexpr size_t kFontCacheSize = 48;
+// Glyph masks one realised font keeps before it starts over.
+constexpr uint64_t kGlyphCacheBytes = uint64_t{32} << 20;
+
+FT_Library g_library = nullptr;
+bool g_libraryTried = false;
+std::list<std::pair<std::string, std::shared_ptr<RealizedFont>>> g_fonts;
+
+FT_Library Library() {
+    if (!g_libraryTried) {
+        g_libraryTried = true;
+        if (FT_Init_FreeType(&g_library) != 0) g_library = nullptr;
+    }
+    return g_library;
+}
+
+int32_t RoundToInt(double v) {
+    if (!(v == v)) return 0;
+    if (v > 2147483647.0) return INT32_MAX;
+    if (v < -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(std::lround(v));
+}
+
+std::string SpecKey(const FontSpec &s) {
+    std::string key(s.query.face.begin(), s.query.face.end());
+    char buf[256];
+    snprintf(buf, sizeof buf, "|%d|%d|%d|%d|%d|%d|%.6g|%.6g|%.6g|%.6g|%d|%d|%d|%d", s.query.weight,
+             s.query.italic, s.query.charset, s.query.pitchAndFamily, s.height, s.width, s.m11,
+             s.m12, s.m21, s.m22, s.underline, s.strikeOut, s.antialias, s.forceAntialias);
+    return key + buf;
+}
+
+bool HasSymbolCmap(FT_Face face) {
+    for (int i = 0; i < face->num_charmaps; ++i)
+        if (face->charmaps[i]->encoding == FT_ENCODING_MS_SYMBOL) return true;
+    return false;
+}
+
+void ComputeMetrics(RealizedFont *f, double ppemX, double ppemY) {
+    FT_Face face = f->face;
+    FontMetrics &m = f->metrics;
+    double upem = face->units_per_EM ? face->units_per_EM : 2048;
+    TT_OS2 *os2 = static_cast<TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    TT_HoriHeader *hhea = static_cast<TT_HoriHeader *>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    TT_Postscript *post = static_cast<TT_Postscript *>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
+    double winAscent = face->ascender, winDescent = -face->descender;
+    if (os2 && os2->version != 0xFFFF && (os2->usWinAscent || os2->usWinDescent)) {
+        winAscent = os2->usWinAscent;
+        winDescent = os2->usWinDescent;
+    }
+    double scaleY = ppemY / upem, scaleX = ppemX / upem;
+    m.emSquare = static_cast<int32_t>(upem);
+    m.ascent = RoundToInt(winAscent * scaleY);
+    m.descent = RoundToInt(winDescent * scaleY);
+    m.height = m.ascent + m.descent;
+    m.internalLeading = std::max(0, m.height - RoundToInt(ppemY));
+    if (hhea) {
+        double gap = hhea->Line_Gap - ((winAscent + winDescent) - (hhea->Ascender - hhea->Descender));
+        m.externalLeading = std::max(0, RoundToInt(gap * scaleY));
+    }
+    double avg = os2 && os2->version != 0xFFFF ? os2->xAvgCharWidth : 0;
+    if (avg <= 0) avg = (face->bbox.xMax - face->bbox.xMin) / 2.0;
+    m.aveCharWidth = RoundToInt(avg * scaleX);
+    m.maxCharWidth = RoundToInt((face->bbox.xMax - face->bbox.xMin) * scaleX);
+    m.weight = f->match.syntheticBold ? 700 : (os2 && os2->usWeightClass ? os2->usWeightClass
+                                                                          : f->match.weight);
+    m.italic = f->spec.query.italic ? 1 : 0;
+    m.underlined = f->spec.underline ? 1 : 0;
+    m.struckOut = f->spec.strikeOut ? 1 : 0;
+    bool symbolFace = f->symbolCmap ||
+                      (os2 && os2->version != 0xFFFF && (os2->ulCodePageRange1 & 0x80000000u));
+    m.charset = symbolFace ? 2 : f->spec.query.charset == 2 ? 0 : f->spec.query.charset;
+    if (f->symbolCmap) {
+        m.firstChar = 0x1F;
+        m.lastChar = 0xFF;
+        m.defaultChar = 0x1F;
+    }
+    bool fixed = FT_IS_FIXED_WIDTH(face);
+    uint8_t family = 0;
+    if (os2 && os2->version != 0xFFFF) {
+        switch (os2->panose[0] == 2 ? os2->panose[1] : 0) {
+        case 11: case 12: case 13: family = 0x20; break;  // sans serif
+        case 0: case 1: family = 0; break;
+        default: family = 0x10; break;
+        }
+        if (os2->panose[0] == 3) family = 0x40;
+        if (os2->panose[0] == 5) family = 0x50;
+    }
+    if (fixed) family = 0x30;
+    // TMPF_ bits: set means variable pitch (the inverse of its name),
+    // vector and TrueType.
+    m.pitchAndFamily = static_cast<uint8_t>(family | (fixed ? 0 : 1) | 2 | 4);
+    if (post) {
+        double thick = post->underlineThickness;
+        m.underlinePosition = static_cast<int32_t>(std::trunc((post->underlinePosition + thick / 2) * scaleY));
+        m.underlineSize = std::max(1, RoundToInt(thick * scaleY));
+    } else {
+        m.underlinePosition = -std::max(1, m.descent / 2);
+    }
+    if (os2 && os2->version != 0xFFFF && os2->yStrikeoutSize > 0) {
+        m.strikeoutPosition = RoundToInt(os2->yStrikeoutPosition * scaleY);
+        m.strikeoutSize = std::max(1, RoundToInt(os2->yStrikeoutSize * scaleY));
+    } else {
+        m.strikeoutPosition = m.ascent / 3;
+        m.strikeoutSize = m.underlineSize;
+    }
+}
+
+std::shared_ptr<RealizedFont> Create(const FontSpec &spec) {
+    FT_Library library = Library();
+    if (!library) return nullptr;
+    auto font = std::make_shared<RealizedFont>();
+    font->spec = spec;
+    if (!MatchFont(spec.query, &font->match)) return nullptr;
+    if (FT_New_Face(library, font->match.file.c_str(), font->match.index, &font->face) != 0) {
+        font->face = nullptr;
+        return nullptr;
+    }
+    FT_Face face = font->face;
+    font->symbolCmap = HasSymbolCmap(face);
+    if (font->symbolCmap) FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
+    else if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 && face->num_charmaps > 0)
+        FT_Set_Charmap(face, face->charmaps[0]);
+
+    double upem = face->units_per_EM ? face->units_per_EM : 2048;
+    TT_OS2 *os2 = static_cast<TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    double cell = face->ascender - face->descender;
+    if (os2 && os2->version != 0xFFFF && (os2->usWinAscent || os2->usWinDescent))
+        cell = double(os2->usWinAscent) + double(os2->usWinDescent);
+    if (cell <= 0) cell = upem;
+    // Height 0 asks for the default font size, a cell of 16 pixels.
+    int64_t h = spec.height == 0 ? 16 : spec.height;
+    double ppemY = h < 0 ? double(-h) : double(h) * upem / cell;
+    ppemY = std::clamp(ppemY, 1.0, double(kMaxFontPixels));
+    double ppemX = ppemY;
+    if (spec.width != 0) {
+        // lfWidth is the average character width the font shall have.
+        double avg = os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth
+                                                                           : upem / 2;
+        double naturalAvg = avg * ppemY / upem;
+        int64_t w = spec.width < 0 ? -int64_t(spec.width) : spec.width;
+        if (naturalAvg > 0) ppemX = std::clamp(ppemY * double(w) / naturalAvg, 1.0, double(kMaxFontPixels));
+    }
+    // Glyphs are scaled to whole pixels per em, as the platform's rasteriser does.
+    FT_F26Dot6 sizeX = static_cast<FT_F26Dot6>(std::max<long>(1, std::lround(ppemX)) * 64);
+    FT_F26Dot6 sizeY = static_cast<FT_F26Dot6>(std::max<long>(1, std::lround(ppemY)) * 64);
+    if (FT_Set_Char_Size(face, sizeX, sizeY, 72, 72) != 0) return nullptr;
+    ComputeMetrics(font.get(), ppemX, ppemY);
+
+    bool identity = spec.m11 == 1 && spec.m12 == 0 && spec.m21 == 0 && spec.m22 == 1;
+    if (!identity) {
+        font->transformed = true;
+        // Device space has y down, FreeType y up: conjugate by the flip.
+        auto fixed = [](double v) {
+            return static_cast<FT_Fixed>(std::lround(std::clamp(v, -32767.0, 32767.0) * 65536.0));
+        };
+        font->matrix.xx = fixed(spec.m11);
+        font->matrix.xy = fixed(-spec.m12);
+        font->matrix.yx = fixed(-spec.m21);
+        font->matrix.yy = fixed(spec.m22);
+    }
+    // Sizes whose gasp entry asks for no grey levels are drawn aliased, as the
+    // font's makers meant them to be (Liberation: 9 to 16 pixels per em).
+    if (font->spec.antialias && !spec.forceAntialias) {
+        FT_Int gasp = FT_Get_Gasp(face, static_cast<FT_UInt>(sizeY >> 6));
+        if (gasp != FT_GASP_NO_TABLE && !(gasp & FT_GASP_DO_GRAY)) font->spec.antialias = false;
+    }
+    if (font->match.syntheticBold)
+        font->emboldenStrength = std::max<FT_Pos>(64, static_cast<FT_Pos>(std::lround(ppemY * 64 / 24)));
+    return font;
+}
+
+void StoreGlyph(RealizedFont &font, uint32_t index, std::shared_ptr<const GlyphImage> glyph) {
+    uint64_t bytes = glyph->levels.size() + sizeof(GlyphImage);
+    if (font.glyphBytes + bytes > kGlyphCacheBytes) {
+        font.glyphs.clear();
+        font.glyphBytes = 0;
+    }
+    font.glyphBytes += bytes;
+    font.glyphs.emplace(index, std::move(glyph));
+}
+
+// Loads a glyph's outline with the synthetic styles applied; false if the
+// face cannot give one.
+bool LoadOutline(RealizedFont &font, uint32_t index) {
+    FT_Int32 flags = FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP;
+    if (!font.spec.antialias) flags |= FT_LOAD_TARGET_MONO;
+    if (FT_Load_Glyph(font.face, index, flags) != 0) return false;
+    FT_GlyphSlot slot = font.face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+    if (font.emboldenStrength) FT_Outline_EmboldenXY(&slot->outline, font.emboldenStrength, 0);
+    if (font.match.syntheticItalic) {
+        FT_Matrix shear = {0x10000, 0x0366A, 0, 0x10000};
+        FT_Outline_Transform(&slot->outline, &shear);
+    }
+    return true;
+}
+
+int32_t HintedAdvance(RealizedFont &font) {
+    FT_GlyphSlot slot = font.face->glyph;
+    FT_Pos adv = slot->advance.x;
+    int32_t px = static_cast<int32_t>((adv + 32) >> 6);
+    if (font.emboldenStrength) px += static_cast<int32_t>((font.emboldenStrength + 32) >> 6);
+    return px;
+}
+
+}  // namespace
+
+std::shared_ptr<RealizedFont> RealizeFont(const FontSpec &spec) {
+    std::lock_guard<std::mutex> lock(FontMutex());
+    std::string key = SpecKey(spec);
+    for (auto it = g_fonts.begin(); it != g_fonts.end(); ++it) {
+        if (it->first == key) {
+            if (it != g_fonts.begin()) g_fonts.splice(g_fonts.begin(), g_fonts, it);
+            return g_fonts.front().second;
+        }
+    }
+    std::shared_ptr<RealizedFont> font = Create(spec);
+    if (!font) return nullptr;
+    g_fonts.emplace_front(key, font);
+    if (g_fonts.size() > kFontCacheSize) g_fonts.pop_back();
+    return font;
+}
+
+const FontMetrics &MetricsOf(const RealizedFont &font) { return font.metrics; }
+const FontMatch &MatchOf(const RealizedFont &font) { return font.match; }
+const FontSpec &SpecOf(const RealizedFont &font) { return font.spec; }
+
+uint32_t GlyphCountOf(const RealizedFont &font) {
+    return font.face && font.face->num_glyphs > 0 ? static_cast<uint32_t>(font.face->num_glyphs) : 0;
+}
+
+uint32_t GlyphIndexOf(RealizedFont &font, uint32_t codePoint) {
+    std::lock_guard<std::mutex> lock(FontMutex());
+    FT_Face face = font.face;
+    if (font.symbolCmap) {
+        // Symbol fonts list their glyphs at U+F020..U+F0FF; strings reach
+        // them as bytes or as those code points.
+        uint32_t c = codePoint;
+        if (c >= 0xF000 && c <= 0xF0FF) c &= 0xFF;
+        uint32_t index = c <= 0xFF ? FT_Get_Char_Index(face, 0xF000 | c) : 0;
+        if (!index) index = FT_Get_Char_Index(face, c);
+        return index;
+    }
+    uint32_t index = FT_Get_Char_Index(face, codePoint);
+    // Text meant for a symbol font, drawn with an ordinary one.
+    if (!index && codePoint >= 0xF020 && codePoint <= 0xF0FF)
+        index = FT_Get_Char_Index(face, codePoint & 0xFF);
+    return index;
+}
+
+int32_t AdvanceOf(RealizedFont &font, uint32_t glyphIndex) {
+    std::lock_guard<std::mutex> lock(FontMutex());
+    if (glyphIndex >= GlyphCountOf(font)) glyphIndex = 0;
+    auto it = font.advances.find(glyphIndex);
+    if (it != font.advances.end()) return it->second;
+    auto g = font.glyphs.find(glyphIndex);
+    if (g != font.glyphs.end()) return g->second->advance;
+    int32_t adv = 0;
+    if (LoadOutline(font, glyphIndex)) adv = HintedAdvance(font);
+    if (font.advances.size() < 65536) font.advances.emplace(glyphIndex, adv);
+    return adv;
+}
+
+std::shared_ptr<const GlyphImage> GlyphOf(RealizedFont &font, uint32_t glyphIndex) {
+    std::lock_guard<std::mutex> lock(FontMutex());
+    if (glyphIndex >= GlyphCountOf(font)) glyphIndex = 0;
+    auto it = font.glyphs.find(glyphIndex);
+    if (it != font.glyphs.end()) return it->second;
+    auto glyph = std::make_shared<GlyphImage>();
+    if (!LoadOutline(font, glyphIndex)) {
+        StoreGlyph(font, glyphIndex, glyph);
+        return glyph;
+    }
+    FT_GlyphSlot slot = font.face->glyph;
+    glyph->advance = HintedAdvance(font);
+    glyph->advanceX = glyph->advance;
+    glyph->advanceY = 0;
+    if (font.transformed) {
+        const FontSpec &s = font.spec;
+        glyph->advanceX = s.m11 * glyph->advance;
+        glyph->advanceY = s.m21 * glyph->advance;
+        FT_Outline_Transform(&slot->outline, &font.matrix);
+    }
+    // Check the size before rendering allocates it.
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    int64_t w = ((int64_t(box.xMax) + 63) >> 6) - (int64_t(box.xMin) >> 6);
+    int64_t h = ((int64_t(box.yMax) + 63) >> 6) - (int64_t(box.yMin) >> 6);
+    if (w <= 0 || h <= 0 || w * h > kMaxGlyphMaskPixels) {
+        StoreGlyph(font, glyphIndex, glyph);
+        return glyph;
+    }
+    FT_Render_Mode mode = font.spec.antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO;
+    if (FT_Render_Glyph(slot, mode) == 0) {
+        const FT_Bitmap &bm = slot->bitmap;
+        glyph->left = slot->bitmap_left;
+        glyph->top = slot->bitmap_top;
+        glyph->width = static_cast<int32_t>(bm.width);
+        glyph->height = static_cast<int32_t>(bm.rows);
+        glyph->levels.assign(size_t(bm.width) * bm.rows, 0);
+        for (unsigned y = 0; y < bm.rows; ++y) {
+            const unsigned char *row = bm.buffer + int64_t(y) * bm.pitch;
+            uint8_t *out = glyph->levels.data() + size_t(y) * bm.width;
+            for (unsigned x = 0; x < bm.width; ++x) {
+                if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+                    out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 16 : 0;
+                } else {
+                    // 256 grey levels to the platform's 17 (0..16), truncating.
+                    out[x] = static_cast<uint8_t>((row[x] * 17) >> 8);
+                }
+            }
+        }
+    }
+    StoreGlyph(font, glyphIndex, glyph);
+    return glyph;
+}
+
+namespace {
+
+// The platform blends grey-scale text in a gamma of about 2.32 (fitted to its
+// output: black on white gives 0, 77, 104, 124, 140, ... 248, 255 for the 17
+// coverage levels).
+constexpr double kTextGamma = 2.3165;
+
+struct GammaTables {
+    double toLinear[256];
+    uint8_t fromLinear[65536];
+    GammaTables() {
+        for (int i = 0; i < 256; ++i) toLinear[i] = std::pow(i / 255.0, kTextGamma);
+        for (int i = 0; i < 65536; ++i)
+            fromLinear[i] = static_cast<uint8_t>(std::lround(255.0 * std::pow(i / 65535.0, 1 / kTextGamma)));
+    }
+};
+
+const GammaTables &Gamma() {
+    static const GammaTables tables;
+    return tables;
+}
+
+}  // namespace
+
+uint32_t BlendTextPixel(uint32_t fg, uint32_t bg, unsigned level) {
+    if (level == 0) return bg;
+    if (level >= 16) return fg;
+    const GammaTables &g = Gamma();
+    double a = level / 16.0;
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        double lf = g.toLinear[(fg >> shift) & 0xFF], lb = g.toLinear[(bg >> shift) & 0xFF];
+        double l = lf * a + lb * (1 - a);
+        out |= uint32_t(g.fromLinear[std::lround(std::clamp(l, 0.0, 1.0) * 65535)]) << shift;
+    }
+    return out;
+}
+
+}  // namespace zeph

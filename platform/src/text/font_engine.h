@@ -1,0 +1,85 @@
+// A logical font realised at a device size: the platform's text metrics, the
+// glyphs of its characters as coverage masks placed about the baseline
+// origin, and its advances as the platform rounds them.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "text/font_match.h"
+
+namespace zeph {
+
+// Largest character height, in device pixels, that is rendered; heights
+// beyond it are drawn at this size so that one record cannot ask for
+// gigabytes of glyph masks.
+constexpr int32_t kMaxFontPixels = 4096;
+// Largest glyph mask in pixels; larger glyphs are left out.
+constexpr int64_t kMaxGlyphMaskPixels = int64_t{1} << 24;
+
+struct FontSpec {
+    FontQuery query;
+    // Device pixels.  Negative: character height (the em); positive: cell
+    // height (ascent plus descent); 0: the platform's default size.
+    int32_t height = 0;
+    // Average character width in device pixels; 0 keeps the face's own.
+    int32_t width = 0;
+    // Residual transform of the glyph images in device space (x right, y
+    // down) beyond the size: rotation by escapement, or the rotation, shear
+    // and mirroring of a world transform.  Identity keeps glyphs hinted.
+    double m11 = 1, m12 = 0, m21 = 0, m22 = 1;
+    bool underline = false;
+    bool strikeOut = false;
+    bool antialias = true;       // false: NONANTIALIASED_QUALITY
+    bool forceAntialias = false; // ANTIALIASED_QUALITY: grey even where gasp says not
+};
+
+struct FontMetrics {
+    int32_t height = 0, ascent = 0, descent = 0, internalLeading = 0, externalLeading = 0;
+    int32_t aveCharWidth = 0, maxCharWidth = 0, weight = 400, overhang = 0;
+    uint16_t firstChar = 0x1E, lastChar = 0xFF, defaultChar = 0x1F, breakChar = 0x20;
+    uint8_t italic = 0, underlined = 0, struckOut = 0, pitchAndFamily = 0, charset = 0;
+    // Above the baseline positive; the underline lies below it.
+    int32_t underlinePosition = 0, underlineSize = 1, strikeoutPosition = 0, strikeoutSize = 1;
+    int32_t emSquare = 2048;
+};
+
+// A glyph's coverage in 17 levels (0 none, 16 full), `width` x `height`
+// bytes, top row first; its top-left pixel lies `left` pixels right of and
+// `top` pixels above the origin on the baseline (device y grows down, so the
+// mask starts at origin.y - top).
+struct GlyphImage {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    std::vector<uint8_t> levels;
+    // Advance in pixels along the baseline as the platform rounds it (the
+    // cell increment), and the advance vector in device space.
+    int32_t advance = 0;
+    double advanceX = 0, advanceY = 0;
+};
+
+struct RealizedFont;
+
+// Realises (or finds in the cache) a font; null only when no font is installed.
+std::shared_ptr<RealizedFont> RealizeFont(const FontSpec &spec);
+
+const FontMetrics &MetricsOf(const RealizedFont &font);
+const FontMatch &MatchOf(const RealizedFont &font);
+const FontSpec &SpecOf(const RealizedFont &font);
+
+// Glyph index of a UTF-16 code unit (or code point).  Symbol fonts take
+// bytes and U+F0xx alike; 0 (the missing glyph) when the face lacks it.
+uint32_t GlyphIndexOf(RealizedFont &font, uint32_t codePoint);
+// Number of glyphs of the face; indices at or past it draw the missing glyph.
+uint32_t GlyphCountOf(const RealizedFont &font);
+
+// The glyph of an index, rendered and cached; never null.
+std::shared_ptr<const GlyphImage> GlyphOf(RealizedFont &font, uint32_t glyphIndex);
+
+// The hinted advance of a glyph in pixels (without rendering its image).
+int32_t AdvanceOf(RealizedFont &font, uint32_t glyphIndex);
+
+// Resulting colour of a text pixel with `level` coverage of `fg` over `bg`
+// (0x00RRGGBB).  The platform blends its grey-scale text in a gamma of 2.3.
+uint32_t BlendTextPixel(uint32_t fg, uint32_t bg, unsigned level);
+
+}  // namespace zeph

@@ -1,0 +1,333 @@
+#include "text/font_match.h"
+
+#include <dirent.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <map>
+
+namespace zeph {
+
+namespace {
+
+struct FaceMapping {
+    const char *windowsName;  // lower case
+    const char *families;     // installed families, best first, separated by '|'
+};
+
+// Windows faces and the free fonts drawn for them.  Liberation and the
+// Croscore-derived Carlito and Caladea keep the advance widths of the faces
+// they stand for, so line breaks and dx-free layouts come out the same.
+const FaceMapping kFaceMappings[] = {
+    {"arial", "Liberation Sans|Arimo"},
+    {"arial mt", "Liberation Sans|Arimo"},
+    {"arialmt", "Liberation Sans|Arimo"},
+    {"helvetica", "Liberation Sans|Arimo"},
+    {"helv", "MS Sans Serif|Liberation Sans"},
+    {"swiss", "Liberation Sans"},
+    {"arial unicode ms", "Liberation Sans|DejaVu Sans"},
+    {"arial narrow", "Liberation Sans Narrow|Liberation Sans"},
+    {"helvetica narrow", "Liberation Sans Narrow|Liberation Sans"},
+    {"times new roman", "Liberation Serif|Tinos"},
+    {"times new roman ps", "Liberation Serif|Tinos"},
+    {"timesnewromanps", "Liberation Serif|Tinos"},
+    {"timesnewromanpsmt", "Liberation Serif|Tinos"},
+    {"times", "Liberation Serif|Tinos"},
+    {"tms rmn", "Liberation Serif|Tinos"},
+    {"roman", "Liberation Serif"},
+    {"courier new", "Liberation Mono|Cousine"},
+    {"couriernewpsmt", "Liberation Mono|Cousine"},
+    {"courier", "Liberation Mono|Cousine"},
+    {"lucida console", "Liberation Mono|DejaVu Sans Mono"},
+    {"consolas", "Liberation Mono|DejaVu Sans Mono"},
+    {"calibri", "Carlito"},
+    {"calibri light", "Carlito"},
+    {"cambria", "Caladea"},
+    {"cambria math", "Caladea"},
+    {"tahoma", "Tahoma|DejaVu Sans"},
+    {"verdana", "DejaVu Sans"},
+    {"ms sans serif", "MS Sans Serif|Tahoma"},
+    {"microsoft sans serif", "MS Sans Serif|Tahoma"},
+    {"ms shell dlg", "Tahoma|MS Sans Serif"},
+    {"ms shell dlg 2", "Tahoma|MS Sans Serif"},
+    {"system", "System|MS Sans Serif"},
+    {"fixedsys", "Fixedsys|Liberation Mono"},
+    {"terminal", "Fixedsys|Liberation Mono"},
+    {"small fonts", "Small Fonts"},
+    {"symbol", "Symbol"},
+    {"wingdings", "Wingdings"},
+    {"webdings", "Webdings"},
+    {"marlett", "Marlett"},
+};
+
+// Where the Windows-compatible fonts shipped for Wine live (Tahoma, MS Sans
+// Serif, Symbol, Wingdings); they are not in the system's font path.
+const char *const kExtraFontDirs[] = {"/usr/share/wine/fonts", "/usr/lib/wine/fonts"};
+
+std::string Lower(const std::string &s) {
+    std::string out = s;
+    for (char &c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string FaceToUtf8(const std::u16string &face) {
+    std::string out;
+    for (size_t i = 0; i < face.size(); ++i) {
+        uint32_t c = face[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < face.size() && face[i + 1] >= 0xDC00 &&
+            face[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (face[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    // Trailing blanks are not part of a face name.
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+struct InstalledFace {
+    std::string file;
+    int index = 0;
+    std::string family;
+    int weight = 400;   // OpenType scale
+    bool italic = false;
+    bool normalWidth = true;
+    int version = 0;
+};
+
+struct FontState {
+    FcConfig *config = nullptr;
+    bool tried = false;
+    // Lower-case family -> its faces (empty vector: not installed).
+    std::map<std::string, std::vector<InstalledFace>> families;
+    std::map<std::string, FontMatch> matches;
+};
+
+std::mutex g_fontMutex;
+FontState g_state;
+
+FcConfig *Config() {
+    if (g_state.tried) return g_state.config;
+    g_state.tried = true;
+    FcConfig *config = FcInitLoadConfigAndFonts();
+    if (!config) return nullptr;
+    for (const char *dir : kExtraFontDirs) {
+        DIR *d = opendir(dir);
+        if (!d) continue;
+        // Only the outline fonts: the bitmap .fon files carry the same names.
+        while (dirent *e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name.size() > 4 && Lower(name.substr(name.size() - 4)) == ".ttf") {
+                std::string path = std::string(dir) + "/" + name;
+                FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8 *>(path.c_str()));
+            }
+        }
+        closedir(d);
+    }
+    g_state.config = config;
+    return config;
+}
+
+const std::vector<InstalledFace> &FacesOf(const std::string &family) {
+    std::string key = Lower(family);
+    auto it = g_state.families.find(key);
+    if (it != g_state.families.end()) return it->second;
+    std::vector<InstalledFace> faces;
+    if (FcConfig *config = Config()) {
+        FcPattern *pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
+        FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+        FcObjectSet *objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_WEIGHT, FC_SLANT,
+                                                FC_WIDTH, FC_FONTVERSION, nullptr);
+        FcFontSet *set = FcFontList(config, pattern, objects);
+        if (set) {
+            for (int i = 0; i < set->nfont; ++i) {
+                FcPattern *p = set->fonts[i];
+                FcChar8 *file = nullptr;
+                if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
+                InstalledFace face;
+                face.file = reinterpret_cast<const char *>(file);
+                int index = 0;
+                if (FcPatternGetInteger(p, FC_INDEX, 0, &index) == FcResultMatch) face.index = index;
+                face.family = family;
+                int weight = FC_WEIGHT_REGULAR;
+                if (FcPatternGetInteger(p, FC_WEIGHT, 0, &weight) == FcResultMatch)
+                    face.weight = FcWeightToOpenType(weight);
+                int slant = FC_SLANT_ROMAN;
+                if (FcPatternGetInteger(p, FC_SLANT, 0, &slant) == FcResultMatch)
+                    face.italic = slant != FC_SLANT_ROMAN;
+                int width = FC_WIDTH_NORMAL;
+                if (FcPatternGetInteger(p, FC_WIDTH, 0, &width) == FcResultMatch)
+                    face.normalWidth = width == FC_WIDTH_NORMAL;
+                int version = 0;
+                if (FcPatternGetInteger(p, FC_FONTVERSION, 0, &version) == FcResultMatch)
+                    face.version = version;
+                faces.push_back(face);
+            }
+            FcFontSetDestroy(set);
+        }
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+    }
+    // A stable order, so that equal candidates always resolve the same way.
+    std::sort(faces.begin(), faces.end(), [](const InstalledFace &a, const InstalledFace &b) {
+        if (a.version != b.version) return a.version > b.version;
+        if (a.file != b.file) return a.file < b.file;
+        return a.index < b.index;
+    });
+    return g_state.families.emplace(key, std::move(faces)).first->second;
+}
+
+// The face of a family nearest to the weight and slant asked for.  When two
+// releases of one family are installed (Liberation 1 and 2 are packaged
+// side by side) the newest wins ties, as fontconfig itself would choose.
+const InstalledFace *BestFace(const std::vector<InstalledFace> &faces, int weight, bool italic) {
+    const InstalledFace *best = nullptr;
+    int64_t bestScore = 0;
+    for (const InstalledFace &f : faces) {
+        int64_t score = std::abs(f.weight - weight);
+        if (f.italic != italic) score += 10000;
+        if (!f.normalWidth) score += 100000;
+        if (!best || score < bestScore) {
+            best = &f;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+std::vector<std::string> SplitFamilies(const char *list) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (const char *p = list; *p; ++p) {
+        if (*p == '|') {
+            out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += *p;
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+std::vector<std::string> FallbackFamilies(uint8_t pitchAndFamily) {
+    uint8_t family = pitchAndFamily & 0xF0;
+    uint8_t pitch = pitchAndFamily & 0x03;
+    if (family == 0x30 /* FF_MODERN */ || pitch == 1 /* FIXED_PITCH */)
+        return {"Liberation Mono", "DejaVu Sans Mono", "monospace"};
+    if (family == 0x10 /* FF_ROMAN */) return {"Liberation Serif", "DejaVu Serif", "serif"};
+    return {"Liberation Sans", "DejaVu Sans", "sans-serif"};
+}
+
+// Last resort: whatever fontconfig offers for a generic name.
+bool GenericMatch(const std::string &generic, InstalledFace *out) {
+    FcConfig *config = Config();
+    if (!config) return false;
+    FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(generic.c_str()));
+    if (!pattern) return false;
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern *match = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return false;
+    FcChar8 *file = nullptr;
+    bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
+    if (ok) {
+        out->file = reinterpret_cast<const char *>(file);
+        int index = 0;
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        out->index = index;
+        FcChar8 *family = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch)
+            out->family = reinterpret_cast<const char *>(family);
+    }
+    FcPatternDestroy(match);
+    return ok;
+}
+
+}  // namespace
+
+std::mutex &FontMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<std::string> MappedFamilies(const std::u16string &face) {
+    std::string name = Lower(FaceToUtf8(face));
+    for (const FaceMapping &m : kFaceMappings)
+        if (name == m.windowsName) return SplitFamilies(m.families);
+    return {};
+}
+
+bool MatchFont(const FontQuery &query, FontMatch *out) {
+    int weight = query.weight <= 0 ? 400 : std::min(query.weight, 1000);
+    std::string name = FaceToUtf8(query.face);
+    std::string key = Lower(name) + "\x1f" + std::to_string(weight) + "\x1f" +
+                      (query.italic ? "i" : "r") + "\x1f" + std::to_string(query.pitchAndFamily);
+    std::lock_guard<std::mutex> lock(g_fontMutex);
+    auto cached = g_state.matches.find(key);
+    if (cached != g_state.matches.end()) {
+        *out = cached->second;
+        return true;
+    }
+    // The face itself when it is installed, then its stand-ins, then the
+    // fallback of its pitch and family.
+    std::vector<std::string> candidates;
+    if (!name.empty()) candidates.push_back(name);
+    for (const std::string &f : MappedFamilies(query.face)) candidates.push_back(f);
+    for (const std::string &f : FallbackFamilies(query.pitchAndFamily)) candidates.push_back(f);
+
+    InstalledFace chosen;
+    bool found = false;
+    for (const std::string &family : candidates) {
+        const InstalledFace *face = BestFace(FacesOf(family), weight, query.italic);
+        if (face) {
+            chosen = *face;
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        for (const std::string &generic : {std::string("sans-serif"), std::string("")}) {
+            if (GenericMatch(generic, &chosen)) {
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found) return false;
+    FontMatch match;
+    match.file = chosen.file;
+    match.index = chosen.index;
+    match.family = chosen.family;
+    match.weight = chosen.weight;
+    match.italic = chosen.italic;
+    // The platform emboldens a face that is two or more weight classes
+    // lighter than asked, and slants an upright face for italics.
+    match.syntheticBold = weight >= 600 && chosen.weight < 600 && weight - chosen.weight >= 200;
+    match.syntheticItalic = query.italic && !chosen.italic;
+    g_state.matches.emplace(key, match);
+    *out = match;
+    return true;
+}
+
+}  // namespace zeph

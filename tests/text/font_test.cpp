@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "text/font_engine.h"
+#include "text/font_match.h"
+#include "zephwin_api.h"
+
+namespace zeph {
+namespace {
+
+std::u16string U(const char *s) { return std::u16string(s, s + std::char_traits<char>::length(s)); }
+
+FontQuery Query(const char *face, uint8_t pitchAndFamily = 0, int weight = 400, bool italic = false) {
+    FontQuery q;
+    q.face = U(face);
+    q.pitchAndFamily = pitchAndFamily;
+    q.weight = weight;
+    q.italic = italic;
+    return q;
+}
+
+struct MappingCase {
+    const char *face;
+    uint8_t pitchAndFamily;
+    const char *family;
+};
+
+TEST(FontMatch, WindowsFacesMapToMetricCompatibleFonts) {
+    const MappingCase cases[] = {
+        {"Arial", 0, "Liberation Sans"},
+        {"ARIAL", 0, "Liberation Sans"},
+        {"Helvetica", 0, "Liberation Sans"},
+        {"Times New Roman", 0, "Liberation Serif"},
+        {"Times", 0, "Liberation Serif"},
+        {"Courier New", 0, "Liberation Mono"},
+        {"Courier", 0, "Liberation Mono"},
+        {"Calibri", 0, "Carlito"},
+        {"Cambria", 0, "Caladea"},
+        {"Tahoma", 0, "Tahoma"},
+        {"Symbol", 0, "Symbol"},
+        {"Wingdings", 0, "Wingdings"},
+        // Faces that are not installed fall back by family and pitch.
+        {"No Such Face", FF_ROMAN | VARIABLE_PITCH, "Liberation Serif"},
+        {"No Such Face", FF_MODERN | FIXED_PITCH, "Liberation Mono"},
+        {"No Such Face", FIXED_PITCH, "Liberation Mono"},
+        {"No Such Face", FF_SWISS, "Liberation Sans"},
+        {"", 0, "Liberation Sans"},
+        // An installed family is used as it is named.
+        {"DejaVu Serif", 0, "DejaVu Serif"},
+    };
+    for (const MappingCase &c : cases) {
+        FontMatch m;
+        ASSERT_TRUE(MatchFont(Query(c.face, c.pitchAndFamily), &m)) << c.face;
+        EXPECT_EQ(m.family, c.family) << c.face;
+        EXPECT_FALSE(m.file.empty());
+    }
+}
+
+TEST(FontMatch, BoldAndItalicPickTheirFacesOrSynthesise) {
+    FontMatch bold, italic, regular, symbolBold;
+    ASSERT_TRUE(MatchFont(Query("Arial", 0, FW_BOLD), &bold));
+    ASSERT_TRUE(MatchFont(Query("Arial", 0, FW_NORMAL, true), &italic));
+    ASSERT_TRUE(MatchFont(Query("Arial"), &regular));
+    EXPECT_NE(bold.file, regular.file);
+    EXPECT_FALSE(bold.syntheticBold);
+    EXPECT_TRUE(italic.italic);
+    EXPECT_FALSE(italic.syntheticItalic);
+    // Wingdings has one face only: bold is made by emboldening.
+    ASSERT_TRUE(MatchFont(Query("Wingdings", 0, FW_BOLD, true), &symbolBold));
+    EXPECT_TRUE(symbolBold.syntheticBold);
+    EXPECT_TRUE(symbolBold.syntheticItalic);
+}
+
+FontSpec Spec(const char *face, int32_t height, int32_t width = 0) {
+    FontSpec s;
+    s.query = Query(face);
+    s.height = height;
+    s.width = width;
+    return s;
+}
+
+TEST(FontEngine, NegativeHeightIsTheEmAndPositiveTheCell) {
+    // Liberation Sans: ascent 1854, descent 434 of 2048 units.
+    auto em = RealizeFont(Spec("Arial", -20));
+    ASSERT_TRUE(em);
+    EXPECT_EQ(MetricsOf(*em).ascent, 18);
+    EXPECT_EQ(MetricsOf(*em).descent, 4);
+    EXPECT_EQ(MetricsOf(*em).height, 22);
+    EXPECT_EQ(MetricsOf(*em).internalLeading, 2);
+
+    auto cell = RealizeFont(Spec("Arial", 22));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(MetricsOf(*cell).height, 22);
+    EXPECT_EQ(MetricsOf(*cell).ascent, 18);
+
+    auto times = RealizeFont(Spec("Times New Roman", 20));
+    ASSERT_TRUE(times);
+    EXPECT_EQ(MetricsOf(*times).height, 20);
+    EXPECT_EQ(MetricsOf(*times).ascent, 16);
+    EXPECT_EQ(MetricsOf(*times).internalLeading, 2);
+}
+
+TEST(FontEngine, AdvancesAreWholePixelsOfTheHintedFont) {
+    auto f = RealizeFont(Spec("Arial", -20));
+    ASSERT_TRUE(f);
+    // Cell increments of "H", "g", " " and "W" at 20 pixels per em.
+    EXPECT_EQ(AdvanceOf(*f, GlyphIndexOf(*f, 'H')), 14);
+    EXPECT_EQ(AdvanceOf(*f, GlyphIndexOf(*f, 'g')), 11);
+    EXPECT_EQ(AdvanceOf(*f, GlyphIndexOf(*f, ' ')), 6);
+    EXPECT_EQ(AdvanceOf(*f, GlyphIndexOf(*f, 'W')), 19);
+    auto g = GlyphOf(*f, GlyphIndexOf(*f, 'H'));
+    EXPECT_EQ(g->top, 14);  // cap height above the baseline
+    EXPECT_EQ(g->left, 1);
+    EXPECT_EQ(g->height, 14);
+    ASSERT_EQ(g->levels.size(), size_t(g->width) * g->height);
+    EXPECT_EQ(g->levels[1], 16);  // the stem is solid
+}
+
+TEST(FontEngine, WidthScalesTheAverageCharacterWidth) {
+    auto natural = RealizeFont(Spec("Arial", -20));
+    auto wide = RealizeFont(Spec("Arial", -20, 24));
+    ASSERT_TRUE(natural && wide);
+    EXPECT_EQ(MetricsOf(*wide).height, MetricsOf(*natural).height);
+    EXPECT_NEAR(MetricsOf(*wide).aveCharWidth, 24, 1);
+    EXPECT_GT(AdvanceOf(*wide, GlyphIndexOf(*wide, 'H')), 25);
+}
+
+TEST(FontEngine, SymbolFontsTakeBytesAndPrivateUseCodes) {
+    auto f = RealizeFont(Spec("Symbol", -20));
+    ASSERT_TRUE(f);
+    uint32_t alpha = GlyphIndexOf(*f, 0xF061);
+    EXPECT_NE(alpha, 0u);
+    EXPECT_EQ(GlyphIndexOf(*f, 0x61), alpha);
+    EXPECT_EQ(MetricsOf(*f).charset, SYMBOL_CHARSET);
+}
+
+TEST(FontEngine, HostileSizesAndIndicesStayBounded) {
+    const int32_t heights[] = {INT32_MIN, INT32_MAX, -1000000000, 1000000000, 0, 1, -1};
+    for (int32_t h : heights) {
+        auto f = RealizeFont(Spec("Arial", h, h));
+        ASSERT_TRUE(f) << h;
+        EXPECT_LE(MetricsOf(*f).height, kMaxFontPixels * 2) << h;
+        auto g = GlyphOf(*f, GlyphIndexOf(*f, 'M'));
+        EXPECT_LE(int64_t(g->width) * g->height, kMaxGlyphMaskPixels) << h;
+    }
+    auto f = RealizeFont(Spec("Arial", -12));
+    ASSERT_TRUE(f);
+    // Indices past the face's glyphs draw the missing glyph.
+    EXPECT_EQ(GlyphOf(*f, 0xFFFFFFFFu).get(), GlyphOf(*f, 0).get());
+    EXPECT_EQ(GlyphIndexOf(*f, 0x10FFFF), 0u);
+}
+
+TEST(FontEngine, TextBlendsInTheGammaOfThePlatform) {
+    // Black on white at each coverage level, as the platform draws it.
+    const uint8_t expected[17] = {255, 248, 240, 233, 225, 217, 208, 199, 189,
+                                  178, 167, 154, 140, 124, 104, 77,  0};
+    for (unsigned level = 0; level <= 16; ++level) {
+        uint32_t out = BlendTextPixel(0x000000, 0xFFFFFF, level);
+        EXPECT_NEAR(int(out & 0xFF), int(expected[level]), 1) << level;
+        EXPECT_EQ(out & 0xFF, (out >> 8) & 0xFF);
+    }
+    EXPECT_EQ(BlendTextPixel(0x123456, 0xABCDEF, 16), 0x123456u);
+    EXPECT_EQ(BlendTextPixel(0x123456, 0xABCDEF, 0), 0xABCDEFu);
+}
+
+}  // namespace
+}  // namespace zeph
