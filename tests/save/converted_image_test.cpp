@@ -116,3 +116,46 @@ TEST_P(MissingBuffersTest, LargestAcceptedPaletteFitsTheScratchBuffer) {
     host.SetConverted(32767, 1, 8, 32768, 256);
     EXPECT_EQ(Save(GetParam(), 8), FLT_SUCCESS) << "the widest a WMF can describe";
 }
+
+// Seeded random conversions: every save either is refused with nothing
+// written, or writes a file whose own totals describe it exactly.
+TEST_F(SaveFixture, RandomConversionsGiveWholeFilesOrNone) {
+    uint32_t seed = 12345;
+    auto next = [&seed](int32_t low, int32_t high) {
+        seed = seed * 1664525u + 1013904223u;
+        return low + static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(high - low + 1));
+    };
+    const int32_t depths[] = {0, 1, 4, 7, 8, 16, 24, 32, 33};
+    int accepted = 0;
+    for (int i = 0; i < 3000; ++i) {
+        FakeHost fresh;
+        fresh.ExpectSource = &source;
+        source.Height = next(0, 40);
+        const int32_t bits = depths[next(0, 8)];
+        fresh.SetConverted(next(-2, 40), next(-2, 42), bits, next(-4, 180), next(-2, 300), next(-1, 70000));
+        const int32_t format = next(0, 1) ? FLT_FORMAT_EMF : FLT_FORMAT_WMF;
+        const int32_t requested = next(0, 1) ? 8 : 24;
+        const int32_t result = Save(format, requested);
+        ASSERT_FALSE(fresh.GuardBroken);
+        ASSERT_EQ(fresh.LiveBytes, 0);
+        ASSERT_EQ(fresh.Ends, 1);
+        const std::vector<uint8_t> &f = fresh.Disk[name];
+        if (result != FLT_SUCCESS) {
+            ASSERT_TRUE(result == FLT_FAILURE || result == FLT_ERR_FORMAT) << result;
+            ASSERT_TRUE(f.empty());
+            continue;
+        }
+        ++accepted;
+        const HostBitmap &c = fresh.Converted;
+        const uint64_t rows = static_cast<uint64_t>(c.BytesPerLine) * c.Height;
+        if (format == FLT_FORMAT_EMF) {
+            const uint64_t eof = requested == 8 ? 1044 : 20;
+            ASSERT_EQ(f.size(), 296 + 4 * static_cast<uint64_t>(c.ColorCount) + rows + eof);
+            ASSERT_EQ(U32At(f, 48), f.size());
+        } else {
+            ASSERT_EQ(f.size(), (c.ColorCount ? 166 + 8 * static_cast<uint64_t>(c.ColorCount) : 142) + rows);
+            ASSERT_EQ(f.size(), 22 + 2 * static_cast<uint64_t>(U32At(f, 28)));
+        }
+    }
+    EXPECT_GT(accepted, 100) << "the generator should also make acceptable conversions";
+}
