@@ -1,0 +1,281 @@
+// The EMF player against a recording DC: what each record asks of the
+// drawing API, how the walk treats damaged record sizes, the playback frame
+// and the metafile's handle table.
+#include <gtest/gtest.h>
+
+#include "emf_builder.h"
+#include "play/emf_player.h"
+#include "recording_api.h"
+
+namespace {
+
+using emftest::EmfBuilder;
+using Calls = std::vector<std::string>;
+
+constexpr uint32_t EMR_POLYGON16 = 86, EMR_RECTANGLE = 43, EMR_SETBKMODE = 18,
+                   EMR_CREATEBRUSHINDIRECT = 39, EMR_SELECTOBJECT = 37, EMR_DELETEOBJECT = 40,
+                   EMR_SAVEDC = 33, EMR_RESTOREDC = 34, EMR_SETMAPMODE = 17,
+                   EMR_SETWINDOWEXTEX = 9, EMR_SETVIEWPORTEXTEX = 11, EMR_SETWINDOWORGEX = 10,
+                   EMR_MODIFYWORLDTRANSFORM = 36, EMR_POLYPOLYGON = 8, EMR_EXTTEXTOUTW = 84,
+                   EMR_EXTSELECTCLIPRGN = 75, EMR_STRETCHDIBITS = 81, EMR_EOF = 14,
+                   EMR_SETMITERLIMIT = 58, EMR_EXTCREATEPEN = 95;
+
+Calls Play(const EmfBuilder &b, RECT rect = RECT{0, 0, 100, 100}, bool eof = true) {
+    rec::Reset();
+    std::vector<uint8_t> bytes = b.Build(eof);
+    EXPECT_TRUE(zeph::PlayEmfBytes(rec::TestDc(), bytes.data(), bytes.size(), &rect));
+    return rec::calls;
+}
+
+Calls Draws(const EmfBuilder &b) {
+    Play(b);
+    return rec::Only({"Rectangle", "Polygon", "PolyPolygon", "SetBkMode"});
+}
+
+// ---- The walk ---------------------------------------------------------------
+
+struct WalkCase {
+    const char *name;
+    std::vector<uint32_t> damaged;  // words placed between two rectangles
+    bool secondDrawn;
+};
+
+TEST(EmfWalk, DamagedRecordSizes) {
+    const WalkCase cases[] = {
+        // The platform stops at a size it cannot step over and keeps what it drew.
+        {"size past the end", {EMR_SETBKMODE, 100000, 1}, false},
+        {"size below a record head", {EMR_SETBKMODE, 4, 1}, false},
+        {"size zero", {EMR_SETBKMODE, 0, 1}, false},
+        {"size not a multiple of four", {EMR_SETBKMODE, 13, 1, 0}, false},
+        // A record too short for its type is skipped; the walk goes on.
+        {"rectangle too short", {EMR_RECTANGLE, 12, 1}, true},
+        {"unknown type", {200, 12, 1}, true},
+    };
+    for (const WalkCase &c : cases) {
+        EmfBuilder b;
+        b.Rec(EMR_RECTANGLE, {1, 2, 3, 4});
+        b.body.insert(b.body.end(), 0, 0);
+        for (uint32_t w : c.damaged) EmfBuilder::Put32(b.body, w);
+        b.Rec(EMR_RECTANGLE, {5, 6, 7, 8});
+        Calls want{"Rectangle(1,2,3,4)"};
+        if (c.secondDrawn) want.push_back("Rectangle(5,6,7,8)");
+        EXPECT_EQ(Draws(b), want) << c.name;
+    }
+}
+
+TEST(EmfWalk, NothingAfterEof) {
+    EmfBuilder b;
+    b.Rec(EMR_RECTANGLE, {1, 2, 3, 4}).Rec(EMR_EOF, {0, 16, 20}).Rec(EMR_RECTANGLE, {5, 6, 7, 8});
+    EXPECT_EQ(Draws(b), Calls{"Rectangle(1,2,3,4)"});
+}
+
+TEST(EmfWalk, MissingEofStillPlaysEveryRecord) {
+    EmfBuilder b;
+    b.Rec(EMR_RECTANGLE, {1, 2, 3, 4}).Rec(EMR_RECTANGLE, {5, 6, 7, 8});
+    Play(b, RECT{0, 0, 100, 100}, false);
+    EXPECT_EQ(rec::Only({"Rectangle"}), (Calls{"Rectangle(1,2,3,4)", "Rectangle(5,6,7,8)"}));
+}
+
+TEST(EmfWalk, NotAnEmfIsRefused) {
+    const uint8_t junk[8] = {1, 0, 0, 0, 8, 0, 0, 0};
+    static_assert(sizeof junk == 8);
+    RECT r{0, 0, 10, 10};
+    EXPECT_FALSE(zeph::PlayEmfBytes(rec::TestDc(), junk, sizeof junk, &r));
+    std::vector<uint8_t> bytes = EmfBuilder().Build();
+    bytes[40] = 'X';  // signature
+    EXPECT_FALSE(zeph::PlayEmfBytes(rec::TestDc(), bytes.data(), bytes.size(), &r));
+}
+
+// ---- Frame and mapping -------------------------------------------------------
+
+TEST(EmfFrame, FrameIsStretchedOverTheRectangleAndStateRestored) {
+    EmfBuilder b;  // frame 0..2500 = 100 reference pixels
+    Calls calls = Play(b, RECT{10, 20, 210, 70});
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[0], "SaveDC()");
+    EXPECT_EQ(calls[1], "SetGraphicsMode(2)");
+    EXPECT_EQ(calls[2], "SetWorldTransform(2,0,0,0.5,10,20)");
+    Calls tail(calls.end() - 3, calls.end());
+    EXPECT_EQ(tail, (Calls{"RestoreDC(1)", "SetWorldTransform(1,0,0,1,0,0)", "SetGraphicsMode(1)"}));
+}
+
+TEST(EmfFrame, FrameOffsetIsTakenOff) {
+    EmfBuilder b;
+    b.frame[0] = 250;  // 10 pixels
+    b.frame[1] = 500;  // 20 pixels
+    b.frame[2] = 2750;
+    b.frame[3] = 3000;
+    Play(b);
+    EXPECT_EQ(rec::Only({"SetWorldTransform"})[0], "SetWorldTransform(1,0,0,1,-10,-20)");
+}
+
+TEST(EmfFrame, MetafileMappingAppliesInsideTheFrame) {
+    EmfBuilder b;
+    b.Rec(EMR_SETMAPMODE, {MM_ANISOTROPIC})
+        .Rec(EMR_SETWINDOWEXTEX, {1000, 1000})
+        .Rec(EMR_SETVIEWPORTEXTEX, {100, 50})
+        .Rec(EMR_SETWINDOWORGEX, {uint32_t(-100), 0});
+    Play(b, RECT{0, 0, 200, 200});
+    Calls xf = rec::Only({"SetWorldTransform"});
+    // Window 1000 -> viewport 100 across (0.1), 50 down (0.05), then the frame's 2x.
+    EXPECT_EQ(xf[xf.size() - 2], "SetWorldTransform(0.2,0,0,0.1,20,0)");
+}
+
+TEST(EmfFrame, FixedMappingModeUsesTheRecordingDevice) {
+    EmfBuilder b;  // 4 pixels per millimetre
+    b.Rec(EMR_SETMAPMODE, {MM_LOMETRIC});
+    Play(b);
+    Calls xf = rec::Only({"SetWorldTransform"});
+    // A tenth of a millimetre is 0.4 pixels; y grows upwards.
+    EXPECT_EQ(xf[1], "SetWorldTransform(0.4,0,0,-0.4,0,0)");
+}
+
+TEST(EmfFrame, ScalingsBeforeAScalableModeAreIgnored) {
+    EmfBuilder b;
+    b.Rec(EMR_SETWINDOWEXTEX, {10, 10}).Rec(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+    Play(b);
+    Calls xf = rec::Only({"SetWorldTransform"});
+    // MM_TEXT extents are 1:1 and MM_ANISOTROPIC keeps them.
+    EXPECT_EQ(xf[1], "SetWorldTransform(1,0,0,1,0,0)");
+}
+
+TEST(EmfFrame, WorldTransformComposesAndRestoreDcBringsItBack) {
+    EmfBuilder b;
+    auto F = EmfBuilder::F;
+    b.Rec(EMR_SAVEDC, {})
+        .Rec(EMR_MODIFYWORLDTRANSFORM, {F(2), 0, 0, F(3), F(5), F(7), MWT_LEFTMULTIPLY})
+        .Rec(EMR_RESTOREDC, {uint32_t(-1)})
+        .Rec(EMR_RESTOREDC, {uint32_t(-1)});  // nothing left to restore: refused
+    Play(b);
+    EXPECT_EQ(rec::Only({"SetWorldTransform", "RestoreDC"}),
+              (Calls{"SetWorldTransform(1,0,0,1,0,0)", "SetWorldTransform(2,0,0,3,5,7)",
+                     "RestoreDC(-1)", "SetWorldTransform(1,0,0,1,0,0)", "RestoreDC(1)",
+                     "SetWorldTransform(1,0,0,1,0,0)"}));
+}
+
+// ---- Handle table ------------------------------------------------------------
+
+TEST(EmfHandles, SlotsStockObjectsAndCleanUp) {
+    EmfBuilder b;
+    b.handles = 3;
+    b.Rec(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, 0xFF, 0})   // h0 in slot 1
+        .Rec(EMR_SELECTOBJECT, {1})
+        .Rec(EMR_CREATEBRUSHINDIRECT, {0, BS_SOLID, 0xFF, 0})  // slot 0 is the metafile's: h1 dropped
+        .Rec(EMR_CREATEBRUSHINDIRECT, {3, BS_SOLID, 0xFF, 0})  // past the table: h2 dropped
+        .Rec(EMR_SELECTOBJECT, {0})
+        .Rec(EMR_SELECTOBJECT, {2})                             // empty slot
+        .Rec(EMR_SELECTOBJECT, {0x80000000u | BLACK_BRUSH})
+        .Rec(EMR_CREATEBRUSHINDIRECT, {2, BS_SOLID, 0xFF, 0})  // h3 in slot 2
+        .Rec(EMR_DELETEOBJECT, {1})
+        .Rec(EMR_DELETEOBJECT, {1});                            // already gone
+    Play(b);
+    EXPECT_EQ(rec::Only({"SelectObject", "DeleteObject"}),
+              (Calls{"SelectObject(h0)", "DeleteObject(h1)", "DeleteObject(h2)", "SelectObject(stock4)",
+                     "DeleteObject(h0)", "DeleteObject(h3)"}));
+}
+
+// ---- Decoding ------------------------------------------------------------------
+
+TEST(EmfDecode, SixteenBitPointsAreSigned) {
+    EmfBuilder b;
+    b.Rec(EMR_POLYGON16, {0, 0, 0, 0, 3, 0xFFFE0001u, 0x00050004u, 0x80007FFFu});
+    EXPECT_EQ(Draws(b), Calls{"Polygon(1:-2 4:5 32767:-32768)"});
+}
+
+TEST(EmfDecode, PolyPolygonCountsMustFitThePoints) {
+    EmfBuilder ok, bad;
+    ok.Rec(EMR_POLYPOLYGON, {0, 0, 0, 0, 2, 4, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4});
+    EXPECT_EQ(Draws(ok), Calls{"PolyPolygon(1:1 2:2|3:3 4:4)"});
+    bad.Rec(EMR_POLYPOLYGON, {0, 0, 0, 0, 2, 4, 2, 3, 1, 1, 2, 2, 3, 3, 4, 4});
+    EXPECT_EQ(Draws(bad), Calls{});
+    // A point count beyond the record.
+    EmfBuilder longer;
+    longer.Rec(EMR_POLYPOLYGON, {0, 0, 0, 0, 1, 1000, 2, 1, 1, 2, 2});
+    EXPECT_EQ(Draws(longer), Calls{});
+}
+
+std::vector<uint8_t> Le(std::initializer_list<uint32_t> words) {
+    std::vector<uint8_t> v;
+    for (uint32_t w : words) EmfBuilder::Put32(v, w);
+    return v;
+}
+
+TEST(EmfDecode, ExtTextOutWithSpacing) {
+    // emrtext at 36: reference (5, 6), 2 chars at 76, options, rect, dx at 80.
+    EmfBuilder b;
+    std::vector<uint8_t> p = Le({0, 0, 0, 0, GM_ADVANCED, 0, 0, 5, 6, 2, 76, ETO_CLIPPED, 0, 0, 9, 9, 80});
+    for (uint8_t ch : {uint8_t('H'), uint8_t(0), uint8_t('i'), uint8_t(0)}) p.push_back(ch);
+    for (uint8_t v : Le({7, 8})) p.push_back(v);
+    ASSERT_EQ(p.size() + 8, 88u);
+    b.Raw(EMR_EXTTEXTOUTW, p);
+    Play(b);
+    EXPECT_EQ(rec::Only({"ExtTextOutW"}), Calls{"ExtTextOutW(5,6,4,rect,Hi,7 8)"});
+    // A spacing array outside the record is dropped rather than read.
+    EmfBuilder c;
+    p[72 - 8] = 200;
+    c.Raw(EMR_EXTTEXTOUTW, p);
+    Play(c);
+    EXPECT_EQ(rec::Only({"ExtTextOutW"}), Calls{"ExtTextOutW(5,6,4,rect,Hi,)"});
+}
+
+TEST(EmfDecode, CompatibleTextIsDrawnInTheCompatibleMode) {
+    EmfBuilder b;
+    std::vector<uint8_t> p = Le({0, 0, 0, 0, GM_COMPATIBLE, 0, 0, 5, 6, 1, 76, 0, 0, 0, 0, 0, 0});
+    for (uint8_t ch : {uint8_t('A'), uint8_t(0), uint8_t(0), uint8_t(0)}) p.push_back(ch);
+    b.Raw(EMR_EXTTEXTOUTW, p);
+    Play(b);
+    Calls c = rec::Only({"SetGraphicsMode", "ExtTextOutW"});
+    ASSERT_EQ(c.size(), 5u);
+    EXPECT_EQ(c[1], "SetGraphicsMode(1)");
+    EXPECT_EQ(c[2], "ExtTextOutW(5,6,0,null,A,)");
+    EXPECT_EQ(c[3], "SetGraphicsMode(2)");
+}
+
+TEST(EmfDecode, ClipRegionIsInDeviceUnitsOfTheRecordingDevice) {
+    EmfBuilder b;
+    // RGNDATA: header 32 bytes, one rectangle.
+    b.Raw(EMR_EXTSELECTCLIPRGN, Le({48, RGN_COPY, 32, 1, 1, 16, 0, 0, 10, 10, 0, 0, 10, 10}));
+    b.Raw(EMR_EXTSELECTCLIPRGN, Le({0, RGN_COPY}));
+    b.Raw(EMR_EXTSELECTCLIPRGN, Le({48, RGN_COPY, 32, 1, 5, 16, 0, 0, 10, 10, 0, 0, 10, 10}));  // 5 rects claimed
+    Play(b);
+    EXPECT_EQ(rec::Only({"ExtCreateRegion", "ExtSelectClipRgn"}),
+              (Calls{"ExtCreateRegion(xform,0:0:10:10)", "ExtSelectClipRgn(h0,5)", "ExtSelectClipRgn(null,5)"}));
+}
+
+// EMR_STRETCHDIBITS of a 2 x 2 24-bit DIB whose bits take `bitsBytes` bytes.
+EmfBuilder StretchDib(uint32_t width, uint32_t height, uint32_t bitsBytes) {
+    EmfBuilder b;
+    std::vector<uint8_t> p = Le({0, 0, 0, 0, 1, 2, 0, 0, width, height, 80, 40, 120, bitsBytes,
+                                 DIB_RGB_COLORS, SRCCOPY, 20, 30});
+    for (uint8_t v : Le({40, width, height, 0x00180001u, 0, 0, 0, 0, 0, 0})) p.push_back(v);
+    p.resize(p.size() + bitsBytes, 0xAB);
+    b.Raw(EMR_STRETCHDIBITS, p);
+    return b;
+}
+
+TEST(EmfDecode, DibBitsArePaddedToWhatTheHeaderDescribes) {
+    Play(StretchDib(2, 2, 16));
+    EXPECT_EQ(rec::Only({"StretchDIBits"}), Calls{"StretchDIBits(1,2,20,30,0,0,2,2,24,16,0,13369376)"});
+    Play(StretchDib(2, 2, 4));  // short bits: played over zeros
+    EXPECT_EQ(rec::Only({"StretchDIBits"}), Calls{"StretchDIBits(1,2,20,30,0,0,2,2,24,16,0,13369376)"});
+    Play(StretchDib(100000, 100000, 4));  // over the bitmap budget
+    EXPECT_EQ(rec::Only({"StretchDIBits"}), Calls{});
+}
+
+TEST(EmfDecode, GeometricPenWithUserStyle) {
+    EmfBuilder b;
+    uint32_t style = PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_MITER;
+    b.Rec(EMR_EXTCREATEPEN, {1, 0, 0, 0, 0, style, 12, BS_SOLID, 0xFF, 0, 2, 30, 10});
+    b.Rec(EMR_EXTCREATEPEN, {2, 0, 0, 0, 0, style, 12, BS_SOLID, 0xFF, 0, 200, 30, 10});  // entries beyond the record
+    Play(b);
+    EXPECT_EQ(rec::Only({"ExtCreatePen"}), Calls{"ExtCreatePen(74247,12,0,255,30 10)"});
+}
+
+TEST(EmfDecode, MiterLimitReadsAsFloatOrAsAnInteger) {
+    EmfBuilder b;
+    b.Rec(EMR_SETMITERLIMIT, {EmfBuilder::F(4.5f)}).Rec(EMR_SETMITERLIMIT, {7});
+    Play(b);
+    EXPECT_EQ(rec::Only({"SetMiterLimit"}), (Calls{"SetMiterLimit(4.5,null)", "SetMiterLimit(7,null)"}));
+}
+
+}  // namespace
