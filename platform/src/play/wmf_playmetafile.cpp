@@ -1,0 +1,9 @@
+// PlayMetaFile over the bytes a metafile handle holds.
+#include "metafile/handles.h"
+#include "play/wmf_player.h"
+
+extern "C" ZWAPI BOOL WINAPI PlayMetaFile(HDC dc, HMETAFILE metafile) {
+    zeph::MetafileBytes bytes;
+    if (!dc || !zeph::GetWmfBytes(metafile, &bytes)) return FALSE;
+    return zeph::PlayWmfBytes(dc, bytes.data, bytes.size) ? TRUE : FALSE;
+}
