@@ -225,8 +225,10 @@ TEST(WmfObjects, AFaceNameCutByTheRecordEndsThere) {
     EXPECT_EQ(PlayRecords({font}), (Lines{"CreateFontIndirectW(12,0,0,0,400,000,cs=0,'Ti')->#2"}));
 }
 
-TEST(WmfObjects, PatternStylesOfALogBrushMakeAHollowBrush) {
-    EXPECT_EQ(PlayRecords({Record(0x02FC, {BS_PATTERN, 0, 0, 0})}), (Lines{"CreateBrushIndirect(1,000000,0)->#2"}));
+TEST(WmfObjects, PatternStylesOfALogBrushTakeNoSlot) {
+    EXPECT_EQ(PlayRecords({Record(0x02FC, {BS_PATTERN, 0, 0, 0}), Record(0x02FC, {BS_DIBPATTERNPT, 0, 0, 0}),
+                           SolidBrush(0xFF), Select(0)}),
+              (Lines{"CreateBrushIndirect(0,0000ff,0)->#2", "SelectObject(#2)"}));
 }
 
 TEST(WmfObjects, PalettesAreCreatedSelectedAndEdited) {
@@ -250,12 +252,14 @@ Bytes TwoScanRegion() {
 }
 
 TEST(WmfObjects, RegionsAreBuiltFromTheirScans) {
-    Lines calls = PlayRecords({TwoScanRegion(), SolidBrush(0xFF), Record(0x0228, {0, 1}),
-                               Record(0x0429, {0, 1, 3, 2}), Record(0x012A, {0}), Record(0x012B, {0}),
-                               Record(0x012C, {0}), Select(0)});
-    EXPECT_EQ(calls, (Lines{"ExtCreateRegion(3: 0,0,5,10 8,0,9,10 2,10,4,20)->#2",
-                            "CreateBrushIndirect(0,0000ff,0)->#3", "FillRgn(#2,#3)", "FrameRgn(#2,#3,2,3)",
-                            "InvertRgn(#2)", "PaintRgn(#2)", "SelectClipRgn(#2)", "SelectClipRgn(#2)"}));
+    // Region and frame records store their parameters in reverse: brush before region.
+    Lines calls = PlayRecords({SolidBrush(0xFF), TwoScanRegion(), Record(0x0228, {0, 1}),
+                               Record(0x0429, {3, 2, 0, 1}), Record(0x012A, {1}), Record(0x012B, {1}),
+                               Record(0x012C, {1}), Select(1)});
+    EXPECT_EQ(calls, (Lines{"CreateBrushIndirect(0,0000ff,0)->#2",
+                            "ExtCreateRegion(3: 0,0,5,10 8,0,9,10 2,10,4,20)->#3", "FillRgn(#3,#2)",
+                            "FrameRgn(#3,#2,2,3)", "InvertRgn(#3)", "PaintRgn(#3)", "SelectClipRgn(#3)",
+                            "SelectClipRgn(#3)"}));
 }
 
 TEST(WmfObjects, RegionRecordsWithHostileCountsStopAtTheirEnd) {
@@ -265,10 +269,13 @@ TEST(WmfObjects, RegionRecordsWithHostileCountsStopAtTheirEnd) {
 }
 
 TEST(WmfObjects, RegionOperationsIgnoreSlotsOfTheWrongKind) {
-    Lines calls = PlayRecords({SolidBrush(0xFF), Record(0x0228, {0, 0}), Record(0x012A, {0}), Record(0x012C, {0})});
-    EXPECT_EQ(calls, (Lines{"CreateBrushIndirect(0,0000ff,0)->#2"}));
-    // An empty slot resets clipping.
+    Lines calls = PlayRecords({SolidBrush(0xFF), SolidBrush(0xFF00), Record(0x0228, {0, 1}), Record(0x012A, {1}),
+                               Record(0x012C, {1})});
+    EXPECT_EQ(calls, (Lines{"CreateBrushIndirect(0,0000ff,0)->#2", "CreateBrushIndirect(0,00ff00,0)->#3"}));
+    // An empty slot and index 0 (whatever it holds) reset clipping.
     EXPECT_EQ(PlayRecords({Record(0x012C, {3})}), (Lines{"SelectClipRgn(#0)"}));
+    EXPECT_EQ(PlayRecords({TwoScanRegion(), Record(0x012C, {0})}),
+              (Lines{"ExtCreateRegion(3: 0,0,5,10 8,0,9,10 2,10,4,20)->#2", "SelectClipRgn(#0)"}));
 }
 
 // --- Hostile counts ----------------------------------------------------------

@@ -22,6 +22,8 @@ struct State {
     std::map<UINT, HGDIOBJ> selected;
     int dcTag = 0;
     int nextId = 1;
+    bool quiet = false;
+    size_t calls = 0;
 };
 
 State &S() {
@@ -30,6 +32,8 @@ State &S() {
 }
 
 void Add(const char *format, ...) {
+    ++S().calls;
+    if (S().quiet) return;
     char line[512];
     va_list args;
     va_start(args, format);
@@ -89,6 +93,7 @@ HDC Reset() {
     s.objects.clear();
     s.selected.clear();
     s.nextId = 1;
+    s.calls = 0;
     // Stock-like objects already selected, as a fresh DC has them.
     s.selected[OBJ_PEN] = Make(OBJ_PEN);
     s.selected[OBJ_BRUSH] = Make(OBJ_BRUSH);
@@ -100,6 +105,8 @@ HDC Reset() {
 }
 
 const std::vector<std::string> &Log() { return S().log; }
+void SetQuiet(bool quiet) { S().quiet = quiet; }
+size_t CallCount() { return S().calls; }
 
 std::vector<std::string> Calls(std::initializer_list<const char *> prefixes) {
     std::vector<std::string> out;

@@ -16,5 +16,8 @@ const std::vector<std::string> &Log();
 std::vector<std::string> Calls(std::initializer_list<const char *> prefixes);
 // Objects created and not deleted.
 int LiveObjects();
+// Counts calls without keeping their lines (for long replays).
+void SetQuiet(bool quiet);
+size_t CallCount();
 
 }  // namespace rec

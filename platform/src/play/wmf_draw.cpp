@@ -119,17 +119,18 @@ void Play_EXTFLOODFILL(Player &p, const RecordView &r) {
     ExtFloodFill(p.dc, ParamI(r, 4), ParamI(r, 3), ParamU32(r, 1), ParamU(r, 0));
 }
 
-// Region, brush.
+// Parameters are stored in the reverse order of FillRgn's arguments: brush,
+// region (the order some format descriptions give the other way round).
 void Play_FILLREGION(Player &p, const RecordView &r) {
-    HRGN region = RegionAt(p, ParamU(r, 0));
-    HBRUSH brush = BrushAt(p, ParamU(r, 1));
+    HBRUSH brush = BrushAt(p, ParamU(r, 0));
+    HRGN region = RegionAt(p, ParamU(r, 1));
     if (region && brush) FillRgn(p.dc, region, brush);
 }
-// Region, brush, height, width.
+// Reversed as well: height, width, brush, region.
 void Play_FRAMEREGION(Player &p, const RecordView &r) {
-    HRGN region = RegionAt(p, ParamU(r, 0));
-    HBRUSH brush = BrushAt(p, ParamU(r, 1));
-    if (region && brush) FrameRgn(p.dc, region, brush, ParamI(r, 3), ParamI(r, 2));
+    HBRUSH brush = BrushAt(p, ParamU(r, 2));
+    HRGN region = RegionAt(p, ParamU(r, 3));
+    if (region && brush) FrameRgn(p.dc, region, brush, ParamI(r, 1), ParamI(r, 0));
 }
 void Play_INVERTREGION(Player &p, const RecordView &r) {
     HRGN region = RegionAt(p, ParamU(r, 0));

@@ -18,7 +18,8 @@ void Play_CREATEPENINDIRECT(Player &p, const RecordView &r) {
 }
 
 // LogBrush: style, colour, hatch.  Pattern styles cannot be made from this
-// record (there is no bitmap in it); the platform makes a hollow brush of them.
+// record (it carries no bitmap, and its hatch field cannot be a handle):
+// the platform makes no object of them, so they take no slot.
 void Play_CREATEBRUSHINDIRECT(Player &p, const RecordView &r) {
     LOGBRUSH brush{};
     brush.lbStyle = ParamU(r, 0);
@@ -27,7 +28,7 @@ void Play_CREATEBRUSHINDIRECT(Player &p, const RecordView &r) {
     if (brush.lbStyle == BS_PATTERN || brush.lbStyle == BS_DIBPATTERN ||
         brush.lbStyle == BS_DIBPATTERNPT || brush.lbStyle == BS_PATTERN8X8 ||
         brush.lbStyle == BS_DIBPATTERN8X8)
-        brush.lbStyle = BS_NULL;
+        return;
     AddObject(p, CreateBrushIndirect(&brush));
 }
 

@@ -68,11 +68,12 @@ void Play_EXCLUDECLIPRECT(Player &p, const RecordView &r) {
 void Play_OFFSETCLIPRGN(Player &p, const RecordView &r) {
     OffsetClipRgn(p.dc, ParamI(r, 1), ParamI(r, 0));
 }
-// An empty slot selects no region, which resets clipping to the whole surface.
+// Index 0 selects no region, whatever slot 0 holds, as does an empty slot:
+// clipping goes back to the whole surface.
 void Play_SELECTCLIPREGION(Player &p, const RecordView &r) {
     uint16_t index = ParamU(r, 0);
-    if (index >= p.objects.size()) return;
-    HGDIOBJ object = p.objects[index];
+    if (index >= p.objects.size() && index != 0) return;
+    HGDIOBJ object = index ? p.objects[index] : nullptr;
     if (object && GetObjectType(object) != OBJ_REGION) return;
     SelectClipRgn(p.dc, static_cast<HRGN>(object));
 }

@@ -1,0 +1,192 @@
+// Small hand-made placeable WMFs whose pictures were rendered once by the
+// reference renderer at 96 dpi and committed as golden PNGs (golden/NAME.png).
+// `wmfplay_golden_writer DIR` writes them as files to render again.
+#pragma once
+#include <string>
+#include <vector>
+#include "wmf_builder.h"
+#include "zephwin.h"
+
+namespace wmftest {
+
+// Placeable header (bounding box 0,0,w,h at 96 units per inch) and the metafile.
+inline Bytes Placeable(int w, int h, const Bytes &wmf) {
+    Bytes b;
+    PutU32(b, 0x9AC6CDD7u);
+    PutU16(b, 0);
+    PutU16(b, 0);
+    PutU16(b, 0);
+    PutU16(b, uint16_t(w));
+    PutU16(b, uint16_t(h));
+    PutU16(b, 96);
+    PutU32(b, 0);
+    uint16_t sum = 0;
+    for (size_t i = 0; i < b.size(); i += 2) sum ^= uint16_t(b[i] | b[i + 1] << 8);
+    PutU16(b, sum);
+    b.insert(b.end(), wmf.begin(), wmf.end());
+    return b;
+}
+
+inline Bytes Pen(int style, int width, uint32_t c) { return Record(0x02FA, {style, width, 0, Lo(c), Hi(c)}); }
+inline Bytes Brush(int style, uint32_t c, int hatch = 0) { return Record(0x02FC, {style, Lo(c), Hi(c), hatch}); }
+inline Bytes Sel(int i) { return Record(0x012D, {i}); }
+inline Bytes Del(int i) { return Record(0x01F0, {i}); }
+inline Bytes Rect(int l, int t, int r, int b) { return Record(0x041B, {b, r, t, l}); }
+inline Bytes Pts(uint16_t fn, std::initializer_list<int> xy) {
+    std::vector<int> p;
+    p.push_back(int(xy.size() / 2));
+    p.insert(p.end(), xy.begin(), xy.end());
+    Bytes b;
+    PutU32(b, uint32_t(3 + p.size()));
+    PutU16(b, fn);
+    for (int v : p) PutU16(b, uint16_t(v));
+    return b;
+}
+
+struct GoldenCase {
+    std::string name;
+    int width, height;
+    Bytes file;           // placeable WMF
+    double tolerance;     // fraction of pixels allowed to mismatch (3x3 neighbourhood, threshold 64)
+    const char *why;      // reason for a tolerance above zero
+};
+
+inline Bytes Dib24(int w, int h, std::initializer_list<uint32_t> pixels) {
+    Bytes b;
+    PutU32(b, 40);
+    PutU32(b, uint32_t(w));
+    PutU32(b, uint32_t(h));
+    PutU16(b, 1);
+    PutU16(b, 24);
+    for (int i = 0; i < 6; ++i) PutU32(b, 0);
+    int stride = (w * 3 + 3) & ~3;
+    auto it = pixels.begin();
+    for (int y = 0; y < h; ++y) {
+        int n = 0;
+        for (int x = 0; x < w; ++x, ++it) {
+            uint32_t c = it != pixels.end() ? *it : 0;
+            b.push_back(uint8_t(c >> 16));  // blue
+            b.push_back(uint8_t(c >> 8));
+            b.push_back(uint8_t(c));        // red
+            n += 3;
+        }
+        for (; n < stride; ++n) b.push_back(0);
+    }
+    return b;
+}
+
+inline Bytes Dib1(int w, int h, uint32_t c0, uint32_t c1, const std::vector<uint8_t> &rows) {
+    Bytes b;
+    PutU32(b, 40);
+    PutU32(b, uint32_t(w));
+    PutU32(b, uint32_t(h));
+    PutU16(b, 1);
+    PutU16(b, 1);
+    for (int i = 0; i < 6; ++i) PutU32(b, 0);
+    PutU32(b, c0);
+    PutU32(b, c1);
+    b.insert(b.end(), rows.begin(), rows.end());
+    return b;
+}
+
+inline Bytes ParamsThen(std::initializer_list<int> params, const Bytes &tail) {
+    Bytes b;
+    for (int p : params) PutU16(b, uint16_t(p));
+    b.insert(b.end(), tail.begin(), tail.end());
+    return b;
+}
+
+inline std::vector<GoldenCase> GoldenCases() {
+    const uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kBlack = 0;
+    std::vector<GoldenCase> cases;
+    cases.push_back({"shapes", 64, 64,
+                     Placeable(64, 64, Metafile({Pen(PS_SOLID, 1, kBlack), Sel(0), Brush(BS_SOLID, kRed), Sel(1),
+                                                 Rect(2, 2, 30, 20), Record(0x0418, {60, 62, 34, 34}),
+                                                 Record(0x061C, {10, 10, 60, 30, 36, 4})})),
+                     0.0, ""});
+    cases.push_back({"mapping", 64, 64,
+                     Placeable(64, 64, Metafile({Record(0x0103, {8}), Record(0x020B, {-100, -100}),
+                                                 Record(0x020C, {200, 200}), Pen(PS_NULL, 0, 0), Sel(0),
+                                                 Brush(BS_SOLID, kBlue), Sel(1), Rect(-100, -100, 0, 0),
+                                                 Record(0x020F, {50, 50}), Brush(BS_SOLID, kGreen), Sel(2), Rect(0, 0, 40, 20)})),
+                     0.0, ""});
+    cases.push_back({"save_restore", 64, 64,
+                     Placeable(64, 64, Metafile({Pen(PS_NULL, 0, 0), Sel(0), Brush(BS_SOLID, kRed), Sel(1),
+                                                 Record(0x001E, {}), Brush(BS_SOLID, kGreen), Sel(2),
+                                                 Record(0x0416, {40, 40, 0, 0}), Rect(0, 0, 64, 32),
+                                                 Record(0x0127, {-1}), Rect(0, 32, 64, 64)})),
+                     0.0, ""});
+    cases.push_back({"handles", 64, 64,
+                     Placeable(64, 64, Metafile({Pen(PS_NULL, 0, 0), Sel(0), Brush(BS_SOLID, kRed),
+                                                 Brush(BS_SOLID, kGreen), Del(1), Brush(BS_SOLID, kBlue), Sel(1),
+                                                 Rect(0, 0, 32, 64), Sel(2), Rect(32, 0, 64, 64)}, 3)),
+                     0.0, ""});
+    cases.push_back({"clipping", 64, 64,
+                     Placeable(64, 64, Metafile({Pen(PS_NULL, 0, 0), Sel(0), Brush(BS_SOLID, kBlue), Sel(1),
+                                                 Record(0x0416, {56, 56, 8, 8}), Record(0x0415, {40, 40, 24, 24}),
+                                                 Record(0x0220, {4, 4}), Rect(0, 0, 64, 64)})),
+                     0.0, ""});
+    cases.push_back({"polyfill", 64, 64,
+                     Placeable(64, 64, Metafile({Pen(PS_SOLID, 1, kBlack), Sel(0), Brush(BS_SOLID, kGreen), Sel(1),
+                                                 Record(0x0538, {2, 4, 4, 2, 2, 30, 2, 30, 30, 2, 30, 10, 10, 20,
+                                                                 10, 20, 20, 10, 20}),
+                                                 Record(0x0106, {2}),
+                                                 Record(0x0538, {2, 4, 4, 34, 34, 62, 34, 62, 62, 34, 62, 42, 42,
+                                                                 52, 42, 52, 52, 42, 52}),
+                                                 Pts(0x0324, {40, 2, 62, 20, 34, 28})})),
+                     0.0, ""});
+    cases.push_back({"lines_rop2", 64, 64,
+                     Placeable(64, 64, Metafile({Pen(PS_NULL, 0, 0), Sel(0), Brush(BS_SOLID, kRed), Sel(1),
+                                                 Rect(0, 0, 40, 40), Pen(PS_SOLID, 1, 0xFFFFFF), Sel(2),
+                                                 Record(0x0104, {R2_XORPEN}), Record(0x0214, {5, 5}),
+                                                 Record(0x0213, {60, 60}), Pts(0x0325, {2, 60, 60, 2, 60, 30}),
+                                                 Record(0x0104, {R2_COPYPEN}), Pen(PS_SOLID, 5, kBlue), Sel(3),
+                                                 Record(0x0214, {50, 5}), Record(0x0213, {50, 30})})),
+                     0.0, ""});
+    cases.push_back({"hatch_bkmode", 64, 64,
+                     Placeable(64, 64, Metafile({Pen(PS_NULL, 0, 0), Sel(0), Record(0x0201, {Lo(kGreen), Hi(kGreen)}),
+                                                 Brush(BS_HATCHED, kBlue, HS_CROSS), Sel(1), Rect(0, 0, 32, 64),
+                                                 Record(0x0102, {TRANSPARENT}), Brush(BS_HATCHED, kRed, HS_DIAGCROSS),
+                                                 Sel(2), Rect(32, 0, 64, 64)})),
+                     0.0, ""});
+    cases.push_back({"arcs", 64, 64,
+                     Placeable(64, 64, Metafile({Pen(PS_SOLID, 1, kBlack), Sel(0), Brush(BS_SOLID, kGreen), Sel(1),
+                                                 Record(0x081A, {2, 30, 30, 2, 30, 30, 2, 2}),
+                                                 Record(0x0830, {34, 62, 62, 34, 30, 62, 2, 34}),
+                                                 Record(0x0817, {62, 34, 34, 62, 62, 30, 34, 2})})),
+                     0.0, ""});
+    cases.push_back({"stretchdib", 64, 64,
+                     Placeable(64, 64, Metafile({RecordBytes(0x0F43, ParamsThen({0x0020, 0x00CC, 0, 2, 2, 0, 0, 32, 32, 4, 4},
+                                                                              Dib24(2, 2, {kRed, kGreen, kBlue, 0xFFFF00}))),
+                                                 RecordBytes(0x0B41, ParamsThen({0x0020, 0x00CC, 8, 8, 0, 0, 24, 24, 36, 36},
+                                                                              Dib1(8, 8, kBlack, 0x00FFFF,
+                                                                                   {0xAA, 0, 0, 0, 0x55, 0, 0, 0, 0xAA, 0, 0, 0,
+                                                                                    0x55, 0, 0, 0, 0xF0, 0, 0, 0, 0x0F, 0, 0, 0,
+                                                                                    0xFF, 0, 0, 0, 0x00, 0, 0, 0})))})),
+                     0.0, ""});
+    cases.push_back({"patblt", 64, 64,
+                     Placeable(64, 64, Metafile({Brush(BS_SOLID, kBlue), Sel(0),
+                                                 Record(0x061D, {Lo(PATCOPY), Hi(PATCOPY), 40, 40, 4, 4}),
+                                                 Record(0x061D, {Lo(DSTINVERT), Hi(DSTINVERT), 40, 40, 20, 20}),
+                                                 Record(0x0940, {Lo(BLACKNESS), Hi(BLACKNESS), 0, 0, 0, 8, 8, 50, 50})})),
+                     0.0, ""});
+    cases.push_back({"region", 64, 64,
+                     Placeable(64, 64, Metafile({Record(0x06FF, {0, 6, 1, 0, 0, 2, 6, 0, 0, 50, 50,
+                                                                 4, 4, 20, 4, 20, 30, 50, 4,
+                                                                 2, 20, 50, 10, 40, 2}),
+                                                 Brush(BS_SOLID, kRed), Brush(BS_SOLID, kBlue),
+                                                 Record(0x0228, {1, 0}), Record(0x0429, {2, 3, 2, 0})})),
+                     0.0, ""});
+    cases.push_back({"setpixel_dashes", 64, 64,
+                     Placeable(64, 64, Metafile({Record(0x041F, {Lo(kRed), Hi(kRed), 10, 10}),
+                                                 Record(0x041F, {Lo(kBlue), Hi(kBlue), 11, 12}),
+                                                 Pen(PS_DASH, 1, kBlack), Sel(0), Record(0x0214, {20, 2}),
+                                                 Record(0x0213, {20, 62}), Pen(PS_DOT, 1, kBlack), Sel(1),
+                                                 Record(0x0214, {30, 2}), Record(0x0213, {30, 62}),
+                                                 Pen(PS_DASHDOT, 1, kRed), Sel(2), Record(0x0214, {40, 2}),
+                                                 Record(0x0213, {40, 62})})),
+                     0.0, ""});
+    return cases;
+}
+
+}  // namespace wmftest
