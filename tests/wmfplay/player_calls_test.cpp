@@ -278,6 +278,20 @@ TEST(WmfObjects, RegionOperationsIgnoreSlotsOfTheWrongKind) {
               (Lines{"ExtCreateRegion(3: 0,0,5,10 8,0,9,10 2,10,4,20)->#2", "SelectClipRgn(#0)"}));
 }
 
+TEST(WmfText, StringsAreDecodedInTheCodePageOfTheSelectedFont) {
+    // Shift-JIS: 0x82 0xA0 is HIRAGANA LETTER A; its two dx entries make one advance.
+    Bytes sjis = Record(0x02FB, {12, 0, 0, 0, 400, 0, 0 | SHIFTJIS_CHARSET << 8, 0, 0});
+    Lines calls = PlayRecords({sjis, Select(0), Record(0x0A32, {0, 0, 3, 0, 0x82 | 0xA0 << 8, 'A', 7, 3, 5})});
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2], "ExtTextOutW(0,0,0,-,'\\u3042A',10 5)");
+    // Symbol fonts keep the byte values in the private-use page.
+    Bytes symbol = Record(0x02FB, {12, 0, 0, 0, 400, 0, 0 | SYMBOL_CHARSET << 8, 0, 0, 'S' | 'y' << 8, 0});
+    calls = PlayRecords({symbol, Select(0), Record(0x0521, {1, 0x61, 0, 0})});
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "CreateFontIndirectW(12,0,0,0,400,000,cs=2,'Sy')->#2");
+    EXPECT_EQ(calls[2], "ExtTextOutW(0,0,0,-,'\\uf061',-)");
+}
+
 // --- Hostile counts ----------------------------------------------------------
 
 TEST(WmfHostile, PointCountsAreCutToTheRecord) {

@@ -1,30 +1,30 @@
 #include "play/wmf_text_bytes.h"
 
+#include "text/codepage.h"
+
 namespace zeph::wmf {
-namespace {
-
-// Windows-1252 for 0x80..0x9F; the rest of the page is Latin-1.  Used for
-// every single-byte charset until per-charset code pages are wired in.
-constexpr uint16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-WCHAR Cp1252(uint8_t b) { return b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : WCHAR(b); }
-
-}  // namespace
 
 WideText DecodeTextBytes(const uint8_t *bytes, size_t count, uint8_t charset, const int16_t *dx) {
+    DecodedText decoded = DecodeCodePage(bytes, count, CodePageOfCharset(charset));
     WideText out;
-    out.chars.reserve(count);
-    if (dx) out.dx.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        // Symbol fonts keep their byte values in the private-use page the
-        // fonts' symbol tables use.
-        out.chars.push_back(charset == SYMBOL_CHARSET ? WCHAR(0xF000 | bytes[i]) : Cp1252(bytes[i]));
-        if (dx) out.dx.push_back(dx[i]);
+    out.chars.assign(decoded.units.begin(), decoded.units.end());
+    if (!dx) return out;
+    // A character advances by the entries of all its bytes: writers put the
+    // whole advance on a lead byte and zero on its trail byte, or split it.
+    size_t n = decoded.units.size();
+    out.dx.assign(n, 0);
+    for (size_t j = 0; j < n; ++j) {
+        uint32_t first = decoded.byteIndex[j];
+        if (j > 0 && decoded.byteIndex[j - 1] == first) continue;  // second unit of one byte
+        size_t end = count;
+        for (size_t k = j + 1; k < n; ++k)
+            if (decoded.byteIndex[k] != first) {
+                end = decoded.byteIndex[k];
+                break;
+            }
+        int sum = 0;
+        for (size_t b = first; b < end && b < count; ++b) sum += dx[b];
+        out.dx[j] = sum;
     }
     return out;
 }

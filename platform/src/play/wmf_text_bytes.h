@@ -15,7 +15,8 @@ struct WideText {
     std::vector<INT> dx;  // per character, when the record has a dx array
 };
 
-// Converts `count` bytes in the code page of `charset`; `dx` (per byte) may be null.
+// Converts `count` bytes in the code page of `charset` (symbol fonts keep their
+// byte values in U+F0xx); `dx` (per byte) may be null.
 WideText DecodeTextBytes(const uint8_t *bytes, size_t count, uint8_t charset, const int16_t *dx);
 
 }  // namespace zeph::wmf
