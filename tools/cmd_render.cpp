@@ -1,3 +1,330 @@
+// zephwmf render FILE -o OUT.png [--dpi N] [--size WxH]
+// zephwmf render --vector FILE -o OUT
+//
+// A raster load as a host does it: fltInfo on the opened file, a host bitmap
+// of the size it reports (or of --size, for an EMF), fltLoad with a row
+// callback that keeps every row, and the picture written as a 24-bit PNG.
+// Rows arrive bottom row first; the PNG is written top row first.
+//
+// With --vector the load goes to the vector engine instead, and the
+// metafile that the engine's drawing then holds is written to OUT.
+//
+// The output is written to a temporary name beside OUT and renamed at the
+// end, so a failed render leaves no partial file behind.
+#include <png.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "commands.h"
-int CmdRender(int, char **) { std::fprintf(stderr, "zephwmf: render is not available yet\n"); return 2; }
+#include "result_name.h"
+#include "zephcore.h"
+#include "zephvec.h"
+#include "zephwmf.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: zephwmf render FILE -o OUT.png [--dpi N] [--size WxH]\n"
+    "       zephwmf render --vector FILE -o OUT\n"
+    "  -o OUT       the PNG to write (with --vector: the metafile the engine holds)\n"
+    "  --dpi N      resolution to render at, in dots per inch (default 0: the file's own)\n"
+    "  --size WxH   bitmap size in pixels for an EMF (a WMF always gets the size its\n"
+    "               header works out)\n"
+    "  --vector     load into a drawing of the vector engine instead of a bitmap\n"
+    "Exit status 0 on success, 1 when the file cannot be rendered, 2 on a usage error.\n";
+
+// Largest picture the tool keeps in memory, in bytes of 24-bit rows.
+constexpr uint64_t kMaxPictureBytes = uint64_t{1} << 30;
+
+struct Options {
+    const char *input = nullptr;
+    const char *output = nullptr;
+    int32_t resolution = 0;
+    int32_t width = 0, height = 0;  // 0: the size fltInfo reports
+    bool vector = false;
+};
+
+bool ParseWhole(const char *text, long long low, long long high, long long *out) {
+    if (!text || !*text) return false;
+    errno = 0;
+    char *end = nullptr;
+    long long value = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < low || value > high) return false;
+    *out = value;
+    return true;
+}
+
+bool ParseSize(const char *text, int32_t *width, int32_t *height) {
+    if (!text) return false;
+    const char *x = std::strchr(text, 'x');
+    if (!x) return false;
+    std::string w(text, x);
+    long long wv = 0, hv = 0;
+    if (!ParseWhole(w.c_str(), 1, INT32_MAX, &wv) || !ParseWhole(x + 1, 1, INT32_MAX, &hv)) return false;
+    *width = static_cast<int32_t>(wv);
+    *height = static_cast<int32_t>(hv);
+    return true;
+}
+
+// 0 to go on, otherwise the exit status.
+int ParseOptions(int argc, char **argv, Options *o, bool *help) {
+    bool optionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        const bool option = !optionsEnd && arg[0] == '-' && arg[1] != '\0';
+        if (option && std::strcmp(arg, "--") == 0) {
+            optionsEnd = true;
+        } else if (option && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
+            *help = true;
+            return 0;
+        } else if (option && std::strcmp(arg, "--vector") == 0) {
+            o->vector = true;
+        } else if (option && std::strcmp(arg, "-o") == 0) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "zephwmf render: -o needs a file name\n");
+                return 2;
+            }
+            o->output = argv[++i];
+        } else if (option && std::strcmp(arg, "--dpi") == 0) {
+            long long v = 0;
+            if (i + 1 >= argc || !ParseWhole(argv[i + 1], 0, INT32_MAX, &v)) {
+                std::fprintf(stderr, "zephwmf render: --dpi needs a whole number from 0 to %d\n", INT32_MAX);
+                return 2;
+            }
+            o->resolution = static_cast<int32_t>(v);
+            ++i;
+        } else if (option && std::strcmp(arg, "--size") == 0) {
+            if (i + 1 >= argc || !ParseSize(argv[i + 1], &o->width, &o->height)) {
+                std::fprintf(stderr, "zephwmf render: --size needs WIDTHxHEIGHT in pixels, e.g. 640x480\n");
+                return 2;
+            }
+            ++i;
+        } else if (option) {
+            std::fprintf(stderr, "zephwmf render: unknown option '%s'\n%s", arg, kUsage);
+            return 2;
+        } else if (!o->input) {
+            o->input = arg;
+        } else {
+            std::fprintf(stderr, "zephwmf render: one input file only ('%s' is a second)\n", arg);
+            return 2;
+        }
+    }
+    if (!o->input || !o->output) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    return 0;
+}
+
+std::string ResultText(int32_t result) {
+    const char *name = FltResultName(result);
+    std::string text = name ? name : "result";
+    return text + " (" + std::to_string(result) + ")";
+}
+
+int Fail(const Options &o, const std::string &why) {
+    std::fprintf(stderr, "zephwmf render: %s: %s\n", o.input, why.c_str());
+    return 1;
+}
+
+// What the row callback fills: every row as delivered, by row index.
+struct Picture {
+    int32_t width = 0;
+    int32_t height = 0;
+    size_t rowBytes = 0;  // 3 * width, the pixels of a row without padding
+    std::vector<uint8_t> pixels;
+    std::vector<bool> delivered;
+    int32_t deliveredCount = 0;
+    bool outOfRange = false;
+};
+
+int32_t FLT_CALL StoreRow(FltImageInfo *, HostBitmap *, uint8_t *row, int32_t, int32_t index,
+                          int32_t count, uintptr_t data) {
+    auto *picture = reinterpret_cast<Picture *>(data);
+    if (index < 0 || index >= picture->height || count != 1 || !row) {
+        picture->outOfRange = true;
+        return FLT_SUCCESS;
+    }
+    std::memcpy(picture->pixels.data() + static_cast<size_t>(index) * picture->rowBytes, row,
+                picture->rowBytes);
+    if (!picture->delivered[static_cast<size_t>(index)]) {
+        picture->delivered[static_cast<size_t>(index)] = true;
+        ++picture->deliveredCount;
+    }
+    return FLT_SUCCESS;
+}
+
+std::string TemporaryBeside(const char *path) {
+    return std::string(path) + ".part" + std::to_string(static_cast<long>(getpid()));
+}
+
+// Writes the picture as an 8-bit RGB PNG, top row first.  False with a reason.
+bool WritePng(const char *path, const Picture &picture, std::string *why) {
+    FILE *f = std::fopen(path, "wb");
+    if (!f) {
+        *why = std::string("cannot create ") + path + ": " + std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::fclose(f);
+        *why = "out of memory for the PNG writer";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        *why = std::string("cannot write ") + path;
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_set_bgr(png);  // the rows hold blue, green, red
+    for (int32_t y = picture.height - 1; y >= 0; --y) {
+        png_write_row(png, const_cast<png_bytep>(picture.pixels.data() + static_cast<size_t>(y) * picture.rowBytes));
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(f) != 0) {
+        *why = std::string("cannot write ") + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool WriteBytes(const char *path, const uint8_t *data, size_t size, std::string *why) {
+    FILE *f = std::fopen(path, "wb");
+    if (!f) {
+        *why = std::string("cannot create ") + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) *why = std::string("cannot write ") + path;
+    return ok;
+}
+
+// Writes through a temporary file and renames it into place.
+template <typename Writer>
+int Publish(const Options &o, Writer write) {
+    std::string temporary = TemporaryBeside(o.output);
+    std::string why;
+    if (!write(temporary.c_str(), &why)) {
+        std::remove(temporary.c_str());
+        return Fail(o, why);
+    }
+    if (std::rename(temporary.c_str(), o.output) != 0) {
+        why = std::string("cannot rename into ") + o.output + ": " + std::strerror(errno);
+        std::remove(temporary.c_str());
+        return Fail(o, why);
+    }
+    return 0;
+}
+
+int RenderVector(const Options &o) {
+    uintptr_t drawing = Zeph_VecCreateDrawing();
+    if (!drawing) return Fail(o, "out of memory for a drawing");
+    FltImageInfo info;
+    std::memset(&info, 0, sizeof info);
+    FltLoadRequest request;
+    std::memset(&request, 0, sizeof request);
+    request.FileName = o.input;
+    request.Bitmap = nullptr;
+    request.Info = &info;
+    request.Resolution = o.resolution;
+    request.VectorHandle = drawing;
+    int32_t result = fltLoad(&request);
+    if (result != FLT_SUCCESS) {
+        Zeph_VecFreeDrawing(drawing);
+        return Fail(o, "vector load failed: " + ResultText(result));
+    }
+    const uint8_t *bytes = nullptr;
+    uint32_t size = 0;
+    Zeph_VecDrawingBytes(drawing, &bytes, &size);
+    int status = Publish(o, [&](const char *path, std::string *why) { return WriteBytes(path, bytes, size, why); });
+    Zeph_VecFreeDrawing(drawing);
+    return status;
+}
+
+int RenderRaster(const Options &o) {
+    int32_t file = HostFileOpen(o.input, HOST_O_BINARY | HOST_O_RDONLY, HOST_S_IREAD);
+    if (file < 0) return Fail(o, std::string("cannot open: ") + std::strerror(errno));
+    FltImageInfo info;
+    std::memset(&info, 0, sizeof info);
+    FltInfoRequest infoRequest;
+    std::memset(&infoRequest, 0, sizeof infoRequest);
+    infoRequest.FileHandle = file;
+    infoRequest.Info = &info;
+    infoRequest.Resolution = o.resolution;
+    int32_t result = fltInfo(&infoRequest);
+    HostFileClose(file);
+    if (result != FLT_SUCCESS) return Fail(o, "not identified: " + ResultText(result));
+
+    // An EMF is stretched over whatever bitmap the host gives; a WMF gets
+    // the size its header works out, which is what fltInfo reported.
+    int32_t width = info.Width, height = info.Height;
+    if (info.Format == FLT_FORMAT_EMF && o.width > 0) {
+        width = o.width;
+        height = o.height;
+    } else if (o.width > 0) {
+        std::fprintf(stderr, "zephwmf render: %s: a WMF has its own size; --size is ignored\n", o.input);
+    }
+    if (width <= 0 || height <= 0)
+        return Fail(o, "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels: nothing to render");
+    const uint64_t pictureBytes = uint64_t{3} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    if (pictureBytes > kMaxPictureBytes)
+        return Fail(o, "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels, too large; try a lower --dpi");
+
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rowBytes = static_cast<size_t>(width) * 3;
+    picture.pixels.assign(static_cast<size_t>(pictureBytes), 0xFF);
+    picture.delivered.assign(static_cast<size_t>(height), false);
+
+    HostBitmap bitmap;
+    HostBitmapInit(&bitmap, width, height, 24);
+
+    FltLoadRequest request;
+    std::memset(&request, 0, sizeof request);
+    request.FileName = o.input;
+    request.Bitmap = &bitmap;
+    request.RowCallback = StoreRow;
+    request.CallbackData = reinterpret_cast<uintptr_t>(&picture);
+    request.Info = &info;
+    request.Resolution = o.resolution;
+    result = fltLoad(&request);
+    if (result != FLT_SUCCESS) return Fail(o, "load failed: " + ResultText(result));
+    if (picture.outOfRange || picture.deliveredCount != height)
+        return Fail(o, "the load delivered " + std::to_string(picture.deliveredCount) + " of " +
+                           std::to_string(height) + " rows");
+    return Publish(o, [&](const char *path, std::string *why) { return WritePng(path, picture, why); });
+}
+
+}  // namespace
+
+int CmdRender(int argc, char **argv) {
+    Options o;
+    bool help = false;
+    int status = ParseOptions(argc, argv, &o, &help);
+    if (help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (status != 0) return status;
+    return o.vector ? RenderVector(o) : RenderRaster(o);
+}
