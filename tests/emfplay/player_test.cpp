@@ -218,17 +218,14 @@ TEST(EmfDecode, ExtTextOutWithSpacing) {
     EXPECT_EQ(rec::Only({"ExtTextOutW"}), Calls{"ExtTextOutW(5,6,4,rect,Hi,)"});
 }
 
-TEST(EmfDecode, CompatibleTextIsDrawnInTheCompatibleMode) {
+TEST(EmfDecode, TextOfBothGraphicsModesIsDrawnUnderThePlaybackTransform) {
     EmfBuilder b;
     std::vector<uint8_t> p = Le({0, 0, 0, 0, GM_COMPATIBLE, 0, 0, 5, 6, 1, 76, 0, 0, 0, 0, 0, 0});
     for (uint8_t ch : {uint8_t('A'), uint8_t(0), uint8_t(0), uint8_t(0)}) p.push_back(ch);
     b.Raw(EMR_EXTTEXTOUTW, p);
     Play(b);
-    Calls c = rec::Only({"SetGraphicsMode", "ExtTextOutW"});
-    ASSERT_EQ(c.size(), 5u);
-    EXPECT_EQ(c[1], "SetGraphicsMode(1)");
-    EXPECT_EQ(c[2], "ExtTextOutW(5,6,0,null,A,)");
-    EXPECT_EQ(c[3], "SetGraphicsMode(2)");
+    EXPECT_EQ(rec::Only({"SetGraphicsMode", "ExtTextOutW"}),
+              (Calls{"SetGraphicsMode(2)", "ExtTextOutW(5,6,0,null,A,)", "SetGraphicsMode(1)"}));
 }
 
 TEST(EmfDecode, ClipRegionIsInDeviceUnitsOfTheRecordingDevice) {

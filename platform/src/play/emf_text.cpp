@@ -34,22 +34,10 @@ bool CreateFont(Playback &pb, const Record &r) {
     return StoreObject(pb, index, CreateFontIndirectW(&f));
 }
 
-// Draws in the graphics mode the text was recorded in.  The frame and the
-// metafile's mapping are a world transform during playback; text recorded in
-// GM_COMPATIBLE keeps its compatible look (upright glyphs under flipped axes).
-struct TextMode {
-    Playback &pb;
-    bool switched = false;
-    TextMode(Playback &p, uint32_t mode) : pb(p) {
-        if (mode == GM_COMPATIBLE) switched = SetGraphicsMode(pb.dc, GM_COMPATIBLE) != 0;
-    }
-    ~TextMode() {
-        if (!switched) return;
-        SetGraphicsMode(pb.dc, GM_ADVANCED);
-        UpdateTransform(pb);
-    }
-};
-
+// The graphics mode a text record was made in (iGraphicsMode) is not
+// applied: during playback the frame and the metafile's mapping are a world
+// transform, and the platform draws text of both modes under it alike
+// (rotated with it, upright under a flipped axis).
 // One EMRTEXT at `at`: ptlReference, nChars, offString, fOptions, rcl, offDx.
 // Offsets count from the start of the record.
 bool PlayEmrText(Playback &pb, const Record &r, size_t at, bool wide) {
@@ -90,8 +78,7 @@ bool PlaySmallText(Playback &pb, const Record &r) {
     int32_t x = c.i32le(), y = c.i32le();
     uint32_t count = c.u32le();
     uint32_t options = c.u32le();
-    uint32_t mode = c.u32le();
-    c.skip(8);  // exScale, eyScale
+    c.skip(12);  // iGraphicsMode, exScale, eyScale
     RECT rect{0, 0, 0, 0};
     size_t textAt = 36;
     if (!(options & ETO_NO_RECT)) {
@@ -107,7 +94,6 @@ bool PlaySmallText(Playback &pb, const Record &r) {
     const RECT *clip = (drawOptions & (ETO_OPAQUE | ETO_CLIPPED)) && !(options & ETO_NO_RECT) ? &rect
                                                                                              : nullptr;
     if (!clip) drawOptions &= ~uint32_t(ETO_OPAQUE | ETO_CLIPPED);
-    TextMode textMode(pb, mode);
     return ExtTextOutW(pb.dc, x, y, drawOptions, clip, text.data(), count, nullptr) != 0;
 }
 
@@ -118,18 +104,14 @@ bool PlayTextRecord(Playback &pb, const Record &r) {
         case EMR_EXTCREATEFONTINDIRECTW: return CreateFont(pb, r);
         case EMR_EXTTEXTOUTA:
         case EMR_EXTTEXTOUTW: {
-            LeCursor c = r.at(24);
-            TextMode mode(pb, c.u32le());
             return PlayEmrText(pb, r, 36, r.type == EMR_EXTTEXTOUTW);
         }
         case EMR_POLYTEXTOUTA:
         case EMR_POLYTEXTOUTW: {
             LeCursor c = r.at(24);
-            uint32_t mode = c.u32le();
-            c.skip(8);
+            c.skip(12);  // iGraphicsMode, exScale, eyScale
             uint32_t strings = c.u32le();
             if (strings > r.size() / 40) return false;
-            TextMode textMode(pb, mode);
             bool all = true;
             for (uint32_t i = 0; i < strings; i++)
                 all = PlayEmrText(pb, r, 40 + size_t(i) * 40, r.type == EMR_POLYTEXTOUTW) && all;
