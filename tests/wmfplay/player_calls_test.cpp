@@ -358,11 +358,19 @@ TEST(WmfBitmaps, DibBlitsReadSourceAndDestination) {
                      "StretchDIBits(10,20,8,8,0,0,2,2,2x2x1,c0,clr2,img8,first=a0,0,00cc0020)"}));
 }
 
-TEST(WmfBitmaps, MissingRowsShrinkTheBitmapAndAPartRowIsPadded) {
-    // Four rows of 8 bytes claimed, 2.5 rows present: three rows are passed on.
+TEST(WmfBitmaps, MissingBitsAreZerosWithinAnAllowance) {
+    // Four rows of 8 bytes claimed, 2.5 rows present: all four are passed on.
     Bytes dib = PackedDib(2, 4, 24, 20);
     Bytes r = RecordBytes(0x0F43, WithParams({0x0020, 0x00CC, 0, 4, 2, 0, 0, 4, 2, 0, 0}, dib));
-    EXPECT_EQ(PlayRecords({r}), (Lines{"StretchDIBits(0,0,2,4,0,0,2,4,2x3x24,c0,clr0,img24,first=a0,0,00cc0020)"}));
+    EXPECT_EQ(PlayRecords({r}), (Lines{"StretchDIBits(0,0,2,4,0,0,2,4,2x4x24,c0,clr0,img32,first=a0,0,00cc0020)"}));
+}
+
+TEST(WmfBitmaps, FarTooFewBitsShrinkTheBitmapToTheRowsPresent) {
+    // 4096 x 4096 at 24 bits claimed (48 MiB), 20000 bytes present: 1.6 rows.
+    Bytes dib = PackedDib(4096, 4096, 24, 20000);
+    Bytes r = RecordBytes(0x0F43, WithParams({0x0020, 0x00CC, 0, 4, 2, 0, 0, 4, 2, 0, 0}, dib));
+    EXPECT_EQ(PlayRecords({r}),
+              (Lines{"StretchDIBits(0,0,2,4,0,0,2,4,4096x2x24,c0,clr0,img24576,first=a0,0,00cc0020)"}));
 }
 
 TEST(WmfBitmaps, HostileDibHeadersAreSkipped) {

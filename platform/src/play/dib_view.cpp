@@ -7,6 +7,9 @@
 namespace zeph {
 namespace {
 
+// Missing bits padded with zeros at least up to this many bytes.
+constexpr uint64_t kMinPadAllowance = uint64_t{1} << 20;
+
 struct DibHeader {
     uint32_t headerBytes = 0;  // as stored
     int32_t width = 0;
@@ -139,8 +142,15 @@ static bool Prepare(ByteView headerBytes, ByteView bitsView, bool packed, UINT u
         } else if (whole == 0 && part == 0) {
             return false;
         } else {
-            dib.rows = static_cast<uint32_t>(whole) + (part ? 1 : 0);
-            if (part) {
+            // The platform reads on past the record into whatever follows,
+            // mostly zeros or small numbers: missing rows are drawn as zeros
+            // when that at most doubles what the record holds, otherwise only
+            // the rows present are passed on.
+            uint64_t full = dib.stride * rows;
+            uint64_t missing = full - bitsView.size;
+            uint64_t allowance = bitsView.size > kMinPadAllowance ? bitsView.size : kMinPadAllowance;
+            dib.rows = missing <= allowance ? rows : static_cast<uint32_t>(whole) + (part ? 1 : 0);
+            if (dib.rows > whole) {
                 dib.ownBits.assign(static_cast<size_t>(dib.stride * dib.rows), 0);
                 std::memcpy(dib.ownBits.data(), bitsView.data, bitsView.size);
                 dib.bits = dib.ownBits.data();

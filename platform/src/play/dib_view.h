@@ -6,10 +6,12 @@
 // into a normalised BITMAPINFOHEADER (a BITMAPCOREHEADER and the larger
 // V4/V5 headers become a plain 40-byte header; bit-field masks follow it;
 // the colour table is cut to what the bit count can index), and the bits are
-// checked against what the header implies.  When a record holds fewer rows of
-// bits than the header claims, only the complete rows (and a last partial row,
-// zero-filled) are passed on: the header's height or the scan count shrinks,
-// which keeps the source coordinates of the remaining rows where they were.
+// checked against what the header implies.  When a record holds fewer bits
+// than the header claims, the missing ones are zeros (as long as that at most
+// doubles the bits present, or stays under 1 MiB); beyond that, only the rows
+// present (the last partial one zero-filled) are passed on: the header's
+// height or the scan count shrinks, which keeps the source coordinates of the
+// remaining rows where they were.
 #pragma once
 #include <cstddef>
 #include <cstdint>
