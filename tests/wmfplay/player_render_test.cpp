@@ -8,6 +8,10 @@
 #include "play/wmf_player.h"
 #include "zephwin.h"
 
+namespace wmftest {
+void PrintTo(const GoldenCase &c, std::ostream *os) { *os << c.name; }
+}  // namespace wmftest
+
 using namespace wmftest;
 
 namespace {
@@ -91,8 +95,6 @@ TEST_P(Golden, MatchesTheReferenceRender) {
                       << cmp.exact << "); images in " << base << ".*.png";
     }
 }
-
-void PrintTo(const GoldenCase &c, std::ostream *os) { *os << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Wmf, Golden, ::testing::ValuesIn(GoldenCases()),
                          [](const ::testing::TestParamInfo<GoldenCase> &info) { return info.param.name; });
