@@ -1,0 +1,421 @@
+// Small hand-made EMFs whose pictures were rendered once by the reference
+// renderer at 96 dpi (render-ref FILE OUT.png 96 WxH) and committed as golden
+// PNGs (golden/NAME.png).  `emfplay_golden_writer DIR` writes them as files
+// to render again.  Every case plays onto a W x H bitmap with the frame of
+// 100 x 100 reference pixels (0..2500 hundredths of a millimetre at 4 pixels
+// per millimetre) stretched over it, as the raster load sets it up.
+#pragma once
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "emf_builder.h"
+#include "zephwin.h"
+
+namespace emftest {
+
+struct GoldenCase {
+    std::string name;
+    int width, height;
+    double tolerance;  // largest mismatch fraction accepted (see image_compare.h)
+    std::vector<uint8_t> file;
+};
+
+using Words = std::vector<uint32_t>;
+using Pts = std::vector<std::pair<int32_t, int32_t>>;
+
+inline uint32_t Stock(int n) { return 0x80000000u | uint32_t(n); }
+inline void Sel(EmfBuilder &b, uint32_t ih) { b.Rec(37, {ih}); }
+inline void Brush(EmfBuilder &b, uint32_t ih, COLORREF c, uint32_t style = BS_SOLID, uint32_t hatch = 0) {
+    b.Rec(39, {ih, style, c, hatch});
+}
+inline void Pen(EmfBuilder &b, uint32_t ih, uint32_t style, int32_t width, COLORREF c) {
+    b.Rec(38, {ih, style, uint32_t(width), 0, c});
+}
+inline std::vector<uint8_t> Bytes(const Words &w) {
+    std::vector<uint8_t> p;
+    for (uint32_t v : w) EmfBuilder::Put32(p, v);
+    return p;
+}
+inline void ExtPen(EmfBuilder &b, uint32_t ih, uint32_t style, uint32_t width, COLORREF c,
+                   Words dashes = {}) {
+    Words w{ih, 0, 0, 0, 0, style, width, BS_SOLID, c, 0, uint32_t(dashes.size())};
+    w.insert(w.end(), dashes.begin(), dashes.end());
+    std::vector<uint8_t> p;
+    for (uint32_t v : w) EmfBuilder::Put32(p, v);
+    b.Raw(95, p);
+}
+inline void Box(EmfBuilder &b, uint32_t type, int32_t l, int32_t t, int32_t r, int32_t bo) {
+    b.Rec(type, {uint32_t(l), uint32_t(t), uint32_t(r), uint32_t(bo)});
+}
+// EMR_POLY* with 32-bit points.
+inline void Poly(EmfBuilder &b, uint32_t type, const Pts &pts) {
+    Words w{0, 0, 0, 0, uint32_t(pts.size())};
+    for (auto [x, y] : pts) {
+        w.push_back(uint32_t(x));
+        w.push_back(uint32_t(y));
+    }
+    b.Raw(type, Bytes(w));
+}
+// EMR_POLY*16.
+inline void Poly16(EmfBuilder &b, uint32_t type, const Pts &pts) {
+    Words w{0, 0, 0, 0, uint32_t(pts.size())};
+    for (auto [x, y] : pts) w.push_back((uint32_t(uint16_t(y)) << 16) | uint16_t(x));
+    b.Raw(type, Bytes(w));
+}
+// A path record: the fill and stroke ones carry a bounds rectangle.
+inline void Path(EmfBuilder &b, uint32_t type) {
+    if (type >= 62 && type <= 64)
+        b.Rec(type, {0, 0, 0, 0});
+    else
+        b.Rec(type, {});
+}
+
+// A W x H 24-bit bottom-up DIB from a colour function (top row first).
+template <typename F>
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> Dib24(int w, int h, F colour) {
+    std::vector<uint8_t> info = Bytes({40, uint32_t(w), uint32_t(h), 0x00180001u, 0, 0, 0, 0, 0, 0});
+    size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+    std::vector<uint8_t> bits(stride * size_t(h), 0);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            COLORREF c = colour(x, y);
+            uint8_t *p = bits.data() + size_t(h - 1 - y) * stride + size_t(x) * 3;
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
+        }
+    return {info, bits};
+}
+// An 8-bit DIB with a palette of `colours`, indices from a function.
+template <typename F>
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> Dib8(int w, int h, const std::vector<COLORREF> &colours,
+                                                           F index) {
+    std::vector<uint8_t> info = Bytes({40, uint32_t(w), uint32_t(h), 0x00080001u, 0, 0, 0, 0,
+                                       uint32_t(colours.size()), 0});
+    for (COLORREF c : colours) {
+        info.push_back(GetBValue(c));
+        info.push_back(GetGValue(c));
+        info.push_back(GetRValue(c));
+        info.push_back(0);
+    }
+    size_t stride = (size_t(w) + 3) & ~size_t(3);
+    std::vector<uint8_t> bits(stride * size_t(h), 0);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) bits[size_t(h - 1 - y) * stride + size_t(x)] = uint8_t(index(x, y));
+    return {info, bits};
+}
+
+inline void StretchDib(EmfBuilder &b, int32_t x, int32_t y, int32_t cx, int32_t cy, int sw, int sh,
+                       const std::pair<std::vector<uint8_t>, std::vector<uint8_t>> &dib,
+                       uint32_t rop = SRCCOPY) {
+    uint32_t offBmi = 80, offBits = offBmi + uint32_t(dib.first.size());
+    std::vector<uint8_t> p = Bytes({0, 0, 0, 0, uint32_t(x), uint32_t(y), 0, 0, uint32_t(sw), uint32_t(sh), offBmi,
+                                    uint32_t(dib.first.size()), offBits, uint32_t(dib.second.size()),
+                                    DIB_RGB_COLORS, rop, uint32_t(cx), uint32_t(cy)});
+    p.insert(p.end(), dib.first.begin(), dib.first.end());
+    p.insert(p.end(), dib.second.begin(), dib.second.end());
+    b.Raw(81, p);
+}
+
+// EMR_BITBLT (or EMR_STRETCHBLT when the source size differs) with a DIB source, or none.
+inline void Blt(EmfBuilder &b, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t rop,
+                const std::pair<std::vector<uint8_t>, std::vector<uint8_t>> *dib = nullptr, int32_t sw = 0,
+                int32_t sh = 0) {
+    bool stretch = dib && (sw != cx || sh != cy);
+    uint32_t fixed = stretch ? 108 : 100;
+    uint32_t offBmi = dib ? fixed : 0, cbBmi = dib ? uint32_t(dib->first.size()) : 0;
+    uint32_t offBits = dib ? fixed + cbBmi : 0, cbBits = dib ? uint32_t(dib->second.size()) : 0;
+    Words w{0, 0, 0, 0, uint32_t(x), uint32_t(y), uint32_t(cx), uint32_t(cy), rop, 0, 0,
+            EmfBuilder::F(1), 0, 0, EmfBuilder::F(1), 0, 0, 0xFFFFFF, DIB_RGB_COLORS, offBmi, cbBmi, offBits, cbBits};
+    if (stretch) {
+        w.push_back(uint32_t(sw));
+        w.push_back(uint32_t(sh));
+    }
+    std::vector<uint8_t> p = Bytes(w);
+    if (dib) {
+        p.insert(p.end(), dib->first.begin(), dib->first.end());
+        p.insert(p.end(), dib->second.begin(), dib->second.end());
+    }
+    b.Raw(stretch ? 77 : 76, p);
+}
+
+// RGNDATA of rectangles.
+inline std::vector<uint8_t> RgnData(const std::vector<RECT> &rects) {
+    RECT bound = rects.empty() ? RECT{0, 0, 0, 0} : rects[0];
+    Words w{32, 1, uint32_t(rects.size()), uint32_t(rects.size() * 16), uint32_t(bound.left), uint32_t(bound.top),
+            uint32_t(bound.right), uint32_t(bound.bottom)};
+    for (const RECT &r : rects) {
+        w.push_back(uint32_t(r.left));
+        w.push_back(uint32_t(r.top));
+        w.push_back(uint32_t(r.right));
+        w.push_back(uint32_t(r.bottom));
+    }
+    return Bytes(w);
+}
+inline void ClipRgn(EmfBuilder &b, int mode, const std::vector<RECT> &rects) {
+    std::vector<uint8_t> d = RgnData(rects);
+    std::vector<uint8_t> p = Bytes({uint32_t(d.size()), uint32_t(mode)});
+    p.insert(p.end(), d.begin(), d.end());
+    b.Raw(75, p);
+}
+
+inline GoldenCase Case(std::string name, const EmfBuilder &b, double tolerance = 0.002) {
+    return GoldenCase{std::move(name), 200, 200, tolerance, b.Build()};
+}
+
+inline std::vector<GoldenCase> GoldenCases() {
+    std::vector<GoldenCase> out;
+    auto F = EmfBuilder::F;
+    const uint32_t NULLP = Stock(NULL_PEN), BLACKP = Stock(BLACK_PEN), NULLB = Stock(NULL_BRUSH);
+    {  // The frame (offset) and the metafile's own mapping inside it.
+        EmfBuilder b;
+        b.frame[0] = 250;
+        b.frame[1] = 250;
+        b.frame[2] = 2750;
+        b.frame[3] = 2750;
+        Brush(b, 1, RGB(200, 0, 0));
+        Sel(b, 1);
+        Box(b, 43, 10, 10, 40, 40);
+        b.Rec(17, {MM_ANISOTROPIC});
+        b.Rec(9, {1000, 1000});
+        b.Rec(11, {100, 50});
+        b.Rec(10, {uint32_t(-200), uint32_t(-1000)});
+        Brush(b, 2, RGB(0, 0, 200));
+        Sel(b, 2);
+        Box(b, 42, 0, 0, 400, 400);
+        b.Rec(17, {MM_LOMETRIC});
+        b.Rec(12, {60, 100});
+        Sel(b, Stock(GRAY_BRUSH));
+        Box(b, 43, 0, 0, 100, 50);  // 10 x 5 mm, y up from the viewport origin
+        out.push_back(Case("frame_mapping", b));
+    }
+    {  // World transforms: set, multiply both ways, reset; with the frame's scale.
+        EmfBuilder b;
+        Sel(b, NULLP);
+        Brush(b, 1, RGB(0, 128, 0));
+        Sel(b, 1);
+        float c = std::cos(0.5f), s = std::sin(0.5f);
+        b.Rec(35, {F(c), F(s), F(-s), F(c), F(50), F(10)});
+        Box(b, 43, 0, 0, 40, 20);
+        b.Rec(36, {F(1), 0, 0, F(1), F(0), F(30), MWT_LEFTMULTIPLY});
+        Box(b, 42, 0, 0, 40, 20);
+        b.Rec(36, {F(0.5f), 0, 0, F(2), F(0), F(0), MWT_RIGHTMULTIPLY});
+        Sel(b, BLACKP);
+        Poly(b, 4, {{10, 10}, {90, 10}, {90, 40}});
+        b.Rec(36, {0, 0, 0, 0, 0, 0, MWT_IDENTITY});
+        Box(b, 43, 5, 80, 30, 95);
+        out.push_back(Case("world_transform", b));
+    }
+    {  // Paths: stroke and fill, winding fill, a clip from a path.
+        EmfBuilder b;
+        Pen(b, 1, PS_SOLID, 3, RGB(0, 0, 255));
+        Brush(b, 2, RGB(255, 200, 0));
+        Sel(b, 1);
+        Sel(b, 2);
+        Path(b, 59);
+        b.Rec(27, {10, 10});
+        Poly(b, 6, {{45, 10}, {45, 40}});
+        Poly(b, 5, {{30, 60}, {0, 50}, {10, 10}});
+        b.Rec(61, {});
+        Path(b, 60);
+        Path(b, 63);
+        b.Rec(19, {WINDING});
+        Path(b, 59);
+        Poly16(b, 86, {{55, 5}, {95, 5}, {95, 45}, {55, 45}});
+        Poly16(b, 86, {{65, 15}, {85, 15}, {85, 35}, {65, 35}});
+        Path(b, 60);
+        Path(b, 62);
+        Path(b, 59);
+        Box(b, 42, 10, 55, 90, 95);
+        Path(b, 60);
+        b.Rec(67, {RGN_COPY});
+        Sel(b, NULLP);
+        Brush(b, 3, RGB(0, 160, 0), BS_HATCHED, HS_DIAGCROSS);
+        Sel(b, 3);
+        Box(b, 43, 0, 50, 100, 100);
+        out.push_back(Case("paths", b));
+    }
+    {  // Clip regions in device units (all five modes) and clip rectangles.
+        EmfBuilder b;
+        Sel(b, NULLP);
+        Sel(b, Stock(BLACK_BRUSH));
+        ClipRgn(b, RGN_COPY, {{0, 0, 50, 50}});
+        ClipRgn(b, RGN_OR, {{50, 50, 100, 100}});
+        ClipRgn(b, RGN_DIFF, {{20, 20, 30, 80}});
+        ClipRgn(b, RGN_XOR, {{40, 0, 60, 100}});
+        b.Rec(29, {70, 70, 80, 80});  // ExcludeClipRect
+        Box(b, 43, 0, 0, 100, 100);
+        ClipRgn(b, RGN_COPY, {});
+        b.body.resize(b.body.size());
+        b.Rec(30, {5, 85, 15, 95});  // IntersectClipRect
+        Brush(b, 1, RGB(255, 0, 0));
+        Sel(b, 1);
+        Box(b, 43, 0, 0, 100, 100);
+        out.push_back(Case("clipping", b));
+    }
+    {  // Geometric and cosmetic pens: caps, joins, styles.
+        EmfBuilder b;
+        const uint32_t caps[3] = {PS_ENDCAP_FLAT, PS_ENDCAP_SQUARE, PS_ENDCAP_ROUND};
+        const uint32_t joins[3] = {PS_JOIN_MITER, PS_JOIN_BEVEL, PS_JOIN_ROUND};
+        for (int i = 0; i < 3; i++) {
+            ExtPen(b, 1, PS_GEOMETRIC | caps[i] | joins[i], 6, RGB(0, 0, 160));
+            Sel(b, 1);
+            int y = 10 + 22 * i;
+            Poly(b, 4, {{10, y}, {40, y + 12}, {70, y}});
+            Sel(b, BLACKP);
+            b.Rec(40, {1});
+        }
+        Pen(b, 2, PS_DASH, 1, RGB(0, 0, 0));
+        Sel(b, 2);
+        Poly(b, 4, {{5, 80}, {95, 80}});
+        ExtPen(b, 3, PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 4, RGB(200, 0, 0), {8, 4});
+        Sel(b, 3);
+        Poly(b, 4, {{5, 90}, {95, 90}});
+        ExtPen(b, 4, PS_COSMETIC | PS_ALTERNATE, 1, RGB(0, 128, 0));
+        Sel(b, 4);
+        Poly(b, 4, {{80, 5}, {80, 70}});
+        out.push_back(Case("pens", b));
+    }
+    {  // DIB transfers: 24-bit and 8-bit stretched, a brush-only blit, a stretched blit.
+        EmfBuilder b;
+        auto checker = Dib24(8, 8, [](int x, int y) { return ((x ^ y) & 1) ? RGB(255, 0, 0) : RGB(0, 0, 255); });
+        StretchDib(b, 5, 5, 40, 40, 8, 8, checker);
+        auto bands = Dib8(4, 4, {RGB(0, 0, 0), RGB(0, 200, 0), RGB(200, 200, 0), RGB(0, 200, 200)},
+                          [](int x, int) { return x; });
+        StretchDib(b, 55, 5, 40, 40, 4, 4, bands);
+        Brush(b, 1, RGB(128, 0, 128));
+        Sel(b, 1);
+        Blt(b, 5, 55, 40, 40, PATCOPY);
+        auto grad = Dib24(4, 4, [](int x, int y) { return RGB(x * 60, y * 60, 100); });
+        Blt(b, 55, 55, 40, 40, SRCCOPY, &grad, 4, 4);
+        out.push_back(Case("bitmaps", b));
+    }
+    {  // 16-bit point records, PolyDraw, PolyPolygon16, beziers.
+        EmfBuilder b;
+        Sel(b, BLACKP);
+        Brush(b, 1, RGB(0, 150, 250));
+        Sel(b, 1);
+        Poly16(b, 86, {{10, 10}, {40, 10}, {25, 35}});
+        Poly16(b, 87, {{50, 10}, {90, 10}, {90, 35}, {50, 35}});
+        Poly16(b, 85, {{10, 50}, {20, 90}, {40, 30}, {50, 70}});
+        b.Rec(27, {55, 50});
+        Poly16(b, 88, {{65, 90}, {85, 30}, {95, 70}});
+        Words pp{0, 0, 0, 0, 2, 6, 3, 3};
+        for (auto [x, y] : Pts{{10, 92}, {30, 92}, {20, 80}, {40, 92}, {60, 92}, {50, 80}})
+            pp.push_back((uint32_t(uint16_t(y)) << 16) | uint16_t(x));
+        b.Raw(91, Bytes(pp));
+        std::vector<uint8_t> pd = Bytes({0, 0, 0, 0, 4});
+        for (auto [x, y] : Pts{{70, 80}, {95, 80}, {95, 98}, {70, 98}})
+            for (uint8_t v : Bytes({(uint32_t(uint16_t(y)) << 16) | uint16_t(x)})) pd.push_back(v);
+        for (uint8_t t : {uint8_t(PT_MOVETO), uint8_t(PT_LINETO), uint8_t(PT_LINETO), uint8_t(PT_LINETO | PT_CLOSEFIGURE)})
+            pd.push_back(t);
+        b.Raw(92, pd);
+        out.push_back(Case("poly16", b));
+    }
+    {  // SaveDC and RestoreDC bring back the mapping, objects and clip.
+        EmfBuilder b;
+        Sel(b, NULLP);
+        Brush(b, 1, RGB(0, 0, 0));
+        Sel(b, 1);
+        b.Rec(33, {});
+        b.Rec(17, {MM_ANISOTROPIC});
+        b.Rec(9, {100, 100});
+        b.Rec(11, {50, 50});
+        b.Rec(30, {0, 0, 60, 60});
+        Brush(b, 2, RGB(255, 0, 0));
+        Sel(b, 2);
+        Box(b, 43, 0, 0, 100, 100);
+        b.Rec(33, {});
+        b.Rec(11, {25, 25});
+        b.Rec(34, {uint32_t(-2)});
+        Box(b, 43, 60, 60, 100, 100);  // black, unmapped, unclipped
+        out.push_back(Case("save_restore", b));
+    }
+    {  // Gradient fills: horizontal and vertical rectangles, a triangle.
+        EmfBuilder b;
+        Words g{0, 0, 0, 0, 4, 1, GRADIENT_FILL_RECT_H};
+        auto vert = [&](Words &w, int32_t x, int32_t y, uint16_t r, uint16_t gr, uint16_t bl) {
+            w.push_back(uint32_t(x));
+            w.push_back(uint32_t(y));
+            w.push_back((uint32_t(gr) << 16) | r);
+            w.push_back(bl);
+        };
+        vert(g, 5, 5, 0xFF00, 0, 0);
+        vert(g, 95, 30, 0, 0, 0xFF00);
+        vert(g, 0, 0, 0, 0, 0);
+        vert(g, 0, 0, 0, 0, 0);
+        g.push_back(0);
+        g.push_back(1);
+        b.Raw(118, Bytes(g));
+        Words v{0, 0, 0, 0, 2, 1, GRADIENT_FILL_RECT_V};
+        vert(v, 5, 35, 0, 0xFF00, 0);
+        vert(v, 95, 60, 0xFF00, 0xFF00, 0xFF00);
+        v.push_back(0);
+        v.push_back(1);
+        b.Raw(118, Bytes(v));
+        Words t{0, 0, 0, 0, 3, 1, GRADIENT_FILL_TRIANGLE};
+        vert(t, 10, 95, 0xFF00, 0, 0);
+        vert(t, 50, 62, 0, 0xFF00, 0);
+        vert(t, 90, 95, 0, 0, 0xFF00);
+        t.push_back(0);
+        t.push_back(1);
+        t.push_back(2);
+        b.Raw(118, Bytes(t));
+        out.push_back(Case("gradient", b, 0.01));
+    }
+    {  // Brushes: hatched with background modes, DIB pattern, monochrome pattern.
+        EmfBuilder b;
+        Sel(b, NULLP);
+        b.Rec(25, {RGB(255, 255, 0)});  // SetBkColor
+        b.Rec(24, {RGB(0, 0, 255)});    // SetTextColor
+        Brush(b, 1, RGB(255, 0, 0), BS_HATCHED, HS_CROSS);
+        Sel(b, 1);
+        Box(b, 43, 5, 5, 45, 45);
+        b.Rec(18, {TRANSPARENT});
+        Box(b, 43, 55, 5, 95, 45);
+        b.Rec(18, {OPAQUE});
+        auto pat = Dib24(4, 4, [](int x, int y) { return x < 2 && y < 2 ? RGB(0, 160, 0) : RGB(255, 255, 255); });
+        std::vector<uint8_t> p = Bytes({2, DIB_RGB_COLORS, 32, uint32_t(pat.first.size()),
+                                        uint32_t(32 + pat.first.size()), uint32_t(pat.second.size())});
+        p.insert(p.end(), pat.first.begin(), pat.first.end());
+        p.insert(p.end(), pat.second.begin(), pat.second.end());
+        b.Raw(94, p);
+        Sel(b, 2);
+        Box(b, 43, 5, 55, 45, 95);
+        std::vector<uint8_t> mono = Bytes({40, 8, 8, 0x00010001u, 0, 0, 0, 0, 2, 0, 0, 0xFFFFFF});
+        std::vector<uint8_t> rows;
+        for (int y = 0; y < 8; y++) rows.insert(rows.end(), {uint8_t(y < 4 ? 0x0F : 0xF0), 0, 0, 0});
+        std::vector<uint8_t> m = Bytes({3, DIB_RGB_COLORS, 32, uint32_t(mono.size()),
+                                        uint32_t(32 + mono.size()), uint32_t(rows.size())});
+        m.insert(m.end(), mono.begin(), mono.end());
+        m.insert(m.end(), rows.begin(), rows.end());
+        b.Raw(93, m);
+        Sel(b, 3);
+        Box(b, 43, 55, 55, 95, 95);
+        out.push_back(Case("brushes", b));
+    }
+    {  // Arcs, chords, pies, round rectangles, AngleArc and ArcTo, both arc directions.
+        EmfBuilder b;
+        Sel(b, BLACKP);
+        Brush(b, 1, RGB(250, 150, 0));
+        Sel(b, 1);
+        b.Rec(45, {5, 5, 45, 45, 45, 25, 25, 5});
+        b.Rec(46, {55, 5, 95, 45, 95, 25, 55, 25});
+        b.Rec(47, {5, 55, 45, 95, 45, 75, 25, 55});
+        b.Rec(57, {AD_CLOCKWISE});
+        b.Rec(47, {55, 55, 95, 95, 95, 75, 75, 55});
+        b.Rec(57, {AD_COUNTERCLOCKWISE});
+        b.Rec(44, {30, 30, 70, 70, 15, 15});
+        b.Rec(27, {10, 50});
+        b.Rec(41, {50, 50, 12, F(0), F(180)});
+        b.Rec(55, {40, 40, 60, 60, 60, 50, 50, 60});
+        b.Rec(54, {90, 50});
+        Sel(b, NULLB);
+        out.push_back(Case("arcs", b));
+    }
+    return out;
+}
+
+}  // namespace emftest
