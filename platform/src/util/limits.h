@@ -2,6 +2,7 @@
 // these before anything is allocated; the defaults are generous enough for
 // every real picture seen so far.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace zeph {
@@ -15,6 +16,25 @@ struct PlatformLimits {
     static constexpr uint64_t kMaxGradientVertices = uint64_t{1} << 20;
     // Largest block of global memory (GlobalAlloc): 1 GiB.
     static constexpr uint64_t kMaxGlobalBytes = uint64_t{1} << 30;
+    // Device coordinates beyond this are clamped: the platform's coordinate
+    // space is 27 bits wide, so transformed geometry stays in 32-bit arithmetic.
+    static constexpr int32_t kMaxCoordinate = (1 << 27) - 1;
+    // Most points in one polygon, polyline or bezier call (after flattening).
+    static constexpr uint64_t kMaxPoints = uint64_t{1} << 22;
+    // Most polygons in one poly-polygon call.
+    static constexpr uint64_t kMaxPolygons = uint64_t{1} << 20;
+    // Most rectangles of one region.
+    static constexpr uint64_t kMaxRegionRects = uint64_t{1} << 22;
+    // Deepest SaveDC stack.
+    static constexpr size_t kMaxSavedDcs = 4096;
+    // Most live graphics objects (pens, brushes, regions, DCs, ...).
+    static constexpr size_t kMaxGdiObjects = 1 << 20;
+    // Most entries of a logical palette (the format's own field is 16 bits).
+    static constexpr uint32_t kMaxPaletteEntries = 65535;
+    // Most entries of a user pen style.
+    static constexpr uint32_t kMaxStyleEntries = 16;
+    // Most pixels one flood fill may visit.
+    static constexpr uint64_t kMaxFloodPixels = uint64_t{1} << 26;
 };
 
 // a * b into *out, false on overflow of 64 bits.

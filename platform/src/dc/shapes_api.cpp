@@ -1,0 +1,170 @@
+// Ellipses, round rectangles, arcs, chords, pies and Bezier curves.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "dc/dc.h"
+#include "raster/bezier.h"
+#include "raster/ellipse.h"
+#include "util/limits.h"
+#include "zephwin.h"
+
+using namespace zeph;
+
+namespace zeph {
+IRect NormalRect(int64_t l, int64_t t, int64_t r, int64_t b);
+}
+
+namespace {
+
+bool PenVisible(const DeviceContext &d) { return d.s.pen && d.s.pen->Style() != PS_NULL; }
+
+// The device box of a shape given by logical corners, when the transform
+// keeps it axis-aligned.  In the advanced mode the box includes its right
+// and bottom edges.
+IRect DeviceBox(DeviceContext &d, int l, int t, int r, int b) {
+    POINT a = DcToDevicePoint(d, l, t), c = DcToDevicePoint(d, r, b);
+    IRect box = NormalRect(a.x, a.y, c.x, c.y);
+    if (d.s.graphicsMode == GM_ADVANCED) {
+        ++box.right;
+        ++box.bottom;
+    }
+    return box;
+}
+
+// Draws a shape given as rows (ellipse, round rectangle) in a device box:
+// brush inside, one-pixel pen on the outline, or a wide pen along `outline`.
+void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, bool ellipse) {
+    RasterTarget t = DcTarget(d);
+    if (!t.surface || t.clip->Empty()) return;
+    bool pen = PenVisible(d);
+    int32_t w = RoundCoord(DcPenDeviceWidth(d));
+    bool thin = pen && (w <= 1 || (d.s.pen->extended && !d.s.pen->Geometric()));
+    int32_t rowMin = t.clip->bounds.top - 1, rowMax = t.clip->bounds.bottom + 1;
+    Paint brush;
+    bool haveBrush = DcSelectedBrushPaint(d, &brush);
+    if (!pen || thin) {
+        IRect shape = box;
+        if (!pen) {
+            // Without a pen the shape is one pixel smaller, as a rectangle is.
+            --shape.right;
+            --shape.bottom;
+        }
+        EllipseRows rows;
+        int64_t cwx = ellipse ? int64_t{shape.right} - shape.left : cw;
+        int64_t chy = ellipse ? int64_t{shape.bottom} - shape.top : ch;
+        RoundRectRowsOf(shape, cwx, chy, rowMin, rowMax, &rows);
+        if (haveBrush) {
+            PaintSink sink(t, brush);
+            if (pen) RowsInteriorSpans(rows, &sink);
+            else RowsSpans(rows, &sink);
+        }
+        if (pen) {
+            Paint pp;
+            if (DcPenPaint(d, &pp)) {
+                PaintSink sink(t, pp);
+                RowsOutlineSpans(rows, &sink);
+            }
+        }
+        return;
+    }
+    // A wide pen is centred on the outline through the outermost pixels'
+    // centres; PS_INSIDEFRAME pulls it in so it stays inside the box.
+    double l = box.left + 0.5, tp = box.top + 0.5, r = box.right - 0.5, b = box.bottom - 0.5;
+    if (d.s.pen->Style() == PS_INSIDEFRAME) {
+        double in = (w - 1) / 2.0;
+        l += in;
+        tp += in;
+        r -= in;
+        b -= in;
+        if (r < l) r = l = (l + r) / 2;
+        if (b < tp) b = tp = (tp + b) / 2;
+    }
+    std::vector<DevPoint> outline;
+    if (ellipse) {
+        EllipsePolygon(l, tp, r, b, &outline);
+    } else {
+        // Round rectangle: four quarter ellipses joined by straight sides.
+        double rx = std::min<double>(cw, box.right - box.left) / 2.0, ry = std::min<double>(ch, box.bottom - box.top) / 2.0;
+        std::vector<DevPoint> q;
+        EllipsePolygon(0, 0, 2 * rx, 2 * ry, &q);
+        size_t n = q.size();
+        for (size_t i = 0; i < n; ++i) {
+            DevPoint p = q[i];
+            double x = p.x - rx, y = p.y - ry;
+            x += x >= 0 ? r - rx : l + rx;
+            y += y >= 0 ? b - ry : tp + ry;
+            outline.push_back(DevPoint{x, y});
+        }
+    }
+    if (haveBrush) {
+        std::vector<IPoint> ip(outline.size());
+        for (size_t i = 0; i < outline.size(); ++i)
+            ip[i] = IPoint{RoundCoord(outline[i].x), RoundCoord(outline[i].y)};
+        size_t n = ip.size();
+        DcFillDevice(d, ip.data(), &n, 1, FillRule::kAlternate);
+    }
+    std::vector<DPoint> dp(outline.size());
+    for (size_t i = 0; i < outline.size(); ++i) dp[i] = DPoint{outline[i].x - 0.5, outline[i].y - 0.5};
+    DcStrokeDevice(d, dp.data(), dp.size(), true);
+}
+
+// Shapes under a rotating world transform: outline polygons in device space.
+void DrawTransformedEllipse(DeviceContext &d, int l, int t, int r, int b) {
+    std::vector<DevPoint> q;
+    EllipsePolygon(l, t, r, b, &q);
+    std::vector<DPoint> dp(q.size());
+    const Affine &m = DcToDevice(d);
+    for (size_t i = 0; i < q.size(); ++i) dp[i] = Apply(m, q[i].x, q[i].y);
+    std::vector<IPoint> ip(dp.size());
+    for (size_t i = 0; i < dp.size(); ++i) ip[i] = IPoint{RoundCoord(dp[i].x), RoundCoord(dp[i].y)};
+    size_t n = ip.size();
+    DcFillDevice(d, ip.data(), &n, 1, FillRule::kAlternate);
+    DcStrokeDevice(d, dp.data(), dp.size(), true);
+}
+
+void PathEllipse(DeviceContext &d, int l, int t, int r, int b) {
+    std::vector<DevPoint> q;
+    EllipsePolygon(l, t, r, b, &q);
+    std::vector<DPoint> dp(q.size());
+    for (size_t i = 0; i < q.size(); ++i) dp[i] = DcTransform(d, q[i].x, q[i].y);
+    DcPathPolygon(d, dp.data(), dp.size());
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom) {
+    auto d = LookupDc(dc);
+    if (!d) return FALSE;
+    if (DcPathRecording(*d)) {
+        PathEllipse(*d, left, top, right, bottom);
+        return TRUE;
+    }
+    if (!DcToDevice(*d).IsScaleTranslate()) {
+        DrawTransformedEllipse(*d, left, top, right, bottom);
+        return TRUE;
+    }
+    IRect box = DeviceBox(*d, left, top, right, bottom);
+    if (box.right - box.left < 1 || box.bottom - box.top < 1) return TRUE;
+    DrawRowsShape(*d, box, 0, 0, true);
+    return TRUE;
+}
+
+BOOL WINAPI RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height) {
+    auto d = LookupDc(dc);
+    if (!d) return FALSE;
+    const Affine &m = DcToDevice(*d);
+    if (DcPathRecording(*d) || !m.IsScaleTranslate()) {
+        // TODO(gdi): round corners under rotation and in paths; drawn square for now.
+        return Rectangle(dc, left, top, right, bottom);
+    }
+    IRect box = DeviceBox(*d, left, top, right, bottom);
+    if (box.right - box.left < 1 || box.bottom - box.top < 1) return TRUE;
+    int64_t cw = std::llabs(std::llround(width * m.m11)), ch = std::llabs(std::llround(height * m.m22));
+    DrawRowsShape(*d, box, cw, ch, false);
+    return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,111 @@
+// Stroking and filling in device space with the DC's pen and brush.
+#include <cmath>
+
+#include "dc/dc.h"
+#include "raster/line.h"
+#include "raster/wide_line.h"
+#include "util/limits.h"
+
+namespace zeph {
+
+namespace {
+
+// Dash patterns of the styled cosmetic pens, in pixels (dash, gap, ...).
+const uint32_t kDash[] = {18, 6};
+const uint32_t kDot[] = {3, 3};
+const uint32_t kDashDot[] = {9, 6, 3, 6};
+const uint32_t kDashDotDot[] = {9, 3, 3, 3, 3, 3};
+const uint32_t kAlternate[] = {1, 1};
+
+bool CosmeticStyle(const PenObject &pen, std::vector<uint32_t> *user, LineStyle *out) {
+    const uint32_t *d = nullptr;
+    int n = 0;
+    switch (pen.Style()) {
+    case PS_DASH: d = kDash; n = 2; break;
+    case PS_DOT: d = kDot; n = 2; break;
+    case PS_DASHDOT: d = kDashDot; n = 4; break;
+    case PS_DASHDOTDOT: d = kDashDotDot; n = 6; break;
+    case PS_ALTERNATE: d = kAlternate; n = 2; break;
+    case PS_USERSTYLE:
+        user->assign(pen.userStyle.begin(), pen.userStyle.end());
+        if (user->size() & 1) user->insert(user->end(), pen.userStyle.begin(), pen.userStyle.end());
+        d = user->data();
+        n = static_cast<int>(user->size());
+        break;
+    default: return false;
+    }
+    uint64_t total = 0;
+    for (int i = 0; i < n; ++i) total += d[i];
+    if (total == 0 || total > UINT32_MAX) return false;
+    out->dashes = d;
+    out->count = n;
+    out->total = static_cast<uint32_t>(total);
+    out->position = 0;
+    return true;
+}
+
+}  // namespace
+
+double DcPenDeviceWidth(DeviceContext &dc) {
+    if (!dc.s.pen) return 1;
+    const Affine &m = DcToDevice(dc);
+    double w = dc.s.pen->width;
+    // The width is a length along x in logical units.
+    double dw = std::hypot(m.m11 * w, m.m12 * w);
+    return dw < 1 ? 1 : dw;
+}
+
+void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool closed) {
+    if (count < 2 && !(closed && count == 1)) return;
+    if (!dc.s.pen || dc.s.pen->Style() == PS_NULL) return;
+    RasterTarget t = DcTarget(dc);
+    if (!t.surface) return;
+    Paint pen;
+    if (!DcPenPaint(dc, &pen)) return;
+    const PenObject &po = *dc.s.pen;
+    double width = DcPenDeviceWidth(dc);
+    bool thin = (!po.Geometric() && po.extended) || RoundCoord(width) <= 1;
+    if (thin) {
+        LineStyle style;
+        std::vector<uint32_t> user;
+        bool styled = CosmeticStyle(po, &user, &style);
+        Paint gap;
+        bool haveGap = false;
+        if (styled && dc.s.bkMode == OPAQUE) {
+            gap = SolidPaint(*t.surface, DcResolveColor(dc, dc.s.bkColor), dc.s.rop2);
+            haveGap = true;
+        }
+        std::vector<IPoint> ip(count);
+        for (size_t i = 0; i < count; ++i) ip[i] = IPoint{RoundCoord(points[i].x), RoundCoord(points[i].y)};
+        for (size_t i = 0; i + 1 < count; ++i)
+            DrawCosmeticLine(t, ip[i], ip[i + 1], styled ? &style : nullptr, pen, haveGap ? &gap : nullptr);
+        if (closed && count > 1)
+            DrawCosmeticLine(t, ip[count - 1], ip[0], styled ? &style : nullptr, pen,
+                             haveGap ? &gap : nullptr);
+        return;
+    }
+    WidePen wp;
+    wp.width = width;
+    wp.cap = po.extended && po.Geometric() ? (po.style & PS_ENDCAP_MASK) : PS_ENDCAP_ROUND;
+    wp.join = po.extended && po.Geometric() ? (po.style & PS_JOIN_MASK) : PS_JOIN_ROUND;
+    wp.miterLimit = dc.s.miterLimit;
+    RegionSink sink;
+    StrokeWidePolyline(points, count, closed, wp, t.clip ? t.clip->bounds : IRect{}, &sink);
+    if (sink.Overflowed()) return;
+    Region area = sink.Finish();
+    FillRegionArea(t, area, pen);
+}
+
+void DcFillDevice(DeviceContext &dc, const IPoint *points, const size_t *counts, size_t polygons,
+                  FillRule rule, const BrushObject *brush) {
+    RasterTarget t = DcTarget(dc);
+    if (!t.surface || !t.clip || t.clip->Empty()) return;
+    Paint paint;
+    bool ok = brush ? DcBrushPaint(dc, *brush, &paint) : DcSelectedBrushPaint(dc, &paint);
+    if (!ok) return;
+    // Spans of one scan conversion never overlap, so they can go straight out.
+    PaintSink sink(t, paint);
+    FillPolyPolygon(points, counts, polygons, rule, t.clip->bounds.top, t.clip->bounds.bottom, &sink);
+}
+
+}  // namespace zeph

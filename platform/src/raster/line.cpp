@@ -1,0 +1,125 @@
+// Cosmetic line stepping with direct computation of each step, so clipping
+// skips invisible steps without changing which pixels the visible ones hit.
+#include "raster/line.h"
+
+#include <algorithm>
+
+namespace zeph {
+
+bool LineStyle::On() const {
+    if (!dashes || total == 0) return true;
+    uint64_t p = position % total;
+    for (int i = 0; i < count; ++i) {
+        if (p < dashes[i]) return (i & 1) == 0;
+        p -= dashes[i];
+    }
+    return true;
+}
+
+namespace {
+
+// floor(a / b) for b > 0.
+inline int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b) != 0 && a < 0) --q;
+    return q;
+}
+
+inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+}  // namespace
+
+void TraceCosmeticLine(IPoint a, IPoint b, const IRect &bounds, LineStyle *style,
+                       LinePixels *out) {
+    int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+    int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    int64_t steps = std::max(adx, ady);
+    if (steps == 0) return;
+    bool xMajor = adx >= ady;
+    int64_t major0 = xMajor ? a.x : a.y;
+    int64_t minor0 = xMajor ? a.y : a.x;
+    int64_t smaj = (xMajor ? dx : dy) < 0 ? -1 : 1;
+    int64_t smin = (xMajor ? dy : dx) < 0 ? -1 : 1;
+    int64_t amin = xMajor ? ady : adx;
+    // Steps whose major coordinate lies within the bounds.
+    int64_t lo = xMajor ? bounds.left : bounds.top;
+    int64_t hi = (xMajor ? bounds.right : bounds.bottom) - 1;
+    int64_t iFirst, iLast;
+    if (smaj > 0) {
+        iFirst = lo - major0;
+        iLast = hi - major0;
+    } else {
+        iFirst = major0 - hi;
+        iLast = major0 - lo;
+    }
+    // Also the steps whose minor coordinate can lie within the bounds: the
+    // minor offset at step i is round(i * amin / steps), monotonic in i.
+    if (amin > 0) {
+        int64_t mlo = xMajor ? bounds.top : bounds.left;
+        int64_t mhi = (xMajor ? bounds.bottom : bounds.right) - 1;
+        int64_t offLo = smin > 0 ? mlo - minor0 : minor0 - mhi;  // offsets in range
+        int64_t offHi = smin > 0 ? mhi - minor0 : minor0 - mlo;
+        // offset(i) = floor((2*i*amin + steps - 1) / (2*steps)); offset(i) >= offLo
+        // from i >= (offLo*2*steps - steps + 1) / (2*amin), rounded up, and
+        // offset(i) <= offHi up to i <= ((offHi+1)*2*steps - steps) / (2*amin).
+        int64_t iMin = CeilDiv(offLo * 2 * steps - steps + 1, 2 * amin);
+        int64_t iMax = FloorDiv((offHi + 1) * 2 * steps - steps, 2 * amin);
+        iFirst = std::max(iFirst, iMin);
+        iLast = std::min(iLast, iMax);
+    } else {
+        int64_t m = minor0;
+        int64_t mlo = xMajor ? bounds.top : bounds.left;
+        int64_t mhi = (xMajor ? bounds.bottom : bounds.right) - 1;
+        if (m < mlo || m > mhi) iFirst = iLast + 1;
+    }
+    iFirst = std::max<int64_t>(iFirst, 0);
+    iLast = std::min<int64_t>(iLast, steps - 1);  // the last point is not drawn
+    uint64_t basePos = style ? style->position : 0;
+    for (int64_t i = iFirst; i <= iLast; ++i) {
+        int64_t off = FloorDiv(2 * i * amin + steps - 1, 2 * steps);
+        int64_t major = major0 + smaj * i;
+        int64_t minor = minor0 + smin * off;
+        bool on = true;
+        if (style) {
+            style->position = basePos + static_cast<uint64_t>(i);
+            on = style->On();
+        }
+        int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
+        out->Pixel(static_cast<int32_t>(x), static_cast<int32_t>(y), on);
+    }
+    if (style) style->position = basePos + static_cast<uint64_t>(steps);
+}
+
+namespace {
+
+struct PaintPixels : LinePixels {
+    const RasterTarget *t;
+    const Paint *pen;
+    const Paint *gap;
+    void Pixel(int32_t x, int32_t y, bool on) override {
+        if (on) PaintPixel(*t, x, y, *pen);
+        else if (gap) PaintPixel(*t, x, y, *gap);
+    }
+};
+
+}  // namespace
+
+void DrawCosmeticLine(const RasterTarget &t, IPoint a, IPoint b, LineStyle *style,
+                      const Paint &pen, const Paint *gap) {
+    if (!t.surface || !t.surface->Valid()) return;
+    IRect bounds{0, 0, t.surface->width, t.surface->height};
+    if (t.clip) bounds = IntersectRects(bounds, t.clip->bounds);
+    PaintPixels pp;
+    pp.t = &t;
+    pp.pen = &pen;
+    pp.gap = gap;
+    if (bounds.Empty()) {
+        // Nothing visible, but a styled line still moves on by its length.
+        IRect none{0, 0, 0, 0};
+        TraceCosmeticLine(a, b, none, style, &pp);
+        return;
+    }
+    TraceCosmeticLine(a, b, bounds, style, &pp);
+}
+
+}  // namespace zeph

@@ -1,0 +1,94 @@
+// Writing pixels: spans through a clip region with a binary raster operation
+// and a paint (a solid pixel value or a pattern tiled from an origin).
+// Everything here is in device pixels; the device context resolves colours,
+// brushes and the clip before it calls in.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "raster/region.h"
+#include "raster/surface.h"
+
+namespace zeph {
+
+// Where pixels go: a surface and the region they may touch.  `clip` is
+// already cut to the surface; a null clip means the whole surface.
+struct RasterTarget {
+    const Surface *surface = nullptr;
+    const Region *clip = nullptr;
+};
+
+struct Paint {
+    int rop2 = 13;  // R2_COPYPEN
+    // Solid: the stored pixel value (see RgbToPixel).
+    uint32_t pixel = 0;
+    // Pattern: stored pixel values, patWidth * patHeight, row 0 at the top,
+    // tiled so that pattern pixel (0, 0) falls on device pixel (originX, originY).
+    bool pattern = false;
+    int32_t patWidth = 0, patHeight = 0;
+    int32_t originX = 0, originY = 0;
+    std::vector<uint32_t> patPixels;
+    std::vector<uint8_t> patMask;  // empty, or 0 where the pattern is transparent
+};
+
+// The binary raster operation on stored pixel values (bitwise, as the platform
+// does it, so on an indexed surface it works on the index bits).
+inline uint32_t ApplyRop2(int rop2, uint32_t pen, uint32_t dst) {
+    uint32_t t = static_cast<uint32_t>(rop2 - 1) & 15u;
+    uint32_t r = 0;
+    if (t & 1) r |= ~pen & ~dst;
+    if (t & 2) r |= ~pen & dst;
+    if (t & 4) r |= pen & ~dst;
+    if (t & 8) r |= pen & dst;
+    return r;
+}
+
+// Fills device pixels x0 <= x < x1 of row y (clipped by the target).
+void FillSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, const Paint &p);
+// Fills a rectangle (right and bottom excluded).
+void FillRectangle(const RasterTarget &t, const IRect &r, const Paint &p);
+// Fills every rectangle of a region.
+void FillRegionArea(const RasterTarget &t, const Region &r, const Paint &p);
+// One pixel (clipped).
+void PaintPixel(const RasterTarget &t, int32_t x, int32_t y, const Paint &p);
+// Whether (x, y) is inside the target's surface and clip.
+bool TargetContains(const RasterTarget &t, int32_t x, int32_t y);
+
+// A solid paint of that colour (0x00RRGGBB) on the surface.
+Paint SolidPaint(const Surface &s, uint32_t rgb, int rop2);
+
+// Collects spans and fills them; primitives that produce overlapping spans
+// (wide lines, joins) go through a region first so no pixel is painted twice
+// (which matters for XOR raster operations).
+class SpanSink {
+public:
+    virtual ~SpanSink() = default;
+    virtual void Span(int32_t y, int32_t x0, int32_t x1) = 0;
+};
+
+class PaintSink : public SpanSink {
+public:
+    PaintSink(const RasterTarget &t, const Paint &p) : t_(t), p_(p) {}
+    void Span(int32_t y, int32_t x0, int32_t x1) override { FillSpan(t_, y, x0, x1, p_); }
+
+private:
+    const RasterTarget &t_;
+    const Paint &p_;
+};
+
+// Gathers spans into a region (spans may arrive in any order).
+class RegionSink : public SpanSink {
+public:
+    void Span(int32_t y, int32_t x0, int32_t x1) override;
+    Region Finish();
+    bool Overflowed() const { return overflow_; }
+
+private:
+    struct S {
+        int32_t y, x0, x1;
+    };
+    std::vector<S> spans_;
+    bool overflow_ = false;
+};
+
+}  // namespace zeph

@@ -1,0 +1,118 @@
+// Active-edge scan conversion with exact integer crossings.
+#include "raster/polygon.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace zeph {
+
+namespace {
+
+struct Edge {
+    int64_t x0, y0, x1, y1;  // y0 < y1
+    int dir;                 // +1 downwards in the source order, -1 upwards
+};
+
+// ceil(num / den) for den > 0.
+inline int64_t CeilDiv(int64_t num, int64_t den) {
+    int64_t q = num / den;
+    if ((num % den) != 0 && num > 0) ++q;
+    return q;
+}
+
+// Coordinates past this are clamped before the arithmetic (products of two
+// stay inside 64 bits).
+constexpr int64_t kCoordLimit = int64_t{1} << 31;
+
+inline int64_t ClampC(int64_t v) { return v < -kCoordLimit ? -kCoordLimit : v > kCoordLimit ? kCoordLimit : v; }
+
+// Upper bound of crossing computations before a hostile polygon is cut off.
+constexpr uint64_t kMaxCrossings = uint64_t{1} << 28;
+
+}  // namespace
+
+namespace {
+
+void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule rule,
+          int32_t rowMin, int32_t rowMax, int shift, SpanSink *sink) {
+    const int64_t unit = int64_t{1} << shift;
+    std::vector<Edge> edges;
+    size_t base = 0;
+    for (size_t p = 0; p < polygons; ++p) {
+        size_t n = counts[p];
+        for (size_t i = 0; i < n; ++i) {
+            const IPoint &a = points[base + i];
+            const IPoint &b = points[base + (i + 1 == n ? 0 : i + 1)];
+            if (a.y == b.y) continue;
+            if (a.y < b.y) edges.push_back(Edge{ClampC(a.x), ClampC(a.y), ClampC(b.x), ClampC(b.y), 1});
+            else edges.push_back(Edge{ClampC(b.x), ClampC(b.y), ClampC(a.x), ClampC(a.y), -1});
+        }
+        base += n;
+    }
+    if (edges.empty()) return;
+    std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.y0 < b.y0; });
+    // Rows whose sample line y * unit lies in [y0, y1) of some edge.
+    int64_t top = edges.front().y0, bottom = top;
+    for (const Edge &e : edges) bottom = std::max(bottom, e.y1);
+    top = std::max<int64_t>(CeilDiv(top, unit), rowMin);
+    bottom = std::min<int64_t>(CeilDiv(bottom, unit), rowMax);
+
+    struct Crossing {
+        int64_t x;
+        int dir;
+    };
+    std::vector<size_t> active;
+    std::vector<Crossing> xs;
+    size_t next = 0;
+    uint64_t work = 0;
+    for (int64_t y = top; y < bottom; ++y) {
+        const int64_t sy = y * unit;
+        while (next < edges.size() && edges[next].y0 <= sy) active.push_back(next++);
+        xs.clear();
+        size_t keep = 0;
+        for (size_t k = 0; k < active.size(); ++k) {
+            const Edge &e = edges[active[k]];
+            if (e.y1 <= sy) continue;
+            active[keep++] = active[k];
+            if (e.y0 > sy) continue;
+            int64_t dy = e.y1 - e.y0;
+            // x at the sample line in subpixels is num / dy; the first pixel
+            // at or right of it is ceil(num / (dy * unit)).
+            int64_t num = e.x0 * dy + (sy - e.y0) * (e.x1 - e.x0);
+            xs.push_back(Crossing{CeilDiv(num, dy * unit), e.dir});
+        }
+        active.resize(keep);
+        work += xs.size() + 1;
+        if (work > kMaxCrossings) return;
+        if (xs.size() < 2) {
+            if (active.empty() && next >= edges.size()) break;
+            continue;
+        }
+        std::sort(xs.begin(), xs.end(), [](const Crossing &a, const Crossing &b) { return a.x < b.x; });
+        int wind = 0;
+        for (size_t k = 0; k + 1 < xs.size(); ++k) {
+            wind += rule == FillRule::kWinding ? xs[k].dir : 1;
+            bool inside = rule == FillRule::kWinding ? wind != 0 : (wind & 1) != 0;
+            if (!inside) continue;
+            int64_t a = xs[k].x, b = xs[k + 1].x;
+            if (a >= b) continue;
+            a = std::max<int64_t>(a, INT32_MIN + 1);
+            b = std::min<int64_t>(b, INT32_MAX);
+            sink->Span(static_cast<int32_t>(y), static_cast<int32_t>(a), static_cast<int32_t>(b));
+        }
+    }
+}
+
+}  // namespace
+
+void FillPolyPolygon(const IPoint *points, const size_t *counts, size_t polygons, FillRule rule,
+                     int32_t rowMin, int32_t rowMax, SpanSink *sink) {
+    Fill(points, counts, polygons, rule, rowMin, rowMax, 0, sink);
+}
+
+void FillPolyPolygonSubpixel(const IPoint *points, const size_t *counts, size_t polygons,
+                             FillRule rule, int32_t rowMin, int32_t rowMax, SpanSink *sink) {
+    Fill(points, counts, polygons, rule, rowMin, rowMax, kSubpixelShift, sink);
+}
+
+}  // namespace zeph

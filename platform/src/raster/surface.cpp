@@ -1,0 +1,209 @@
+// Pixel access of drawing surfaces: the plain path every primitive can use.
+#include "raster/surface.h"
+
+namespace zeph {
+
+int64_t DibStride(int64_t width, int bpp) {
+    if (width <= 0 || bpp <= 0) return 0;
+    int64_t bitsPerRow = width * bpp;  // width is at most 2^31, bpp at most 32
+    int64_t stride = ((bitsPerRow + 31) / 32) * 4;
+    return stride > INT32_MAX ? 0 : stride;
+}
+
+void SetDefaultMasks(Surface *s) {
+    if (s->redMask | s->greenMask | s->blueMask) return;
+    if (s->bpp == 16) {
+        s->redMask = 0x7C00;
+        s->greenMask = 0x03E0;
+        s->blueMask = 0x001F;
+    } else if (s->bpp == 32) {
+        s->redMask = 0xFF0000;
+        s->greenMask = 0x00FF00;
+        s->blueMask = 0x0000FF;
+    }
+}
+
+uint32_t ReadPixelValue(const Surface &s, int32_t x, int32_t y) {
+    const uint8_t *row = s.Row(y);
+    switch (s.bpp) {
+    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xFu;
+    case 8: return row[x];
+    case 16: return static_cast<uint32_t>(row[2 * x] | (row[2 * x + 1] << 8));
+    case 24: {
+        const uint8_t *p = row + 3 * static_cast<int64_t>(x);
+        return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
+    }
+    case 32: {
+        const uint8_t *p = row + 4 * static_cast<int64_t>(x);
+        return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) |
+               (static_cast<uint32_t>(p[3]) << 24);
+    }
+    default: return 0;
+    }
+}
+
+void WritePixelValue(const Surface &s, int32_t x, int32_t y, uint32_t v) {
+    uint8_t *row = s.Row(y);
+    switch (s.bpp) {
+    case 1: {
+        uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+        if (v & 1) row[x >> 3] |= bit;
+        else row[x >> 3] &= static_cast<uint8_t>(~bit);
+        break;
+    }
+    case 4: {
+        uint8_t &b = row[x >> 1];
+        if (x & 1) b = static_cast<uint8_t>((b & 0xF0) | (v & 0x0F));
+        else b = static_cast<uint8_t>((b & 0x0F) | ((v & 0x0F) << 4));
+        break;
+    }
+    case 8: row[x] = static_cast<uint8_t>(v); break;
+    case 16:
+        row[2 * x] = static_cast<uint8_t>(v);
+        row[2 * x + 1] = static_cast<uint8_t>(v >> 8);
+        break;
+    case 24: {
+        uint8_t *p = row + 3 * static_cast<int64_t>(x);
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        p[2] = static_cast<uint8_t>(v >> 16);
+        break;
+    }
+    case 32: {
+        uint8_t *p = row + 4 * static_cast<int64_t>(x);
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        p[2] = static_cast<uint8_t>(v >> 16);
+        p[3] = static_cast<uint8_t>(v >> 24);
+        break;
+    }
+    default: break;
+    }
+}
+
+namespace {
+
+int LowBit(uint32_t m) {
+    int n = 0;
+    while (m && !(m & 1)) {
+        m >>= 1;
+        ++n;
+    }
+    return n;
+}
+
+int BitCount(uint32_t m) {
+    int n = 0;
+    for (; m; m &= m - 1) ++n;
+    return n;
+}
+
+// A channel of `bits` bits widened to 8 bits (replicating high bits, so the
+// full-scale value stays full scale).
+uint32_t Widen(uint32_t value, int bits) {
+    if (bits <= 0) return 0;
+    if (bits >= 8) return (value >> (bits - 8)) & 0xFF;
+    uint32_t out = value << (8 - bits);
+    for (int have = bits; have < 8; have += bits) out |= out >> bits;
+    return out & 0xFF;
+}
+
+uint32_t Extract(uint32_t v, uint32_t mask) {
+    if (!mask) return 0;
+    return Widen((v & mask) >> LowBit(mask), BitCount(mask));
+}
+
+uint32_t Insert(uint32_t c8, uint32_t mask) {
+    if (!mask) return 0;
+    int bits = BitCount(mask);
+    uint32_t c = bits >= 8 ? (c8 << (bits - 8)) : (c8 >> (8 - bits));
+    return (c << LowBit(mask)) & mask;
+}
+
+}  // namespace
+
+uint32_t PixelToRgb(const Surface &s, uint32_t v) {
+    switch (s.bpp) {
+    case 1:
+    case 4:
+    case 8: return v < s.colors.size() ? (s.colors[v] & 0xFFFFFF) : 0;
+    case 24: return v & 0xFFFFFF;
+    case 16:
+    case 32:
+        if (s.bpp == 32 && s.redMask == 0xFF0000 && s.greenMask == 0xFF00 && s.blueMask == 0xFF)
+            return v & 0xFFFFFF;
+        return (Extract(v, s.redMask) << 16) | (Extract(v, s.greenMask) << 8) |
+               Extract(v, s.blueMask);
+    default: return 0;
+    }
+}
+
+uint32_t NearestColorIndex(const uint32_t *colors, size_t count, uint32_t rgb) {
+    uint32_t best = 0;
+    int64_t bestDist = INT64_MAX;
+    int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    for (size_t i = 0; i < count; ++i) {
+        int dr = static_cast<int>((colors[i] >> 16) & 0xFF) - r;
+        int dg = static_cast<int>((colors[i] >> 8) & 0xFF) - g;
+        int db = static_cast<int>(colors[i] & 0xFF) - b;
+        int64_t d = int64_t{dr} * dr + int64_t{dg} * dg + int64_t{db} * db;
+        if (d < bestDist) {
+            bestDist = d;
+            best = static_cast<uint32_t>(i);
+            if (d == 0) break;
+        }
+    }
+    return best;
+}
+
+uint32_t RgbToPixel(const Surface &s, uint32_t rgb) {
+    rgb &= 0xFFFFFF;
+    switch (s.bpp) {
+    case 1:
+    case 4:
+    case 8: {
+        size_t n = s.colors.size();
+        size_t cap = size_t{1} << s.bpp;
+        return NearestColorIndex(s.colors.data(), n < cap ? n : cap, rgb);
+    }
+    case 24: return rgb;
+    case 16:
+    case 32:
+        if (s.bpp == 32 && s.redMask == 0xFF0000 && s.greenMask == 0xFF00 && s.blueMask == 0xFF)
+            return rgb;
+        return Insert((rgb >> 16) & 0xFF, s.redMask) | Insert((rgb >> 8) & 0xFF, s.greenMask) |
+               Insert(rgb & 0xFF, s.blueMask);
+    default: return 0;
+    }
+}
+
+void ReadRgbRow(const Surface &s, int32_t y, int32_t x0, int32_t n, uint32_t *out) {
+    if (s.bpp == 24) {
+        const uint8_t *p = s.Row(y) + 3 * static_cast<int64_t>(x0);
+        for (int32_t i = 0; i < n; ++i, p += 3)
+            out[i] = static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i) out[i] = PixelToRgb(s, ReadPixelValue(s, x0 + i, y));
+}
+
+void WriteRgbRow(const Surface &s, int32_t y, int32_t x0, int32_t n, const uint32_t *rgb,
+                 const uint8_t *mask) {
+    if (s.bpp == 24) {
+        uint8_t *p = s.Row(y) + 3 * static_cast<int64_t>(x0);
+        for (int32_t i = 0; i < n; ++i, p += 3) {
+            if (mask && !mask[i]) continue;
+            p[0] = static_cast<uint8_t>(rgb[i]);
+            p[1] = static_cast<uint8_t>(rgb[i] >> 8);
+            p[2] = static_cast<uint8_t>(rgb[i] >> 16);
+        }
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        if (mask && !mask[i]) continue;
+        WritePixelValue(s, x0 + i, y, RgbToPixel(s, rgb[i]));
+    }
+}
+
+}  // namespace zeph

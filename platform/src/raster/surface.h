@@ -1,0 +1,65 @@
+// A drawing surface: the pixel storage of a bitmap as the rasteriser sees it.
+// Device row 0 is the top row of the picture; a bottom-up DIB stores it last,
+// so every access goes through Row().  Colours cross this layer as 0x00RRGGBB
+// ("rgb" below, red in bits 16..23, as a 32-bit DIB stores blue lowest);
+// pixels are the stored values (an index for 1/4/8 bits, 5-5-5 or bit fields
+// for 16 bits, 0x00RRGGBB for 24 and 32 bits).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zeph {
+
+struct Surface {
+    uint8_t *bits = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int64_t stride = 0;  // bytes per stored row (rows padded to 4 bytes)
+    int bpp = 0;         // 1, 4, 8, 16, 24 or 32
+    bool topDown = false;
+    // Colour table of 1/4/8-bit storage, 0x00RRGGBB.
+    std::vector<uint32_t> colors;
+    // 16 and 32 bits: channel masks (16 bits defaults to 5-5-5).
+    uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+
+    bool Valid() const { return bits && width > 0 && height > 0; }
+    uint8_t *Row(int32_t y) const {
+        int64_t stored = topDown ? y : (height - 1 - y);
+        return bits + stored * stride;
+    }
+};
+
+// Bytes per row of a DIB of that width and depth, 0 when over 2^31.
+int64_t DibStride(int64_t width, int bpp);
+
+// Sets the default masks of a 16- or 32-bit surface when none are given.
+void SetDefaultMasks(Surface *s);
+
+// Stored pixel <-> colour.
+uint32_t ReadPixelValue(const Surface &s, int32_t x, int32_t y);
+void WritePixelValue(const Surface &s, int32_t x, int32_t y, uint32_t value);
+uint32_t PixelToRgb(const Surface &s, uint32_t value);
+uint32_t RgbToPixel(const Surface &s, uint32_t rgb);
+// Nearest entry of a colour table (least squared distance, first on ties).
+uint32_t NearestColorIndex(const uint32_t *colors, size_t count, uint32_t rgb);
+
+// Colour rows: out[i] = colour of pixel (x0 + i, y); the range must lie in the surface.
+void ReadRgbRow(const Surface &s, int32_t y, int32_t x0, int32_t n, uint32_t *out);
+// Writes colours; mask (optional) selects the pixels written.
+void WriteRgbRow(const Surface &s, int32_t y, int32_t x0, int32_t n, const uint32_t *rgb,
+                 const uint8_t *mask);
+
+// Mask of the bits a pixel value has on this surface.
+inline uint32_t PixelValueMask(const Surface &s) {
+    return s.bpp >= 32 ? 0x00FFFFFFu : s.bpp == 24 ? 0x00FFFFFFu : ((1u << s.bpp) - 1u);
+}
+
+inline uint32_t ColorRefToRgb(uint32_t colorref) {
+    return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
+}
+inline uint32_t RgbToColorRef(uint32_t rgb) {
+    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
+
+}  // namespace zeph

@@ -1,0 +1,138 @@
+// Wide lines as a union of polygons in 1/16 pixel.
+#include "raster/wide_line.h"
+
+#include <cmath>
+#include <vector>
+
+#include "util/limits.h"
+
+namespace zeph {
+
+namespace {
+
+constexpr double kSub = 1 << kSubpixelShift;
+
+IPoint ToSub(double x, double y) {
+    const double lim = double{PlatformLimits::kMaxCoordinate} * kSub;
+    auto c = [&](double v) {
+        if (!(v == v)) return int32_t{0};
+        double s = std::floor(v * kSub + 0.5);
+        if (s > lim) s = lim;
+        if (s < -lim) s = -lim;
+        return static_cast<int32_t>(s);
+    };
+    return IPoint{c(x), c(y)};
+}
+
+struct Pieces {
+    int32_t rowMin, rowMax;
+    SpanSink *sink;
+    void Polygon(const std::vector<IPoint> &pts) {
+        if (pts.size() < 3) return;
+        size_t n = pts.size();
+        FillPolyPolygonSubpixel(pts.data(), &n, 1, FillRule::kWinding, rowMin, rowMax, sink);
+    }
+};
+
+}  // namespace
+
+void CirclePolygon(DevPoint c, double r, std::vector<IPoint> *out) {
+    out->clear();
+    // Enough vertices that the chord error stays under 1/8 pixel.
+    int n = 8;
+    if (r > 0.5) n = static_cast<int>(std::ceil(M_PI / std::acos(std::max(0.0, 1 - 0.125 / r))));
+    if (n < 8) n = 8;
+    if (n > 1024) n = 1024;
+    for (int i = 0; i < n; ++i) {
+        double a = 2 * M_PI * i / n;
+        out->push_back(ToSub(c.x + r * std::cos(a), c.y + r * std::sin(a)));
+    }
+}
+
+void StrokeWide(const DevPoint *in, size_t count, bool closed, const WidePen &pen,
+                const IRect &clip, SpanSink *sink) {
+    // Drop repeated points: they have no direction.
+    std::vector<DevPoint> pts;
+    pts.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        if (pts.empty() || pts.back().x != in[i].x || pts.back().y != in[i].y) pts.push_back(in[i]);
+    if (closed && pts.size() > 2 && pts.front().x == pts.back().x && pts.front().y == pts.back().y)
+        pts.pop_back();
+    double hw = pen.width / 2;
+    Pieces pieces{clip.Empty() ? INT32_MIN : clip.top, clip.Empty() ? INT32_MAX : clip.bottom, sink};
+    std::vector<IPoint> poly;
+    if (pts.size() == 1) {
+        // A single point with round caps draws a dot; other caps draw nothing.
+        if (pen.cap == 0) {
+            CirclePolygon(pts[0], hw, &poly);
+            pieces.Polygon(poly);
+        }
+        return;
+    }
+    if (pts.size() < 2) return;
+    size_t segs = closed ? pts.size() : pts.size() - 1;
+    for (size_t i = 0; i < segs; ++i) {
+        DevPoint a = pts[i], b = pts[(i + 1) % pts.size()];
+        double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+        if (len == 0) continue;
+        double nx = -dy / len * hw, ny = dx / len * hw;
+        double ex = 0, ey = 0;
+        bool first = i == 0, last = i + 1 == segs;
+        if (!closed && pen.cap == 0x100) {
+            ex = dx / len * hw;
+            ey = dy / len * hw;
+        }
+        double sx0 = a.x - ((!closed && first) ? ex : 0), sy0 = a.y - ((!closed && first) ? ey : 0);
+        double sx1 = b.x + ((!closed && last) ? ex : 0), sy1 = b.y + ((!closed && last) ? ey : 0);
+        poly = {ToSub(sx0 + nx, sy0 + ny), ToSub(sx1 + nx, sy1 + ny), ToSub(sx1 - nx, sy1 - ny),
+                ToSub(sx0 - nx, sy0 - ny)};
+        pieces.Polygon(poly);
+    }
+    // Joins at inner vertices (and all vertices of a closed figure).
+    size_t n = pts.size();
+    for (size_t i = 0; i < n; ++i) {
+        bool endpoint = !closed && (i == 0 || i + 1 == n);
+        if (endpoint) {
+            if (pen.cap == 0) {
+                CirclePolygon(pts[i], hw, &poly);
+                pieces.Polygon(poly);
+            }
+            continue;
+        }
+        DevPoint p = pts[i], a = pts[(i + n - 1) % n], b = pts[(i + 1) % n];
+        if (pen.join == 0) {
+            CirclePolygon(p, hw, &poly);
+            pieces.Polygon(poly);
+            continue;
+        }
+        double d0x = p.x - a.x, d0y = p.y - a.y, d1x = b.x - p.x, d1y = b.y - p.y;
+        double l0 = std::hypot(d0x, d0y), l1 = std::hypot(d1x, d1y);
+        if (l0 == 0 || l1 == 0) continue;
+        d0x /= l0; d0y /= l0; d1x /= l1; d1y /= l1;
+        double cross = d0x * d1y - d0y * d1x;
+        if (cross == 0) continue;
+        // The outer side of the turn.
+        double side = cross > 0 ? -1 : 1;
+        DevPoint o0{p.x - d0y * hw * side, p.y + d0x * hw * side};
+        DevPoint o1{p.x - d1y * hw * side, p.y + d1x * hw * side};
+        poly = {ToSub(p.x, p.y), ToSub(o0.x, o0.y), ToSub(o1.x, o1.y)};
+        if (pen.join == 0x2000) {
+            double cosTheta = -(d0x * d1x + d0y * d1y);  // angle between the segments
+            double sinHalf = std::sqrt(std::max(0.0, (1 - cosTheta) / 2));
+            double miter = sinHalf > 0 ? 1 / sinHalf : 1e9;  // miter length / width
+            if (miter <= pen.miterLimit) {
+                // Tip: where the two outer edges meet.
+                double bx = (o0.x - p.x) + (o1.x - p.x), by = (o0.y - p.y) + (o1.y - p.y);
+                double bl = std::hypot(bx, by);
+                if (bl > 0) {
+                    double dist = hw * miter;
+                    DevPoint tip{p.x + bx / bl * dist, p.y + by / bl * dist};
+                    poly = {ToSub(p.x, p.y), ToSub(o0.x, o0.y), ToSub(tip.x, tip.y), ToSub(o1.x, o1.y)};
+                }
+            }
+        }
+        pieces.Polygon(poly);
+    }
+}
+
+}  // namespace zeph

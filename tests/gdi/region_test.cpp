@@ -1,0 +1,167 @@
+// Regions: combination, queries, clipping.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gdi_test_util.h"
+#include "raster/region.h"
+#include "zephwin.h"
+
+namespace {
+
+using zeph::CombineRegions;
+using zeph::IRect;
+using zeph::Region;
+using zeph::RegionOp;
+
+// Point membership of a combination equals the boolean op of memberships.
+TEST(RegionOps, MembershipMatchesBooleanOps) {
+    Region a = zeph::RectRegion(IRect{0, 0, 10, 10});
+    a = CombineRegions(a, zeph::RectRegion(IRect{5, 5, 15, 20}), RegionOp::kOr);
+    Region b = zeph::RectRegion(IRect{3, -2, 8, 30});
+    b = CombineRegions(b, zeph::RectRegion(IRect{12, 12, 13, 13}), RegionOp::kXor);
+    const RegionOp ops[] = {RegionOp::kAnd, RegionOp::kOr, RegionOp::kXor, RegionOp::kDiff};
+    for (RegionOp op : ops) {
+        Region r = CombineRegions(a, b, op);
+        for (int y = -3; y < 32; ++y)
+            for (int x = -2; x < 18; ++x) {
+                bool ia = a.Contains(x, y), ib = b.Contains(x, y);
+                bool want = op == RegionOp::kAnd ? (ia && ib)
+                            : op == RegionOp::kOr ? (ia || ib)
+                            : op == RegionOp::kXor ? (ia != ib)
+                                                   : (ia && !ib);
+                ASSERT_EQ(r.Contains(x, y), want) << static_cast<int>(op) << " " << x << "," << y;
+            }
+        // Bands are canonical: touching equal bands are merged.
+        for (size_t i = 1; i < r.rects.size(); ++i) {
+            const IRect &p = r.rects[i - 1], &q = r.rects[i];
+            ASSERT_TRUE(p.top < q.top || (p.top == q.top && p.right < q.left));
+        }
+    }
+    // Canonical form: the same point set built two ways is equal.
+    Region u1 = CombineRegions(zeph::RectRegion(IRect{0, 0, 5, 10}), zeph::RectRegion(IRect{5, 0, 10, 10}), RegionOp::kOr);
+    EXPECT_EQ(u1.rects.size(), 1u);
+    EXPECT_TRUE(u1 == zeph::RectRegion(IRect{0, 0, 10, 10}));
+}
+
+TEST(RegionApi, CombineOffsetBoxDataAndPoints) {
+    HRGN a = CreateRectRgn(0, 0, 10, 10);
+    HRGN b = CreateRectRgn(20, 0, 10, 5);  // corners given in any order
+    HRGN d = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(CombineRgn(d, a, b, RGN_OR), COMPLEXREGION);
+    RECT box;
+    EXPECT_EQ(GetRgnBox(d, &box), COMPLEXREGION);
+    EXPECT_EQ(box.right, 20);
+    EXPECT_EQ(box.bottom, 10);
+    EXPECT_EQ(CombineRgn(d, a, b, RGN_AND), NULLREGION);
+    EXPECT_EQ(CombineRgn(d, a, nullptr, RGN_COPY), SIMPLEREGION);
+    EXPECT_EQ(CombineRgn(d, a, nullptr, RGN_AND), ERROR);
+    EXPECT_EQ(CombineRgn(d, a, b, 77), ERROR);
+    EXPECT_EQ(OffsetRgn(d, 5, 5), SIMPLEREGION);
+    EXPECT_TRUE(PtInRegion(d, 5, 5));
+    EXPECT_FALSE(PtInRegion(d, 4, 5));
+    EXPECT_FALSE(PtInRegion(d, 15, 15));
+    EXPECT_EQ(OffsetRgn(d, 2000000000, 0), ERROR);  // would leave the coordinate space
+
+    CombineRgn(d, a, b, RGN_XOR);
+    DWORD need = GetRegionData(d, 0, nullptr);
+    EXPECT_EQ(need, sizeof(RGNDATAHEADER) + 2 * sizeof(RECT));
+    std::vector<uint8_t> buf(need);
+    EXPECT_EQ(GetRegionData(d, need - 1, reinterpret_cast<RGNDATA *>(buf.data())), 0u);
+    EXPECT_EQ(GetRegionData(d, need, reinterpret_cast<RGNDATA *>(buf.data())), need);
+    HRGN copy = ExtCreateRegion(nullptr, need, reinterpret_cast<RGNDATA *>(buf.data()));
+    ASSERT_NE(copy, nullptr);
+    HRGN diff = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(CombineRgn(diff, copy, d, RGN_XOR), NULLREGION);
+    // A header that claims more rectangles than the buffer holds is refused.
+    EXPECT_EQ(ExtCreateRegion(nullptr, need - 16, reinterpret_cast<RGNDATA *>(buf.data())), nullptr);
+    for (HRGN r : {a, b, d, copy, diff}) DeleteObject(r);
+}
+
+TEST(RegionApi, PolygonAndEllipticRegions) {
+    POINT tri[] = {{0, 0}, {10, 0}, {0, 10}};
+    HRGN t = CreatePolygonRgn(tri, 3, ALTERNATE);
+    EXPECT_TRUE(PtInRegion(t, 0, 0));
+    EXPECT_TRUE(PtInRegion(t, 8, 1));
+    EXPECT_FALSE(PtInRegion(t, 9, 9));
+    EXPECT_FALSE(PtInRegion(t, 10, 0));
+    HRGN e = CreateEllipticRgn(0, 0, 20, 10);
+    RECT box;
+    GetRgnBox(e, &box);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.right, 20);
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.bottom, 10);
+    EXPECT_TRUE(PtInRegion(e, 10, 5));
+    EXPECT_FALSE(PtInRegion(e, 0, 0));
+    // Huge regions are refused or bounded, not an endless loop.
+    HRGN big = CreateEllipticRgn(-100000000, -100000000, 100000000, 100000000);
+    if (big) DeleteObject(big);
+    DeleteObject(t);
+    DeleteObject(e);
+}
+
+TEST(Clip, ModesInDeviceUnits) {
+    TestCanvas c(20, 20);
+    HRGN r = CreateRectRgn(5, 5, 15, 15);
+    EXPECT_EQ(SelectClipRgn(c.dc, r), SIMPLEREGION);
+    RECT box;
+    EXPECT_EQ(GetClipBox(c.dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, 5);
+    EXPECT_EQ(ExcludeClipRect(c.dc, 8, 8, 10, 10), COMPLEXREGION);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    SelectObject(c.dc, red);
+    SelectObject(c.dc, GetStockObject(NULL_PEN));
+    Rectangle(c.dc, 0, 0, 21, 21);
+    EXPECT_EQ(c.Count(0xFF0000), 100 - 4);
+    EXPECT_EQ(c.At(9, 9), 0xFFFFFFu);
+    // GetClipRgn copies the clip; none gives 0.
+    HRGN got = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetClipRgn(c.dc, got), 1);
+    EXPECT_TRUE(PtInRegion(got, 5, 5));
+    EXPECT_FALSE(PtInRegion(got, 9, 9));
+    SelectClipRgn(c.dc, nullptr);
+    EXPECT_EQ(GetClipRgn(c.dc, got), 0);
+    // Modes combine with the whole device when there is no clip.
+    EXPECT_EQ(ExtSelectClipRgn(c.dc, r, RGN_DIFF), COMPLEXREGION);
+    EXPECT_EQ(ExtSelectClipRgn(c.dc, nullptr, RGN_AND), ERROR);
+    // The meta region limits every later clip.
+    SelectClipRgn(c.dc, r);
+    EXPECT_EQ(SetMetaRgn(c.dc), SIMPLEREGION);
+    EXPECT_EQ(GetClipRgn(c.dc, got), 1);
+    SelectClipRgn(c.dc, nullptr);
+    GetClipBox(c.dc, &box);
+    EXPECT_EQ(box.left, 5);
+    EXPECT_EQ(box.right, 15);
+    // Save and restore carry the clip.
+    HRGN small = CreateRectRgn(0, 0, 2, 2);
+    int level = SaveDC(c.dc);
+    SelectClipRgn(c.dc, small);
+    EXPECT_EQ(GetClipBox(c.dc, &box), NULLREGION);
+    RestoreDC(c.dc, level);
+    EXPECT_EQ(GetClipBox(c.dc, &box), SIMPLEREGION);
+    SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+    for (HGDIOBJ o : {static_cast<HGDIOBJ>(r), static_cast<HGDIOBJ>(red), static_cast<HGDIOBJ>(got),
+                      static_cast<HGDIOBJ>(small)})
+        DeleteObject(o);
+}
+
+TEST(Clip, IntersectClipRectUsesLogicalUnits) {
+    TestCanvas c(40, 40);
+    SetMapMode(c.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(c.dc, 10, 10, nullptr);
+    SetViewportExtEx(c.dc, 20, 20, nullptr);
+    IntersectClipRect(c.dc, 1, 1, 5, 5);
+    HRGN got = CreateRectRgn(0, 0, 0, 0);
+    GetClipRgn(c.dc, got);
+    RECT box;
+    GetRgnBox(got, &box);
+    EXPECT_EQ(box.left, 2);
+    EXPECT_EQ(box.right, 10);
+    GetClipBox(c.dc, &box);  // back in logical units
+    EXPECT_EQ(box.left, 1);
+    EXPECT_EQ(box.right, 5);
+    DeleteObject(got);
+}
+
+}  // namespace
