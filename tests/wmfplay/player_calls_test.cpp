@@ -188,6 +188,16 @@ TEST(WmfObjects, FillTheLowestFreeSlot) {
                             "SelectObject(#3)"}));
 }
 
+TEST(WmfObjects, SlotsFreedInAFullTableAreFilledLowestFirst) {
+    Lines calls = Play(Metafile({SolidBrush(1), SolidBrush(2), SolidBrush(3), Delete(2), Delete(1), SolidBrush(4),
+                                 SolidBrush(5), SolidBrush(6), Select(1), Select(2)}, 3));
+    EXPECT_EQ(calls, (Lines{"CreateBrushIndirect(0,000001,0)->#2", "CreateBrushIndirect(0,000002,0)->#3",
+                            "CreateBrushIndirect(0,000003,0)->#4", "DeleteObject(#4)", "DeleteObject(#3)",
+                            "CreateBrushIndirect(0,000004,0)->#5", "CreateBrushIndirect(0,000005,0)->#6",
+                            "CreateBrushIndirect(0,000006,0)->#7", "DeleteObject(#7)", "SelectObject(#5)",
+                            "SelectObject(#6)"}));
+}
+
 TEST(WmfObjects, AFullTableDropsTheNewObject) {
     Lines calls = Play(Metafile({SolidBrush(1), SolidBrush(2), Select(1)}, 1));
     EXPECT_EQ(calls, (Lines{"CreateBrushIndirect(0,000001,0)->#2", "CreateBrushIndirect(0,000002,0)->#3",

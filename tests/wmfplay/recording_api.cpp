@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <memory>
 
 namespace rec {
@@ -19,6 +20,7 @@ struct Object {
 struct State {
     std::vector<std::string> log;
     std::vector<std::unique_ptr<Object>> objects;
+    std::unordered_map<const void *, Object *> byHandle;
     std::map<UINT, HGDIOBJ> selected;
     int dcTag = 0;
     int nextId = 1;
@@ -47,14 +49,14 @@ Object *Make(DWORD type) {
     o->id = S().nextId++;
     o->type = type;
     Object *raw = o.get();
+    S().byHandle[raw] = raw;
     S().objects.push_back(std::move(o));
     return raw;
 }
 
 Object *Find(HGDIOBJ h) {
-    for (auto &o : S().objects)
-        if (o.get() == h) return o.get();
-    return nullptr;
+    auto it = S().byHandle.find(h);
+    return it == S().byHandle.end() ? nullptr : it->second;
 }
 
 int Id(HGDIOBJ h) {
@@ -91,6 +93,7 @@ HDC Reset() {
     State &s = S();
     s.log.clear();
     s.objects.clear();
+    s.byHandle.clear();
     s.selected.clear();
     s.nextId = 1;
     s.calls = 0;

@@ -92,6 +92,8 @@ struct Player {
     HDC dc = nullptr;
     // The metafile's object table: mtNoObjects slots, filled lowest free first.
     std::vector<HGDIOBJ> objects;
+    // No free slot lies below this one (keeps a long run of creations linear).
+    size_t firstFree = 0;
     // Objects a META_DELETEOBJECT named while they were selected into the DC;
     // the platform leaves those alive (its deletion of a selected object
     // fails), so they are deleted once the player has put the original
@@ -108,6 +110,8 @@ inline uint32_t ParamU32(const RecordView &r, uint64_t i) { return r.u32(kRecord
 
 // Object table.
 void AddObject(Player &p, HGDIOBJ object);
+// Empties a slot (the caller deletes or keeps the object).
+void ClearSlot(Player &p, uint32_t index);
 HGDIOBJ ObjectAt(const Player &p, uint32_t index);
 
 using Handler = void (*)(Player &p, const RecordView &r);

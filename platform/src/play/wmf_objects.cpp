@@ -180,7 +180,7 @@ void Play_DELETEOBJECT(Player &p, const RecordView &r) {
     uint16_t index = ParamU(r, 0);
     HGDIOBJ object = ObjectAt(p, index);
     if (!object) return;
-    p.objects[index] = nullptr;
+    ClearSlot(p, index);
     DWORD type = GetObjectType(object);
     bool selected = false;
     if (type == OBJ_PEN || type == OBJ_EXTPEN) selected = GetCurrentObject(p.dc, OBJ_PEN) == object;

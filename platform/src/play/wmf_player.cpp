@@ -23,14 +23,22 @@ namespace wmf {
 
 void AddObject(Player &p, HGDIOBJ object) {
     if (!object) return;
-    for (HGDIOBJ &slot : p.objects) {
-        if (!slot) {
-            slot = object;
+    for (size_t i = p.firstFree; i < p.objects.size(); ++i) {
+        if (!p.objects[i]) {
+            p.objects[i] = object;
+            p.firstFree = i + 1;
             return;
         }
     }
+    p.firstFree = p.objects.size();
     // A full table drops the object, as the platform does.
     DeleteObject(object);
+}
+
+void ClearSlot(Player &p, uint32_t index) {
+    if (index >= p.objects.size()) return;
+    p.objects[index] = nullptr;
+    if (index < p.firstFree) p.firstFree = index;
 }
 
 HGDIOBJ ObjectAt(const Player &p, uint32_t index) {
