@@ -22,6 +22,7 @@ struct HostBitmapPrivate {
     uint8_t *pixels;     // row 0 (the bottom row) first; null without storage
     void *storage;       // what owns the pixels, for the storage functions
     uint64_t byteCount;  // BytesPerLine * Height of the storage
+    bool dibSection;     // storage is an HBITMAP (a DIB section), not heap memory
 };
 
 static_assert(sizeof(HostBitmapPrivate) <= sizeof(HostBitmap::HostReserved4),

@@ -127,15 +127,15 @@ TEST_F(RealEngine, LoadsTheEmfAsGdiHoldsIt) {
 TEST_F(RealEngine, LoadsTheWmfFromItsMetaheaderWithTheLoadedLength) {
     // Placeable, with mtSize in bytes rather than words: L is the bytes there are.
     std::vector<uint8_t> wmf = Wmf({Record(kSetWindowExt, {100, 200}), Record(kSetMapMode, {1}), Eof()});
-    ASSERT_EQ(wmf.size(), 40u);
-    wmf[6] = 40;  // mtSize 40 "words"
+    ASSERT_EQ(wmf.size(), 42u);
+    wmf[6] = 42;  // mtSize 42 "words"
     Bytes f;
     f.add(Placeable(0, 0, 200, 100, 96)).add(wmf);
     ASSERT_EQ(Load(Put("a.wmf", f.v)), FLT_SUCCESS);
     int32_t kind = 0;
     std::vector<uint8_t> held = engine.Content(drawing, &kind);
     EXPECT_EQ(kind, ZEPHVEC_KIND_WMF);
-    ASSERT_EQ(held.size(), 40u);
+    ASSERT_EQ(held.size(), 42u);
     EXPECT_EQ(U16At(held, 18 + 10 + 6), 8) << "the MM_TEXT record was rewritten before GDI saw it";
     held[18 + 10 + 6] = 1;
     EXPECT_EQ(held, wmf);
