@@ -1,0 +1,402 @@
+#!/usr/bin/env python3
+"""Renders every metafile of a folder with zephwmf and with the reference
+renderer, compares the pictures and prints a table with a summary line.
+
+    tools/conformance/conformance.py [FOLDER] [--dpi N] [--class WMF] [--jobs N] ...
+
+For each file: our render (`zephwmf render F -o OUT.png --dpi N`, wall-clock
+time of the whole process), the reference render (a cached PNG when there is
+one, otherwise the reference renderer in batch mode; its time is the playback
+time it reports, without start-up, so the time ratio flatters the reference),
+and the mismatch that the reference comparer measures (a picture of another
+size counts as 100 %).
+
+The reference works out an EMF's resolution with x87 extended precision, so
+where szlDevice / szlMillimeters * 25.4 is a whole number in double precision
+(960 px over 254 mm) it may take one dot per inch less and draw a slightly
+larger picture; --ref-at-our-size renders the reference at our size instead.
+
+The summary gives the median mismatch, the share of files at most 2 %, how
+many of our pictures are blank (all white) where the reference draws
+something, and the median ratio of our time to the reference's.
+
+Without the reference renderer and without cached reference renders the
+tool says so and exits with 0: there is nothing to compare.  Only the Python
+standard library is used.
+"""
+import argparse
+import concurrent.futures
+import csv
+import os
+import re
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+DEFAULT_CORPUS = "/work/shared/corpus/files"
+DEFAULT_REFERENCE = "/work/shared/reference"
+DEFAULT_CACHE_ROOT = "/work/refcache"
+RESULT_RE = re.compile(r"^(ok|error)\s")
+
+
+# ---- PNG: is the picture all white? -------------------------------------------
+
+def _white_rows(length, bpp, first):
+    """The filtered bytes that an all-white row has under each filter type,
+    when the row above is white (or, for the first row, absent)."""
+    white = b"\xff" * length
+    zeros = b"\x00" * length
+    sub = b"\xff" * bpp + b"\x00" * (length - bpp)
+    if first:
+        up = white
+        avg = b"\xff" * bpp + b"\x80" * (length - bpp)
+        paeth = sub
+    else:
+        up = zeros
+        avg = b"\x80" * bpp + b"\x00" * (length - bpp)
+        paeth = zeros
+    return {0: white, 1: sub, 2: up, 3: avg, 4: paeth}
+
+
+def png_is_blank(path):
+    """True when every pixel of the PNG is white, False when one is not, None
+    when this reader cannot tell (a kind of PNG it does not handle)."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError:
+        return None
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    pos, width, height, colour, depth, interlace = 8, 0, 0, -1, 0, 0
+    inflater = zlib.decompressobj()
+    pending = b""
+    row = 0
+    patterns = None
+    while pos + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            # Only what our renders and the reference's are: 8-bit RGB, not interlaced.
+            if depth != 8 or colour != 2 or interlace != 0:
+                return None
+            bpp = 3
+            stride = width * bpp
+        elif kind == b"IDAT":
+            if width == 0:
+                return None
+            pending += inflater.decompress(body)
+            at = 0
+            while len(pending) - at >= stride + 1 and row < height:
+                if row <= 1:
+                    patterns = _white_rows(stride, bpp, row == 0)
+                expected = patterns.get(pending[at])
+                if expected is None or pending[at + 1:at + 1 + stride] != expected:
+                    return False
+                at += stride + 1
+                row += 1
+            pending = pending[at:]
+        elif kind == b"IEND":
+            break
+    return row == height if height else None
+
+
+# ---- Helpers -------------------------------------------------------------------
+
+def cache_name(rel):
+    return rel.replace("/", "_") + ".png"
+
+
+def load_manifest(folder):
+    manifest = os.path.join(os.path.dirname(folder.rstrip("/")), "MANIFEST.tsv")
+    classes = {}
+    if os.path.isfile(manifest):
+        with open(manifest, newline="") as f:
+            for row in csv.DictReader(f, delimiter="\t"):
+                classes[row["rel_path"]] = row["class"]
+    return classes
+
+
+def load_reference_times(cache_dir, index_path):
+    """Playback times (ms) of cached reference renders, by input path."""
+    times = {}
+    logs = []
+    parent = os.path.dirname(cache_dir.rstrip("/"))
+    if os.path.isdir(parent):
+        logs += [os.path.join(parent, n) for n in sorted(os.listdir(parent)) if n.endswith(".log")]
+    if os.path.isfile(index_path):
+        logs.append(index_path)
+    for log in logs:
+        try:
+            with open(log, errors="replace") as f:
+                for line in f:
+                    parts = line.rstrip("\n").split("\t")
+                    if len(parts) != 2 or not RESULT_RE.match(parts[1]):
+                        continue
+                    words = parts[1].split()
+                    times[parts[0]] = float(words[4]) if words[0] == "ok" and len(words) >= 5 else None
+        except OSError:
+            pass
+    return times
+
+
+def run_reference_batch(reference, items, dpi, index_path, sizes=None):
+    """Renders items [(input, output png)] with the reference renderer in one
+    batch, at the given sizes {input: "WxH"} or its own; returns {input:
+    result line} and appends them to the index."""
+    results = {}
+    if not items:
+        return results
+    sizes = sizes or {}
+    listing = "".join("%s\t%s\t%d\t%s\n" % (i, o, dpi, sizes.get(i, "-")) for i, o in items)
+    try:
+        proc = subprocess.run([os.path.join(reference, "render-ref"), "--batch"], input=listing,
+                              capture_output=True, text=True, timeout=max(600, 30 * len(items)))
+        lines = [l for l in proc.stdout.splitlines() if RESULT_RE.match(l)]
+    except (OSError, subprocess.TimeoutExpired) as e:
+        print("conformance: reference batch failed: %s" % e, file=sys.stderr)
+        lines = []
+    # One result line per input, in order; a crash of the batch leaves the rest unknown.
+    with open(index_path, "a") as index:
+        for (i, _), line in zip(items, lines):
+            results[i] = line
+            index.write("%s\t%s\n" % (i, line))
+    return results
+
+
+def our_size(tool, path, dpi):
+    """The picture size that zephwmf info reports, as "WxH", or None."""
+    try:
+        proc = subprocess.run([tool, "info", "--json", "--dpi", str(dpi), path],
+                              capture_output=True, text=True, timeout=60)
+        w = re.search(r'"width":(-?\d+)', proc.stdout)
+        h = re.search(r'"height":(-?\d+)', proc.stdout)
+        if w and h and int(w.group(1)) > 0 and int(h.group(1)) > 0:
+            return "%sx%s" % (w.group(1), h.group(1))
+    except (OSError, subprocess.TimeoutExpired):
+        pass
+    return None
+
+
+def run_ours(tool, path, out_png, dpi, timeout):
+    start = time.monotonic()
+    try:
+        proc = subprocess.run([tool, "render", path, "-o", out_png, "--dpi", str(dpi)],
+                              capture_output=True, text=True, timeout=timeout)
+        elapsed = (time.monotonic() - start) * 1000.0
+        if proc.returncode != 0 or not os.path.isfile(out_png):
+            message = (proc.stderr.strip().splitlines() or ["exit %d" % proc.returncode])[-1]
+            return "error", elapsed, message
+        return "ok", elapsed, ""
+    except subprocess.TimeoutExpired:
+        return "timeout", (time.monotonic() - start) * 1000.0, "over %d s" % timeout
+
+
+def compare(reference, ours, ref, diff):
+    args = [os.path.join(reference, "compare"), ours, ref]
+    if diff:
+        args.append(diff)
+    try:
+        proc = subprocess.run(args, capture_output=True, text=True, timeout=600)
+    except (OSError, subprocess.TimeoutExpired):
+        return None, ""
+    m = re.search(r"mismatch=([0-9.]+)", proc.stdout)
+    size = proc.stdout.split()[0] if proc.stdout else ""
+    if proc.stdout.startswith("size "):
+        size = proc.stdout.split()[1]
+    return (float(m.group(1)) if m else None), size
+
+
+def png_size(path):
+    try:
+        with open(path, "rb") as f:
+            head = f.read(24)
+        if head[:8] == b"\x89PNG\r\n\x1a\n":
+            w, h = struct.unpack(">II", head[16:24])
+            return "%dx%d" % (w, h)
+    except OSError:
+        pass
+    return "-"
+
+
+# ---- Main ----------------------------------------------------------------------
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    p.add_argument("folder", nargs="?", default=DEFAULT_CORPUS, help="folder of metafiles (searched recursively)")
+    p.add_argument("--dpi", type=int, default=96)
+    p.add_argument("--tool", default=os.path.join(ROOT, "build", "bin", "zephwmf"))
+    p.add_argument("--reference", default=DEFAULT_REFERENCE, help="folder of render-ref and compare")
+    p.add_argument("--cache", help="folder of reference renders to use and add to "
+                   "(default: OUT/reference, also reading /work/refcache/DPI when present)")
+    p.add_argument("--out", help="where our renders and the differences go (default build/conformance/DPI)")
+    p.add_argument("--class", dest="klass", help="only files whose corpus class starts with this (WMF, EMF)")
+    p.add_argument("--match", help="only files whose path contains this text")
+    p.add_argument("--limit", type=int, default=0, help="at most this many files")
+    p.add_argument("--jobs", type=int, default=4)
+    p.add_argument("--timeout", type=int, default=120, help="seconds for one render of ours")
+    p.add_argument("--diffs", action="store_true", help="write a difference PNG per file")
+    p.add_argument("--ref-at-our-size", action="store_true",
+                   help="render the reference at the size zephwmf info reports, so that pictures "
+                        "are compared even where the two work the size out differently")
+    p.add_argument("--tsv", help="also write the table as TSV to this file")
+    args = p.parse_args()
+
+    folder = os.path.abspath(args.folder)
+    cache = args.cache or os.path.join(DEFAULT_CACHE_ROOT, str(args.dpi))
+    have_reference = os.path.isfile(os.path.join(args.reference, "render-ref")) and \
+        os.path.isfile(os.path.join(args.reference, "compare"))
+    if not os.path.isdir(folder):
+        print("conformance: skipped: no folder %s" % folder)
+        return 0
+    if not have_reference:
+        print("conformance: skipped: the reference renderer and comparer (%s) are not installed; "
+              "nothing to compare" % args.reference)
+        return 0
+    if not os.access(args.tool, os.X_OK):
+        print("conformance: %s is not built (run scripts/setup.sh)" % args.tool, file=sys.stderr)
+        return 2
+    out_dir = os.path.abspath(args.out or os.path.join(ROOT, "build", "conformance", str(args.dpi)))
+    os.makedirs(out_dir, exist_ok=True)
+    # Reference renders are read from the shared cache (or --cache) and from
+    # our own folder; new ones are written only to our own folder (or --cache).
+    own_cache = args.cache or os.path.join(out_dir, "reference")
+    os.makedirs(own_cache, exist_ok=True)
+    read_caches = [own_cache] + ([cache] if cache != own_cache and os.path.isdir(cache) else [])
+    index_path = os.path.join(own_cache, "index.tsv")
+
+    sizes = {}
+
+    def reference_png(rel):
+        path = os.path.join(folder, rel)
+        if path in sizes:
+            # renders at a forced size are ours alone, named by the size
+            return os.path.join(own_cache, cache_name(rel)[:-4] + "." + sizes[path] + ".png")
+        for d in read_caches:
+            candidate = os.path.join(d, cache_name(rel))
+            if os.path.isfile(candidate):
+                return candidate
+        return os.path.join(own_cache, cache_name(rel))
+
+    classes = load_manifest(folder)
+    files = []
+    for base, _, names in os.walk(folder):
+        for n in names:
+            full = os.path.join(base, n)
+            rel = os.path.relpath(full, folder)
+            if args.klass and not classes.get(rel, "").startswith(args.klass):
+                continue
+            if args.match and args.match not in rel:
+                continue
+            files.append(rel)
+    files.sort()
+    if args.limit:
+        files = files[:args.limit]
+    if not files:
+        print("conformance: no files")
+        return 0
+
+    if args.ref_at_our_size:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+            paths = [os.path.join(folder, r) for r in files]
+            for path, size in zip(paths, pool.map(lambda q: our_size(args.tool, q, args.dpi), paths)):
+                if size:
+                    sizes[path] = size
+    ref_times = {}
+    for d in reversed(read_caches):
+        ref_times.update(load_reference_times(d, os.path.join(d, "index.tsv")))
+    # A file the reference already failed on (it is in a log, without a
+    # picture) is not tried again.
+    missing = [(os.path.join(folder, r), reference_png(r)) for r in files
+               if not os.path.isfile(reference_png(r))
+               and (os.path.join(folder, r) in sizes or os.path.join(folder, r) not in ref_times)]
+    if missing:
+        print("conformance: rendering %d reference pictures..." % len(missing), file=sys.stderr)
+        for path, line in run_reference_batch(args.reference, missing, args.dpi, index_path, sizes).items():
+            words = line.split()
+            ref_times[path] = float(words[4]) if words[0] == "ok" and len(words) >= 5 else None
+
+    def one(rel):
+        path = os.path.join(folder, rel)
+        ours = os.path.join(out_dir, cache_name(rel))
+        ref = reference_png(rel)
+        if os.path.exists(ours):
+            os.unlink(ours)
+        status, ms, message = run_ours(args.tool, path, ours, args.dpi, args.timeout)
+        row = {"file": rel, "status": status, "ours_ms": ms, "ref_ms": ref_times.get(path),
+               "message": message, "mismatch": None, "size": "-", "ref_size": "-",
+               "blank_where_ref_draws": False, "ref": os.path.isfile(ref)}
+        row["ref_size"] = png_size(ref) if row["ref"] else "-"
+        if status == "ok":
+            row["size"] = png_size(ours)
+        if not row["ref"]:
+            row["status"] = status if status != "ok" else "no-ref"
+            return row
+        ref_blank = png_is_blank(ref)
+        if status != "ok":
+            row["mismatch"] = 1.0
+            row["blank_where_ref_draws"] = ref_blank is False
+            return row
+        diff = os.path.join(out_dir, cache_name(rel)[:-4] + ".diff.png") if args.diffs else None
+        row["mismatch"], _ = compare(args.reference, ours, ref, diff)
+        if png_is_blank(ours) and ref_blank is False:
+            row["blank_where_ref_draws"] = True
+        return row
+
+    rows = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        for row in pool.map(one, files):
+            rows.append(row)
+
+    def fmt_ms(v):
+        return "-" if v is None else "%.1f" % v
+
+    header = ["file", "size", "ref_size", "mismatch_%", "ours_ms", "ref_ms", "status"]
+    table = []
+    for r in rows:
+        mm = "-" if r["mismatch"] is None else "%.3f" % (100.0 * r["mismatch"])
+        status = r["status"] + (" BLANK" if r["blank_where_ref_draws"] else "")
+        if r["message"]:
+            status += " (" + r["message"][:80] + ")"
+        table.append([r["file"], r["size"], r["ref_size"], mm, fmt_ms(r["ours_ms"]), fmt_ms(r["ref_ms"]), status])
+    width = min(90, max(len(t[0]) for t in table))
+    print("%-*s %11s %11s %10s %9s %9s  %s" % (width, *header))
+    for t in table:
+        name = t[0] if len(t[0]) <= width else "..." + t[0][-(width - 3):]
+        print("%-*s %11s %11s %10s %9s %9s  %s" % (width, name, *t[1:]))
+    if args.tsv:
+        with open(args.tsv, "w") as f:
+            f.write("\t".join(header) + "\n")
+            for t in table:
+                f.write("\t".join(t) + "\n")
+
+    compared = [r for r in rows if r["mismatch"] is not None]
+    mismatches = [r["mismatch"] for r in compared]
+    ratios = [r["ours_ms"] / r["ref_ms"] for r in compared
+              if r["status"] == "ok" and r["ref_ms"] and r["ref_ms"] > 0]
+    failed = sum(1 for r in rows if r["status"] in ("error", "timeout"))
+    no_ref = sum(1 for r in rows if not r["ref"])
+    blank = sum(1 for r in rows if r["blank_where_ref_draws"])
+    if mismatches:
+        print("summary: %d files, %d compared, median mismatch %.3f%%, %.1f%% of files <= 2%%, "
+              "%d blank where the reference draws, median time ratio %s (ours/reference), "
+              "%d of ours failed, %d without reference"
+              % (len(rows), len(compared), 100.0 * statistics.median(mismatches),
+                 100.0 * sum(1 for m in mismatches if m <= 0.02) / len(mismatches), blank,
+                 "%.2f" % statistics.median(ratios) if ratios else "-", failed, no_ref))
+    else:
+        print("summary: %d files, none compared (%d of ours failed, %d without reference)"
+              % (len(rows), failed, no_ref))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
