@@ -91,6 +91,12 @@ TEST_P(Golden, MatchesTheReferenceRender) {
     }
 }
 
+}  // namespace
+namespace emftest {
+void PrintTo(const GoldenCase &c, std::ostream *os) { *os << c.name; }
+}  // namespace emftest
+namespace {
+
 INSTANTIATE_TEST_SUITE_P(Emf, Golden, ::testing::ValuesIn(emftest::GoldenCases()),
                          [](const ::testing::TestParamInfo<GoldenCase> &info) { return info.param.name; });
 

@@ -234,9 +234,11 @@ TEST(EmfDecode, ClipRegionIsInDeviceUnitsOfTheRecordingDevice) {
     b.Raw(EMR_EXTSELECTCLIPRGN, Le({48, RGN_COPY, 32, 1, 1, 16, 0, 0, 10, 10, 0, 0, 10, 10}));
     b.Raw(EMR_EXTSELECTCLIPRGN, Le({0, RGN_COPY}));
     b.Raw(EMR_EXTSELECTCLIPRGN, Le({48, RGN_COPY, 32, 1, 5, 16, 0, 0, 10, 10, 0, 0, 10, 10}));  // 5 rects claimed
+    b.Raw(EMR_EXTSELECTCLIPRGN, Le({32, RGN_COPY, 32, 1, 0, 0, 0, 0, 0, 0}));  // no rectangles: no clip
     Play(b);
     EXPECT_EQ(rec::Only({"ExtCreateRegion", "ExtSelectClipRgn"}),
-              (Calls{"ExtCreateRegion(xform,0:0:10:10)", "ExtSelectClipRgn(h0,5)", "ExtSelectClipRgn(null,5)"}));
+              (Calls{"ExtCreateRegion(xform,0:0:10:10)", "ExtSelectClipRgn(h0,5)", "ExtSelectClipRgn(null,5)",
+                     "ExtSelectClipRgn(null,5)"}));
 }
 
 // EMR_STRETCHDIBITS of a 2 x 2 24-bit DIB whose bits take `bitsBytes` bytes.

@@ -48,7 +48,10 @@ bool PlayRegionRecord(Playback &pb, const Record &r) {
             uint32_t size = c.u32le();
             int mode = c.i32le();
             if (mode < RGN_AND || mode > RGN_COPY) return false;
-            if (mode == RGN_COPY && size == 0) return ExtSelectClipRgn(dc, nullptr, RGN_COPY) != ERROR;
+            // RGN_COPY without a region, or with one of no rectangles, takes the
+            // clip away (the platform draws everything after it).
+            if (mode == RGN_COPY && (size == 0 || (r.holds(16, 32) && r.view.u32(24) == 0)))
+                return ExtSelectClipRgn(dc, nullptr, RGN_COPY) != ERROR;
             // The region is in device units of the recording device.
             RegionHolder region{ReadRegion(r, 16, size, &pb.frameToDevice)};
             if (!region.region) return false;
