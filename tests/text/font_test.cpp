@@ -153,14 +153,18 @@ TEST(FontEngine, HostileSizesAndIndicesStayBounded) {
 }
 
 TEST(FontEngine, TextBlendsInTheGammaOfThePlatform) {
-    // Black on white at each coverage level, as the platform draws it.
-    const uint8_t expected[17] = {255, 248, 240, 233, 225, 217, 208, 199, 189,
+    // Black on white at each coverage level, as the platform draws it (the
+    // lowest level leaves the pixel alone).
+    const uint8_t expected[17] = {255, 255, 240, 233, 225, 217, 208, 199, 189,
                                   178, 167, 154, 140, 124, 104, 77,  0};
     for (unsigned level = 0; level <= 16; ++level) {
         uint32_t out = BlendTextPixel(0x000000, 0xFFFFFF, level);
-        EXPECT_NEAR(int(out & 0xFF), int(expected[level]), 1) << level;
+        EXPECT_EQ(int(out & 0xFF), int(expected[level])) << level;
         EXPECT_EQ(out & 0xFF, (out >> 8) & 0xFF);
     }
+    // White on black and purple on green, as the platform blends them.
+    EXPECT_EQ(BlendTextPixel(0xFFFFFF, 0x000000, 15), 0xF8F8F8u);
+    EXPECT_EQ(BlendTextPixel(0x800080, 0x00FF00, 15), 0x7C4D7Cu);
     EXPECT_EQ(BlendTextPixel(0x123456, 0xABCDEF, 16), 0x123456u);
     EXPECT_EQ(BlendTextPixel(0x123456, 0xABCDEF, 0), 0xABCDEFu);
 }

@@ -128,9 +128,9 @@ void ComputeMetrics(RealizedFont *f, double ppemX, double ppemY) {
     // vector and TrueType.
     m.pitchAndFamily = static_cast<uint8_t>(family | (fixed ? 0 : 1) | 2 | 4);
     if (post) {
-        double thick = post->underlineThickness;
-        m.underlinePosition = static_cast<int32_t>(std::trunc((post->underlinePosition + thick / 2) * scaleY));
-        m.underlineSize = std::max(1, RoundToInt(thick * scaleY));
+        // The top of the line, as the post table gives it.
+        m.underlinePosition = RoundToInt(post->underlinePosition * scaleY);
+        m.underlineSize = std::max(1, RoundToInt(post->underlineThickness * scaleY));
     } else {
         m.underlinePosition = -std::max(1, m.descent / 2);
     }
@@ -219,9 +219,11 @@ void StoreGlyph(RealizedFont &font, uint32_t index, std::shared_ptr<const GlyphI
 
 // Loads a glyph's outline with the synthetic styles applied; false if the
 // face cannot give one.
-bool LoadOutline(RealizedFont &font, uint32_t index) {
+bool LoadOutline(RealizedFont &font, uint32_t index, bool forDrawing) {
+    // Aliased glyphs are hinted for monochrome output, which moves their
+    // advances too; the metrics keep the advances of grey-level hinting.
     FT_Int32 flags = FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP;
-    if (!font.spec.antialias) flags |= FT_LOAD_TARGET_MONO;
+    if (forDrawing && !font.spec.antialias) flags |= FT_LOAD_TARGET_MONO;
     if (FT_Load_Glyph(font.face, index, flags) != 0) return false;
     FT_GlyphSlot slot = font.face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
@@ -291,10 +293,8 @@ int32_t AdvanceOf(RealizedFont &font, uint32_t glyphIndex) {
     if (glyphIndex >= GlyphCountOf(font)) glyphIndex = 0;
     auto it = font.advances.find(glyphIndex);
     if (it != font.advances.end()) return it->second;
-    auto g = font.glyphs.find(glyphIndex);
-    if (g != font.glyphs.end()) return g->second->advance;
     int32_t adv = 0;
-    if (LoadOutline(font, glyphIndex)) adv = HintedAdvance(font);
+    if (LoadOutline(font, glyphIndex, false)) adv = HintedAdvance(font);
     if (font.advances.size() < 65536) font.advances.emplace(glyphIndex, adv);
     return adv;
 }
@@ -305,7 +305,7 @@ std::shared_ptr<const GlyphImage> GlyphOf(RealizedFont &font, uint32_t glyphInde
     auto it = font.glyphs.find(glyphIndex);
     if (it != font.glyphs.end()) return it->second;
     auto glyph = std::make_shared<GlyphImage>();
-    if (!LoadOutline(font, glyphIndex)) {
+    if (!LoadOutline(font, glyphIndex, true)) {
         StoreGlyph(font, glyphIndex, glyph);
         return glyph;
     }
@@ -355,18 +355,23 @@ std::shared_ptr<const GlyphImage> GlyphOf(RealizedFont &font, uint32_t glyphInde
 
 namespace {
 
-// The platform blends grey-scale text in a gamma of about 2.32 (fitted to its
-// output: black on white gives 0, 77, 104, 124, 140, ... 248, 255 for the 17
-// coverage levels).
+// The platform blends grey-scale text in a gamma of about 2.32.  Its ramp,
+// as black on white shows it, drops the lowest level altogether; the
+// coverage of each level is taken from that ramp so that every colour pair
+// blends alike.
 constexpr double kTextGamma = 2.3165;
+constexpr uint8_t kBlackOnWhite[17] = {255, 255, 240, 233, 225, 217, 208, 199, 189,
+                                       178, 167, 154, 140, 124, 104, 77,  0};
 
 struct GammaTables {
     double toLinear[256];
+    double coverage[17];
     uint8_t fromLinear[65536];
     GammaTables() {
         for (int i = 0; i < 256; ++i) toLinear[i] = std::pow(i / 255.0, kTextGamma);
         for (int i = 0; i < 65536; ++i)
             fromLinear[i] = static_cast<uint8_t>(std::lround(255.0 * std::pow(i / 65535.0, 1 / kTextGamma)));
+        for (int k = 0; k <= 16; ++k) coverage[k] = 1.0 - toLinear[kBlackOnWhite[k]];
     }
 };
 
@@ -378,10 +383,10 @@ const GammaTables &Gamma() {
 }  // namespace
 
 uint32_t BlendTextPixel(uint32_t fg, uint32_t bg, unsigned level) {
-    if (level == 0) return bg;
     if (level >= 16) return fg;
     const GammaTables &g = Gamma();
-    double a = level / 16.0;
+    double a = g.coverage[level];
+    if (a <= 0) return bg;
     uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
         double lf = g.toLinear[(fg >> shift) & 0xFF], lb = g.toLinear[(bg >> shift) & 0xFF];

@@ -51,8 +51,8 @@ struct FontMetrics {
 struct GlyphImage {
     int32_t left = 0, top = 0, width = 0, height = 0;
     std::vector<uint8_t> levels;
-    // Advance in pixels along the baseline as the platform rounds it (the
-    // cell increment), and the advance vector in device space.
+    // Advance in pixels along the baseline where the glyph is drawn (for
+    // aliased text that of monochrome hinting), and that vector in device space.
     int32_t advance = 0;
     double advanceX = 0, advanceY = 0;
 };
@@ -75,7 +75,8 @@ uint32_t GlyphCountOf(const RealizedFont &font);
 // The glyph of an index, rendered and cached; never null.
 std::shared_ptr<const GlyphImage> GlyphOf(RealizedFont &font, uint32_t glyphIndex);
 
-// The hinted advance of a glyph in pixels (without rendering its image).
+// The hinted advance of a glyph in pixels as the metrics report it (the
+// cell increment of GetCharWidth and text extents), without rendering it.
 int32_t AdvanceOf(RealizedFont &font, uint32_t glyphIndex);
 
 // Resulting colour of a text pixel with `level` coverage of `fg` over `bg`

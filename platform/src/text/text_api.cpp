@@ -1,0 +1,617 @@
+// The text entry points: logical fonts as GDI objects, their metrics, and
+// text output (TextOut, ExtTextOut, PolyTextOut) laid out in device space and
+// drawn as glyph masks in the text colour through the DC's clip.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "dc/dc.h"
+#include "raster/paint.h"
+#include "raster/polygon.h"
+#include "raster/region.h"
+#include "raster/surface.h"
+#include "text/codepage.h"
+#include "text/font_engine.h"
+#include "zephwin.h"
+
+using namespace zeph;
+
+namespace {
+
+// Most characters one call draws; longer strings fail as the platform's
+// would run out of memory (a metafile record cannot hold more anyway).
+constexpr uint32_t kMaxTextLength = 1u << 20;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A logical font placed on a DC: the realised font and the directions of
+// its axes in device space.
+struct PlacedFont {
+    std::shared_ptr<RealizedFont> font;
+    // Device vector of one pixel along the baseline and one pixel down the
+    // font's vertical (ascent is up, against it).
+    double bx = 1, by = 0, dx = 0, dy = 1;
+    // Logical to device scale of dx values and char extra along the
+    // baseline, and of vertical offsets.
+    double scaleAlong = 1, scaleAcross = 1;
+    // Baseline and vertical directions in logical units (GM_ADVANCED
+    // offsets are transformed from logical space).
+    bool advanced = false;
+    double lbx = 1, lby = 0, ldx = 0, ldy = 1;
+};
+
+int32_t ClampScaled(double v) {
+    if (!(v == v)) return 0;
+    if (v > 1e9) return 1000000000;
+    if (v < -1e9) return -1000000000;
+    return static_cast<int32_t>(std::lround(v));
+}
+
+std::u16string FaceOf(const LOGFONTW &lf) {
+    std::u16string face;
+    for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i) face += char16_t(lf.lfFaceName[i]);
+    return face;
+}
+
+bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
+    std::shared_ptr<FontObject> fo = dc.s.font;
+    if (!fo) return false;
+    const LOGFONTW &lf = fo->font;
+    const Affine &t = DcToDevice(dc);
+    FontSpec spec;
+    spec.query.face = FaceOf(lf);
+    spec.query.weight = lf.lfWeight;
+    spec.query.italic = lf.lfItalic != 0;
+    spec.query.charset = lf.lfCharSet;
+    spec.query.pitchAndFamily = lf.lfPitchAndFamily;
+    spec.underline = lf.lfUnderline != 0;
+    spec.strikeOut = lf.lfStrikeOut != 0;
+    spec.antialias = lf.lfQuality != NONANTIALIASED_QUALITY;
+    spec.forceAntialias = lf.lfQuality == ANTIALIASED_QUALITY;
+    const Surface *surface = DcSurface(dc);
+    if (surface && surface->bpp < 16) spec.antialias = false;  // grey levels need true colour
+
+    double theta = (lf.lfEscapement % 3600) * kPi / 1800.0;
+    // In compatible mode a mapping that mirrors one axis (y up, as in the
+    // metric modes) turns the escapement the other way on the page.
+    if (dc.s.graphicsMode != GM_ADVANCED && t.m11 * t.m22 < 0) theta = -theta;
+    double c = std::cos(theta), s = std::sin(theta);
+    // Escapement turns the baseline counter-clockwise as seen on the page
+    // (device y grows down).
+    double lbx = c, lby = -s, ldx = s, ldy = c;
+    PlacedFont p;
+    double heightScale, widthScale;
+    double u11, u12, u21, u22;  // device = U * (font x, font y), y down
+    if (dc.s.graphicsMode == GM_ADVANCED) {
+        // The world and page transform apply to glyphs as to everything else
+        // (rotation, shear and mirroring included).
+        double Bx = t.m11 * lbx + t.m21 * lby, By = t.m12 * lbx + t.m22 * lby;
+        double Dx = t.m11 * ldx + t.m21 * ldy, Dy = t.m12 * ldx + t.m22 * ldy;
+        double bl = std::hypot(Bx, By), dl = std::hypot(Dx, Dy);
+        if (!(bl > 0) || !(dl > 0)) return false;
+        heightScale = dl;
+        widthScale = bl;
+        // Glyphs are realised at the vertical scale; a different horizontal
+        // scale stretches them unless lfWidth fixes the width.
+        double along = lf.lfWidth != 0 ? bl : dl;
+        u11 = Bx / along; u21 = By / along;
+        u12 = Dx / dl;    u22 = Dy / dl;
+        p.advanced = true;
+        p.lbx = lbx; p.lby = lby; p.ldx = ldx; p.ldy = ldy;
+        p.scaleAlong = 1;
+        p.scaleAcross = 1;
+        p.bx = u11; p.by = u21; p.dx = u12; p.dy = u22;
+    } else {
+        // Compatible mode scales the font with the mapping but never turns
+        // or mirrors it: glyphs stay upright apart from their escapement.
+        heightScale = std::fabs(t.m22);
+        widthScale = std::fabs(t.m11);
+        u11 = c; u12 = s; u21 = -s; u22 = c;
+        p.bx = c; p.by = -s; p.dx = s; p.dy = c;
+        p.scaleAlong = widthScale;
+        p.scaleAcross = heightScale;
+    }
+    if (lf.lfHeight != 0) {
+        double h = std::fabs(double(lf.lfHeight)) * heightScale;
+        int32_t hd = std::max(1, ClampScaled(std::min(h, 1e9)));
+        spec.height = lf.lfHeight < 0 ? -hd : hd;
+    }
+    if (lf.lfWidth != 0) {
+        double w = std::fabs(double(lf.lfWidth)) * widthScale;
+        spec.width = std::max(1, ClampScaled(std::min(w, 1e9)));
+    }
+    auto near = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
+    if (near(u11, 1) && near(u12, 0) && near(u21, 0) && near(u22, 1)) {
+        spec.m11 = 1; spec.m12 = 0; spec.m21 = 0; spec.m22 = 1;
+    } else {
+        spec.m11 = u11; spec.m12 = u12; spec.m21 = u21; spec.m22 = u22;
+    }
+    p.font = RealizeFont(spec);
+    if (!p.font) return false;
+    *out = p;
+    return true;
+}
+
+// One character of a string to draw: its glyph and the byte (or unit) index
+// its dx entry is read from.
+struct TextChar {
+    uint32_t glyph = 0;
+    uint32_t source = 0;
+    bool isBreak = false;
+};
+
+// Offsets of the glyph origins from the start of the string in device
+// pixels, and the total advance.
+struct Layout {
+    std::vector<double> ox, oy;
+    double endX = 0, endY = 0;
+};
+
+Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextChar> &chars,
+              const INT *dxArray, size_t dxCount, bool pdy, bool drawing) {
+    Layout l;
+    size_t n = chars.size();
+    l.ox.resize(n);
+    l.oy.resize(n);
+    RealizedFont &font = *pf.font;
+    // The DC's character extra and the break extra of SetTextJustification
+    // (spread over the break characters) widen every advance, dx or not.
+    int32_t extra = ClampScaled(dc.s.charExtra * pf.scaleAlong);
+    int32_t breakTotal = ClampScaled(dc.s.breakExtra * pf.scaleAlong);
+    int32_t breaks = dc.s.breakCount > 0 ? dc.s.breakCount : 0;
+    int32_t breaksSeen = 0;
+    auto extraOf = [&](size_t i) {
+        int32_t e = extra;
+        if (chars[i].isBreak && breaks > 0 && breakTotal != 0) {
+            int32_t share = breakTotal / breaks;
+            if (breaksSeen < std::abs(breakTotal % breaks)) share += breakTotal < 0 ? -1 : 1;
+            ++breaksSeen;
+            e += share;
+        }
+        return e;
+    };
+    if (dxArray) {
+        // dx values are logical distances between character origins; they
+        // are summed before scaling so that rounding does not accumulate.
+        double along = 0, across = 0;
+        size_t step = pdy ? 2 : 1;
+        for (size_t i = 0; i < n; ++i) {
+            double ax, ay;
+            if (pf.advanced) {
+                DPoint v = Apply(DcToDevice(dc), along * pf.lbx - across * pf.ldx,
+                                 along * pf.lby - across * pf.ldy);
+                DPoint o = Apply(DcToDevice(dc), 0, 0);
+                ax = v.x - o.x;
+                ay = v.y - o.y;
+            } else {
+                double a = std::round(along * pf.scaleAlong), c = std::round(across * pf.scaleAcross);
+                ax = a * pf.bx - c * pf.dx;
+                ay = a * pf.by - c * pf.dy;
+            }
+            l.ox[i] = ax;
+            l.oy[i] = ay;
+            // A character's advance is the sum of the entries of its bytes.
+            uint32_t first = chars[i].source;
+            uint32_t last = i + 1 < n ? chars[i + 1].source : uint32_t(dxCount / step);
+            for (uint32_t b = first; b < last && b * step < dxCount; ++b) {
+                along += dxArray[b * step];
+                if (pdy && b * step + 1 < dxCount) across += dxArray[b * step + 1];
+            }
+            // Extras are device pixels; bring them to logical units.
+            double e = extraOf(i);
+            if (e != 0) along += pf.advanced ? e : e / (pf.scaleAlong > 0 ? pf.scaleAlong : 1);
+        }
+        if (pf.advanced) {
+            DPoint v = Apply(DcToDevice(dc), along * pf.lbx - across * pf.ldx,
+                             along * pf.lby - across * pf.ldy);
+            DPoint o = Apply(DcToDevice(dc), 0, 0);
+            l.endX = v.x - o.x;
+            l.endY = v.y - o.y;
+        } else {
+            double a = std::round(along * pf.scaleAlong), c = std::round(across * pf.scaleAcross);
+            l.endX = a * pf.bx - c * pf.dx;
+            l.endY = a * pf.by - c * pf.dy;
+        }
+        return l;
+    }
+    // Glyphs are placed by the advances they are drawn with; alignment and
+    // extents use the metric advances.  The two differ only for aliased
+    // sizes, whose hinting moves advances by a pixel here and there (the
+    // reference platform places and measures exactly so).  With extra
+    // spacing the metric advances place the glyphs too.
+    bool spaced = extra != 0 || (breakTotal != 0 && breaks > 0);
+    double pos = 0, width = 0;
+    for (size_t i = 0; i < n; ++i) {
+        l.ox[i] = pos * pf.bx;
+        l.oy[i] = pos * pf.by;
+        double extraHere = extraOf(i);
+        int32_t metric = AdvanceOf(font, chars[i].glyph);
+        pos += (drawing && !spaced ? GlyphOf(font, chars[i].glyph)->advance : metric) + extraHere;
+        width += metric + extraHere;
+    }
+    pos = width;
+    l.endX = pos * pf.bx;
+    l.endY = pos * pf.by;
+    return l;
+}
+
+// Calls fn(x0, x1) for the parts of row y inside the region.
+template <typename Fn>
+void ForRowSpans(const Region &r, int32_t y, int32_t x0, int32_t x1, Fn fn) {
+    if (y < r.bounds.top || y >= r.bounds.bottom) return;
+    auto it = std::lower_bound(r.rects.begin(), r.rects.end(), y,
+                               [](const IRect &rc, int32_t v) { return rc.bottom <= v; });
+    for (; it != r.rects.end() && it->top <= y; ++it) {
+        if (it->bottom <= y) continue;
+        int32_t a = std::max(x0, it->left), b = std::min(x1, it->right);
+        if (a < b) fn(a, b);
+    }
+}
+
+void DrawGlyph(const Surface &s, const Region &clip, const GlyphImage &g, int32_t ox, int32_t oy,
+               uint32_t rgb, std::vector<uint32_t> &row) {
+    if (g.width <= 0 || g.height <= 0) return;
+    int64_t left = int64_t(ox) + g.left, top = int64_t(oy) - g.top;
+    for (int32_t gy = 0; gy < g.height; ++gy) {
+        int64_t y = top + gy;
+        if (y < clip.bounds.top || y >= clip.bounds.bottom) continue;
+        int64_t r0 = std::max<int64_t>(left, clip.bounds.left);
+        int64_t r1 = std::min<int64_t>(left + g.width, clip.bounds.right);
+        if (r0 >= r1) continue;
+        const uint8_t *levels = g.levels.data() + size_t(gy) * g.width;
+        ForRowSpans(clip, int32_t(y), int32_t(r0), int32_t(r1), [&](int32_t a, int32_t b) {
+            int32_t n = b - a;
+            row.resize(size_t(n));
+            ReadRgbRow(s, int32_t(y), a, n, row.data());
+            bool any = false;
+            for (int32_t i = 0; i < n; ++i) {
+                unsigned level = levels[a - left + i];
+                if (level) {
+                    row[size_t(i)] = BlendTextPixel(rgb, row[size_t(i)], level);
+                    any = true;
+                }
+            }
+            if (!any) return;
+            // Unchanged pixels are written back as read.
+            WriteRgbRow(s, int32_t(y), a, n, row.data(), nullptr);
+        });
+    }
+}
+
+// Fills a parallelogram given by a corner and two edge vectors (device).
+void FillQuad(const RasterTarget &t, double x, double y, double ax, double ay, double cx, double cy,
+              const Paint &paint) {
+    if (std::fabs(ay) < 1e-9 && std::fabs(cx) < 1e-9) {
+        IRect r{RoundCoord(std::min(x, x + ax)), RoundCoord(std::min(y, y + cy)),
+                RoundCoord(std::max(x, x + ax)), RoundCoord(std::max(y, y + cy))};
+        FillRectangle(t, r, paint);
+        return;
+    }
+    IPoint pts[4] = {{RoundCoord(x), RoundCoord(y)},
+                     {RoundCoord(x + ax), RoundCoord(y + ay)},
+                     {RoundCoord(x + ax + cx), RoundCoord(y + ay + cy)},
+                     {RoundCoord(x + cx), RoundCoord(y + cy)}};
+    size_t count = 4;
+    PaintSink sink(t, paint);
+    int32_t top = t.clip ? t.clip->bounds.top : 0;
+    int32_t bottom = t.clip ? t.clip->bounds.bottom : (t.surface ? t.surface->height : 0);
+    FillPolyPolygon(pts, &count, 1, FillRule::kWinding, top, bottom, &sink);
+}
+
+bool NormalizedDeviceRect(DeviceContext &dc, const RECT &r, IRect *out) {
+    DPoint a = DcTransform(dc, r.left, r.top), b = DcTransform(dc, r.right, r.bottom);
+    IRect d{RoundCoord(std::min(a.x, b.x)), RoundCoord(std::min(a.y, b.y)),
+            RoundCoord(std::max(a.x, b.x)), RoundCoord(std::max(a.y, b.y))};
+    if (dc.s.graphicsMode == GM_ADVANCED && !DcToDevice(dc).IsScaleTranslate()) {
+        // A turned rectangle: its bounds (the platform clips to the turned
+        // shape; no picture seen so far depends on the difference).
+        DPoint c = DcTransform(dc, r.right, r.top), e = DcTransform(dc, r.left, r.bottom);
+        d.left = RoundCoord(std::min({a.x, b.x, c.x, e.x}));
+        d.right = RoundCoord(std::max({a.x, b.x, c.x, e.x}));
+        d.top = RoundCoord(std::min({a.y, b.y, c.y, e.y}));
+        d.bottom = RoundCoord(std::max({a.y, b.y, c.y, e.y}));
+    }
+    *out = d;
+    return true;
+}
+
+// The core of ExtTextOut on characters already turned into glyphs.
+BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
+               const std::vector<TextChar> &chars, const INT *dxArray, size_t dxCount) {
+    PlacedFont pf;
+    if (!PlaceFont(dc, &pf)) return FALSE;
+    const FontMetrics &m = MetricsOf(*pf.font);
+    RasterTarget target = DcTarget(dc);
+    const Surface *surface = target.surface;
+
+    Region clip;
+    bool haveClip = surface != nullptr;
+    if (haveClip) clip = *target.clip;
+    IRect devRect{};
+    bool haveRect = rect && NormalizedDeviceRect(dc, *rect, &devRect);
+    if (haveClip && haveRect && (options & ETO_CLIPPED))
+        clip = CombineRegions(clip, RectRegion(devRect), RegionOp::kAnd);
+    RasterTarget clipped{surface, &clip};
+
+    if (surface && haveRect && (options & ETO_OPAQUE)) {
+        // The opaque rectangle is filled whatever the background mode.
+        Paint bk = SolidPaint(*surface, DcResolveColor(dc, dc.s.bkColor), R2_COPYPEN);
+        FillRectangle(target, devRect, bk);
+    }
+    if (chars.empty()) return TRUE;
+
+    Layout l = LayOut(dc, pf, chars, dxArray, dxCount, (options & ETO_PDY) != 0, surface != nullptr);
+
+    // The reference point: the current position with TA_UPDATECP.
+    UINT align = dc.s.textAlign;
+    bool updateCp = (align & TA_UPDATECP) != 0;
+    double rx, ry;
+    if (updateCp) {
+        DPoint p = DcTransform(dc, dc.s.curPos.x, dc.s.curPos.y);
+        rx = RoundCoord(p.x);
+        ry = RoundCoord(p.y);
+    } else {
+        POINT p = DcToDevicePoint(dc, x, y);
+        rx = p.x;
+        ry = p.y;
+    }
+    // Horizontal alignment moves the start along the baseline.
+    double sx = rx, sy = ry;
+    switch (align & TA_CENTER) {
+    case TA_RIGHT: sx -= l.endX; sy -= l.endY; break;
+    case TA_CENTER: sx -= std::trunc(l.endX / 2); sy -= std::trunc(l.endY / 2); break;
+    default: break;
+    }
+    // Vertical alignment: the reference point is the top of the cell, the
+    // baseline, or the bottom of the cell.
+    double down = 0;
+    switch (align & TA_BASELINE) {
+    case TA_BASELINE: down = 0; break;
+    case TA_BOTTOM: down = -m.descent; break;
+    default: down = m.ascent; break;
+    }
+    double baseX = sx + down * pf.dx, baseY = sy + down * pf.dy;
+
+    if (surface) {
+        // Turned text gets no background cells (the reference platform
+        // draws none; the opaque rectangle of ETO_OPAQUE still is filled).
+        bool turned = !(std::fabs(pf.bx - 1) < 1e-9 && std::fabs(pf.by) < 1e-9 &&
+                        std::fabs(pf.dx) < 1e-9 && std::fabs(pf.dy - 1) < 1e-9);
+        if (dc.s.bkMode == OPAQUE && !turned) {
+            // The cells behind the text, from the ascent to the descent.
+            Paint bk = SolidPaint(*surface, DcResolveColor(dc, dc.s.bkColor), R2_COPYPEN);
+            double tx = baseX - m.ascent * pf.dx, ty = baseY - m.ascent * pf.dy;
+            FillQuad(clipped, tx, ty, l.endX, l.endY, m.height * pf.dx, m.height * pf.dy, bk);
+        }
+        uint32_t rgb = DcResolveColor(dc, dc.s.textColor);
+        std::vector<uint32_t> row;
+        for (size_t i = 0; i < chars.size(); ++i) {
+            std::shared_ptr<const GlyphImage> g = GlyphOf(*pf.font, chars[i].glyph);
+            int32_t ox = RoundCoord(baseX + l.ox[i]), oy = RoundCoord(baseY + l.oy[i]);
+            DrawGlyph(*surface, clip, *g, ox, oy, rgb, row);
+        }
+        Paint fg = SolidPaint(*surface, rgb, R2_COPYPEN);
+        auto line = [&](int32_t position, int32_t size) {
+            // position: above the baseline; the line extends `size` pixels down.
+            double up = -double(position);
+            double lx = baseX + up * pf.dx, ly = baseY + up * pf.dy;
+            FillQuad(clipped, lx, ly, l.endX, l.endY, size * pf.dx, size * pf.dy, fg);
+        };
+        if (m.underlined) line(m.underlinePosition, m.underlineSize);
+        if (m.struckOut) line(m.strikeoutPosition, m.strikeoutSize);
+    }
+
+    if (updateCp) {
+        // The current position moves past the text (before it for TA_RIGHT).
+        double mx = 0, my = 0;
+        switch (align & TA_CENTER) {
+        case TA_RIGHT: mx = -l.endX; my = -l.endY; break;
+        case TA_CENTER: break;
+        default: mx = l.endX; my = l.endY; break;
+        }
+        const Affine &inv = DcToLogical(dc);
+        double lx = inv.m11 * mx + inv.m21 * my, ly = inv.m12 * mx + inv.m22 * my;
+        dc.s.curPos.x = ClampScaled(dc.s.curPos.x + lx);
+        dc.s.curPos.y = ClampScaled(dc.s.curPos.y + ly);
+    }
+    return TRUE;
+}
+
+std::vector<TextChar> CharsOfUnits(RealizedFont &font, const uint16_t *units, size_t count,
+                                   bool glyphIndices, const uint32_t *sources) {
+    std::vector<TextChar> chars;
+    chars.reserve(count);
+    uint16_t breakChar = MetricsOf(font).breakChar;
+    for (size_t i = 0; i < count; ++i) {
+        TextChar c;
+        c.source = sources ? sources[i] : uint32_t(i);
+        if (glyphIndices) {
+            c.glyph = units[i];
+        } else {
+            uint32_t cp = units[i];
+            // A surrogate pair is one character (its second unit has no dx entry of its own).
+            if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 &&
+                units[i + 1] <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+                ++i;
+            }
+            c.glyph = GlyphIndexOf(font, cp);
+            c.isBreak = cp == breakChar;
+        }
+        chars.push_back(c);
+    }
+    return chars;
+}
+
+BOOL TextOutWide(HDC hdc, int x, int y, UINT options, const RECT *rect, const WCHAR *text, UINT count,
+                 const INT *dx) {
+    auto d = LookupDc(hdc);
+    if (!d) return FALSE;
+    if (count > kMaxTextLength || (count && !text)) return FALSE;
+    PlacedFont pf;
+    if (!PlaceFont(*d, &pf)) return FALSE;
+    std::vector<TextChar> chars = CharsOfUnits(*pf.font, reinterpret_cast<const uint16_t *>(text),
+                                               count, (options & ETO_GLYPH_INDEX) != 0, nullptr);
+    size_t dxCount = dx ? size_t(count) * ((options & ETO_PDY) ? 2 : 1) : 0;
+    return DrawChars(*d, x, y, options, rect, chars, dx, dxCount);
+}
+
+BOOL TextOutAnsi(HDC hdc, int x, int y, UINT options, const RECT *rect, const char *text, UINT count,
+                 const INT *dx) {
+    auto d = LookupDc(hdc);
+    if (!d) return FALSE;
+    if (count > kMaxTextLength || (count && !text)) return FALSE;
+    PlacedFont pf;
+    if (!PlaceFont(*d, &pf)) return FALSE;
+    std::vector<TextChar> chars;
+    if (options & ETO_GLYPH_INDEX) {
+        // Glyph indices given as bytes.
+        for (UINT i = 0; i < count; ++i) chars.push_back(TextChar{uint8_t(text[i]), i, false});
+    } else {
+        uint32_t codePage = CodePageOfCharset(MetricsOf(*pf.font).charset);
+        DecodedText t = DecodeCodePage(reinterpret_cast<const uint8_t *>(text), count, codePage);
+        chars = CharsOfUnits(*pf.font, t.units.data(), t.units.size(), false, t.byteIndex.data());
+        for (size_t i = 0; i < chars.size(); ++i) {
+            uint32_t b = chars[i].source;
+            chars[i].isBreak = b < count && uint8_t(text[b]) == 0x20;
+        }
+    }
+    size_t dxCount = dx ? size_t(count) * ((options & ETO_PDY) ? 2 : 1) : 0;
+    return DrawChars(*d, x, y, options, rect, chars, dx, dxCount);
+}
+
+HFONT NewFont(const LOGFONTW &lf) {
+    auto f = std::make_shared<FontObject>();
+    f->type = OBJ_FONT;
+    f->font = lf;
+    return static_cast<HFONT>(RegisterObject(f));
+}
+
+}  // namespace
+
+extern "C" {
+
+HFONT WINAPI CreateFontIndirectW(const LOGFONTW *font) {
+    if (!font) return nullptr;
+    LOGFONTW lf = *font;
+    lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    return NewFont(lf);
+}
+
+HFONT WINAPI CreateFontIndirectA(const LOGFONTA *font) {
+    if (!font) return nullptr;
+    LOGFONTW lf{};
+    lf.lfHeight = font->lfHeight;
+    lf.lfWidth = font->lfWidth;
+    lf.lfEscapement = font->lfEscapement;
+    lf.lfOrientation = font->lfOrientation;
+    lf.lfWeight = font->lfWeight;
+    lf.lfItalic = font->lfItalic;
+    lf.lfUnderline = font->lfUnderline;
+    lf.lfStrikeOut = font->lfStrikeOut;
+    lf.lfCharSet = font->lfCharSet;
+    lf.lfOutPrecision = font->lfOutPrecision;
+    lf.lfClipPrecision = font->lfClipPrecision;
+    lf.lfQuality = font->lfQuality;
+    lf.lfPitchAndFamily = font->lfPitchAndFamily;
+    // Face names are in the ANSI code page (1252 here).
+    size_t n = strnlen(font->lfFaceName, LF_FACESIZE - 1);
+    DecodedText face = DecodeCodePage(reinterpret_cast<const uint8_t *>(font->lfFaceName), n, 1252);
+    for (size_t i = 0; i < face.units.size() && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = face.units[i];
+    return NewFont(lf);
+}
+
+BOOL WINAPI GetTextMetricsW(HDC dc, TEXTMETRICW *out) {
+    auto d = LookupDc(dc);
+    if (!d || !out) return FALSE;
+    PlacedFont pf;
+    if (!PlaceFont(*d, &pf)) return FALSE;
+    const FontMetrics &m = MetricsOf(*pf.font);
+    // Device pixels back to logical units.
+    double sy = pf.advanced ? 1 : pf.scaleAcross, sx = pf.advanced ? 1 : pf.scaleAlong;
+    if (pf.advanced) {
+        const Affine &t = DcToDevice(*d);
+        sy = std::hypot(t.m21, t.m22);
+        sx = std::hypot(t.m11, t.m12);
+    }
+    auto ly = [&](int32_t v) { return sy > 0 ? ClampScaled(v / sy) : v; };
+    auto lx = [&](int32_t v) { return sx > 0 ? ClampScaled(v / sx) : v; };
+    TEXTMETRICW tm{};
+    tm.tmHeight = ly(m.height);
+    tm.tmAscent = ly(m.ascent);
+    tm.tmDescent = ly(m.descent);
+    tm.tmInternalLeading = ly(m.internalLeading);
+    tm.tmExternalLeading = ly(m.externalLeading);
+    tm.tmAveCharWidth = lx(m.aveCharWidth);
+    tm.tmMaxCharWidth = lx(m.maxCharWidth);
+    tm.tmWeight = m.weight;
+    tm.tmOverhang = m.overhang;
+    tm.tmDigitizedAspectX = 96;
+    tm.tmDigitizedAspectY = 96;
+    tm.tmFirstChar = m.firstChar;
+    tm.tmLastChar = m.lastChar;
+    tm.tmDefaultChar = m.defaultChar;
+    tm.tmBreakChar = m.breakChar;
+    tm.tmItalic = m.italic;
+    tm.tmUnderlined = m.underlined;
+    tm.tmStruckOut = m.struckOut;
+    tm.tmPitchAndFamily = m.pitchAndFamily;
+    tm.tmCharSet = m.charset;
+    *out = tm;
+    return TRUE;
+}
+
+BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE out) {
+    auto d = LookupDc(dc);
+    if (!d || !out || count < 0 || uint32_t(count) > kMaxTextLength || (count && !text)) return FALSE;
+    PlacedFont pf;
+    if (!PlaceFont(*d, &pf)) return FALSE;
+    std::vector<TextChar> chars =
+        CharsOfUnits(*pf.font, reinterpret_cast<const uint16_t *>(text), size_t(count), false, nullptr);
+    Layout l = LayOut(*d, pf, chars, nullptr, 0, false, false);
+    double along = std::hypot(l.endX, l.endY);
+    const FontMetrics &m = MetricsOf(*pf.font);
+    double sx = pf.scaleAlong, sy = pf.scaleAcross;
+    if (pf.advanced) {
+        const Affine &t = DcToDevice(*d);
+        sy = std::hypot(t.m21, t.m22);
+        sx = std::hypot(t.m11, t.m12);
+    }
+    out->cx = sx > 0 ? ClampScaled(along / sx) : 0;
+    out->cy = sy > 0 ? ClampScaled(m.height / sy) : 0;
+    return TRUE;
+}
+
+BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
+    if (count < 0) return FALSE;
+    return TextOutAnsi(dc, x, y, 0, nullptr, text, UINT(count), nullptr);
+}
+
+BOOL WINAPI TextOutW(HDC dc, int x, int y, LPCWSTR text, int count) {
+    if (count < 0) return FALSE;
+    return TextOutWide(dc, x, y, 0, nullptr, text, UINT(count), nullptr);
+}
+
+BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT *rect, LPCSTR text, UINT count,
+                        const INT *dx) {
+    return TextOutAnsi(dc, x, y, options, rect, text, count, dx);
+}
+
+BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT *rect, LPCWSTR text, UINT count,
+                        const INT *dx) {
+    return TextOutWide(dc, x, y, options, rect, text, count, dx);
+}
+
+BOOL WINAPI PolyTextOutW(HDC dc, const POLYTEXTW *texts, int count) {
+    if (!texts || count < 0) return FALSE;
+    for (int i = 0; i < count; ++i) {
+        const POLYTEXTW &t = texts[i];
+        const RECT *r = (t.uiFlags & (ETO_OPAQUE | ETO_CLIPPED)) ? &t.rcl : nullptr;
+        if (!ExtTextOutW(dc, t.x, t.y, t.uiFlags, r, t.lpstr, t.n, t.pdx)) return FALSE;
+    }
+    return TRUE;
+}
+
+}  // extern "C"
