@@ -3,19 +3,19 @@
 #include <vector>
 #include "zephcore.h"
 
-namespace {
-
-struct Synthetic {
+struct SyntheticPicture {
     HostBitmap Source;  // first: the callbacks get this pointer
     HostBitmap Converted;
     std::vector<uint8_t> Row;
     std::vector<uint8_t> Palette;
-    int32_t Bits;
+    bool Storage;
 };
+
+namespace {
 
 int32_t FLT_CALL Begin(HostBitmap *bitmap, HostBitmap **converted, int32_t bits, uint32_t *,
                        uint8_t **rowBuffer, int32_t, uint32_t, uint32_t, uint8_t **palette) {
-    Synthetic *s = reinterpret_cast<Synthetic *>(bitmap);
+    SyntheticPicture *s = reinterpret_cast<SyntheticPicture *>(bitmap);
     std::memset(&s->Converted, 0, sizeof s->Converted);
     s->Converted.Width = bitmap->Width;
     s->Converted.Height = bitmap->Height;
@@ -47,23 +47,41 @@ int32_t FLT_CALL End(HostBitmap *, HostBitmap **, uint32_t *, uint8_t **, uint8_
 
 }  // namespace
 
-int32_t SaveSyntheticPicture(const char *path, int32_t format, int32_t width, int32_t height,
-                             int32_t bits) {
-    Synthetic s;
-    HostBitmapInit(&s.Source, width, height, 24);
-    // The EMF writer asks the kernel for a DC of the source, which needs storage.
-    const bool storage = format == FLT_FORMAT_EMF;
-    if (storage && HostBitmapAllocate(&s.Source, 1) != FLT_SUCCESS) return FLT_FAILURE;
+SyntheticPicture *MakeSyntheticPicture(int32_t width, int32_t height, bool withStorage) {
+    SyntheticPicture *s = new SyntheticPicture();
+    HostBitmapInit(&s->Source, width, height, 24);
+    s->Storage = withStorage;
+    if (withStorage && HostBitmapAllocate(&s->Source, 1) != FLT_SUCCESS) {
+        delete s;
+        return nullptr;
+    }
+    return s;
+}
+
+void FreeSyntheticPicture(SyntheticPicture *picture) {
+    if (picture->Storage) HostBitmapFree(&picture->Source);
+    delete picture;
+}
+
+int32_t SaveSynthetic(SyntheticPicture *s, const char *path, int32_t format, int32_t bits) {
     FltSaveRequest request;
     std::memset(&request, 0, sizeof request);
     request.FileName = path;
-    request.Bitmap = &s.Source;
+    request.Bitmap = &s->Source;
     request.BitsPerPixel = bits;
     request.Format = format;
     request.BeginSave = Begin;
     request.GetSaveRow = Row;
     request.EndSave = End;
-    const int32_t result = fltSave(&request);
-    if (storage) HostBitmapFree(&s.Source);
+    return fltSave(&request);
+}
+
+int32_t SaveSyntheticPicture(const char *path, int32_t format, int32_t width, int32_t height,
+                             int32_t bits) {
+    // The EMF writer asks the kernel for a DC of the source, which needs storage.
+    SyntheticPicture *s = MakeSyntheticPicture(width, height, format == FLT_FORMAT_EMF);
+    if (s == nullptr) return FLT_FAILURE;
+    const int32_t result = SaveSynthetic(s, path, format, bits);
+    FreeSyntheticPicture(s);
     return result;
 }
