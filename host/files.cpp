@@ -21,8 +21,11 @@ namespace {
 constexpr int32_t kAccessMask = 0x0003;
 constexpr int32_t kAppend = 0x0008;
 constexpr int32_t kText = 0x4000;
+// Hints with no meaning here: _O_RANDOM, _O_SEQUENTIAL, _O_NOINHERIT (our
+// handles are never inherited anyway), _O_SHORT_LIVED.
+constexpr int32_t kHints = 0x0010 | 0x0020 | 0x0080 | 0x1000;
 constexpr int32_t kKnownFlags = kAccessMask | kAppend | HOST_O_CREAT | HOST_O_TRUNC | HOST_O_EXCL |
-                                kText | HOST_O_BINARY;
+                                kText | HOST_O_BINARY | kHints;
 
 #if defined(_WIN32)
 // The C runtime speaks these values natively.

@@ -94,6 +94,10 @@ TEST(HostFiles, BadArgumentsFail) {
     TempFile f(Counting(1));
     EXPECT_LT(HostFileOpen(f.path.c_str(), 0x0003, 0), 0) << "no such access mode";
     EXPECT_LT(HostFileOpen(f.path.c_str(), 0x10000, 0), 0) << "unknown flag";
+    EXPECT_LT(HostFileOpen(f.path.c_str(), 0x0040, 0), 0) << "_O_TEMPORARY is not emulated";
+    int32_t hinted = HostFileOpen(f.path.c_str(), HOST_O_BINARY | 0x0010 | 0x0080, 0);
+    EXPECT_GE(hinted, 0) << "hints are accepted and ignored";
+    HostFileClose(hinted);
     EXPECT_LT(HostFileClose(-1), 0);
     uint8_t b = 0;
     EXPECT_LT(HostFileRead(-1, &b, 1), 0);

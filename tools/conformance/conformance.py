@@ -365,7 +365,8 @@ def main():
         mm = "-" if r["mismatch"] is None else "%.3f" % (100.0 * r["mismatch"])
         status = r["status"] + (" BLANK" if r["blank_where_ref_draws"] else "")
         if r["message"]:
-            status += " (" + r["message"][:80] + ")"
+            m = r["message"]
+            status += " (" + (m if len(m) <= 80 else "..." + m[-77:]) + ")"
         table.append([r["file"], r["size"], r["ref_size"], mm, fmt_ms(r["ours_ms"]), fmt_ms(r["ref_ms"]), status])
     width = min(90, max(len(t[0]) for t in table))
     print("%-*s %11s %11s %10s %9s %9s  %s" % (width, *header))
