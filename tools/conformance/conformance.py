@@ -198,6 +198,8 @@ def run_ours(tool, path, out_png, dpi, timeout):
         return "ok", elapsed, ""
     except subprocess.TimeoutExpired:
         return "timeout", (time.monotonic() - start) * 1000.0, "over %d s" % timeout
+    except OSError as e:
+        return "error", (time.monotonic() - start) * 1000.0, str(e)
 
 
 def compare(reference, ours, ref, diff):
