@@ -181,7 +181,9 @@ static bool Prepare(ByteView headerBytes, ByteView bitsView, bool packed, UINT u
     uint32_t maskWords = d.compression == BI_BITFIELDS ? 3 : 0;
     uint32_t tableBytes = usage == DIB_PAL_COLORS ? kept * 2 : kept * 4;
     dib.infoBytes = sizeof bih + maskWords * 4 + tableBytes;
-    dib.info.assign((dib.infoBytes + 3) / 4, 0);
+    // Zero slack after the table: readers of a BITMAPINFO by pointer may
+    // look at where bit-field masks would follow the header.
+    dib.info.assign((dib.infoBytes + 3) / 4 + 4, 0);
     uint8_t *dst = reinterpret_cast<uint8_t *>(dib.info.data());
     std::memcpy(dst, &bih, sizeof bih);
     dst += sizeof bih;
