@@ -243,10 +243,17 @@ TEST(WmfObjects, PatternStylesOfALogBrushTakeNoSlot) {
 
 TEST(WmfObjects, PalettesAreCreatedSelectedAndEdited) {
     Lines calls = PlayRecords({Record(0x00F7, {0x300, 2, 0x2211, 0x0033, 0x5544, 0x0066}), Record(0x0234, {0}),
+                               Record(0x0234, {0, 0}),
                                Record(0x0037, {1, 1, 0x0201, 0x0003}), Record(0x0436, {0, 1, 0, 0}),
                                Record(0x0139, {16})});
     EXPECT_EQ(calls, (Lines{"CreatePalette(2: 112233 445566)->#2", "SelectPalette(#2)",
                             "SetPaletteEntries(#2,1,1,010203)", "AnimatePalette(#2,0,1)", "ResizePalette(#2,16)"}));
+}
+
+TEST(WmfObjects, SelectPaletteTakesItsIndexFromTheSecondWord) {
+    Lines calls = PlayRecords({SolidBrush(1), Record(0x00F7, {0x300, 1, 0x2211, 0x0033}), Record(0x0234, {1, 0}),
+                               Record(0x0234, {1}), Record(0x0234, {0, 1})});
+    EXPECT_EQ(calls, (Lines{"CreateBrushIndirect(0,000001,0)->#2", "CreatePalette(1: 112233)->#3", "SelectPalette(#3)"}));
 }
 
 TEST(WmfObjects, PaletteCountsAreCutToTheRecord) {

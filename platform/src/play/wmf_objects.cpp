@@ -191,10 +191,15 @@ void Play_DELETEOBJECT(Player &p, const RecordView &r) {
     else DeleteObject(object);
 }
 
+// SelectPalette's arguments stored in reverse: the force-background flag,
+// then the palette's index.  The platform takes the index from the second
+// word, so the one-word form that some writers emit selects nothing (its
+// PALETTEINDEX colours then come from the default palette).
 void Play_SELECTPALETTE(Player &p, const RecordView &r) {
-    HGDIOBJ object = ObjectAt(p, ParamU(r, 0));
+    if (!r.has(kRecordHeaderBytes, 4)) return;
+    HGDIOBJ object = ObjectAt(p, ParamU(r, 1));
     if (!object || GetObjectType(object) != OBJ_PAL) return;
-    SelectPalette(p.dc, static_cast<HPALETTE>(object), FALSE);
+    SelectPalette(p.dc, static_cast<HPALETTE>(object), ParamU(r, 0) ? TRUE : FALSE);
 }
 
 void Play_REALIZEPALETTE(Player &p, const RecordView &) { RealizePalette(p.dc); }
