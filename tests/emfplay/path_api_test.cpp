@@ -142,3 +142,47 @@ TEST(PathApi, WidenPathNeedsAWidePen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CurvesApi, BezierIsDrawnThroughItsEndsAndRecordedInAPath) {
+    Canvas c(60, 60);
+    SelectObject(c.dc, GetStockObject(BLACK_PEN));
+    const POINT pts[4] = {{5, 50}, {5, 5}, {55, 5}, {55, 50}};
+    EXPECT_FALSE(PolyBezier(c.dc, pts, 3));
+    ASSERT_TRUE(PolyBezier(c.dc, pts, 4));
+    EXPECT_TRUE(c.Black(5, 50));
+    EXPECT_TRUE(c.Black(55, 48));  // a cosmetic line leaves out its last pixel
+    EXPECT_TRUE(c.Black(30, 16));  // the curve's top: 3/4 of the way to the control points
+    EXPECT_FALSE(c.Black(30, 30));
+
+    Canvas p(60, 60);
+    BeginPath(p.dc);
+    MoveToEx(p.dc, 5, 50, nullptr);
+    ASSERT_TRUE(PolyBezierTo(p.dc, pts + 1, 3));
+    CloseFigure(p.dc);
+    EndPath(p.dc);
+    EXPECT_EQ(p.CountBlack(), 0);
+    FillPath(p.dc);
+    EXPECT_TRUE(p.Black(30, 30));
+    EXPECT_FALSE(p.Black(30, 10));
+    POINT cp{};
+    GetCurrentPositionEx(p.dc, &cp);
+    EXPECT_EQ(cp.x, 55);
+}
+
+TEST(CurvesApi, PolyDrawRejectsABrokenSequenceAndClosesFigures) {
+    Canvas c(40, 40);
+    SelectObject(c.dc, GetStockObject(BLACK_PEN));
+    const POINT pts[4] = {{5, 5}, {30, 5}, {30, 30}, {0, 0}};
+    const BYTE broken[3] = {PT_MOVETO, PT_BEZIERTO, PT_BEZIERTO};
+    EXPECT_FALSE(PolyDraw(c.dc, pts, broken, 3));
+    EXPECT_EQ(c.CountBlack(), 0);
+    const BYTE closed[3] = {PT_MOVETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE};
+    ASSERT_TRUE(PolyDraw(c.dc, pts, closed, 3));
+    EXPECT_TRUE(c.Black(17, 5));
+    EXPECT_TRUE(c.Black(30, 17));
+    EXPECT_TRUE(c.Black(17, 17));  // the closing diagonal
+}
+
+}  // namespace
