@@ -23,6 +23,7 @@ struct RealizedFont {
     bool transformed = false;
     FT_Matrix matrix{};          // residual transform in FreeType's y-up space
     FT_Pos emboldenStrength = 0; // 26.6
+    double stretch = 1;          // horizontal scale after hinting (lfWidth)
     std::unordered_map<uint32_t, std::shared_ptr<const GlyphImage>> glyphs;
     std::unordered_map<uint32_t, int32_t> advances;
     uint64_t glyphBytes = 0;
@@ -175,25 +176,34 @@ std::shared_ptr<RealizedFont> Create(const FontSpec &spec) {
         double avg = os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth
                                                                            : upem / 2;
         double naturalAvg = avg * ppemY / upem;
+        // The stretch relates lfWidth to the average width as the metrics
+        // report it, a whole number of pixels.
+        naturalAvg = std::max(1.0, std::round(naturalAvg));
         int64_t w = spec.width < 0 ? -int64_t(spec.width) : spec.width;
         if (naturalAvg > 0) ppemX = std::clamp(ppemY * double(w) / naturalAvg, 1.0, double(kMaxFontPixels));
     }
     // Glyphs are scaled to whole pixels per em, as the platform's rasteriser does.
     FT_F26Dot6 sizeX = static_cast<FT_F26Dot6>(std::max<long>(1, std::lround(ppemX)) * 64);
     FT_F26Dot6 sizeY = static_cast<FT_F26Dot6>(std::max<long>(1, std::lround(ppemY)) * 64);
+    // A width of its own is a horizontal stretch of the glyphs hinted at
+    // their square size, with advances from the unhinted widths.
+    if (spec.width != 0) {
+        font->stretch = ppemX / ppemY;
+        sizeX = sizeY;
+    }
     if (FT_Set_Char_Size(face, sizeX, sizeY, 72, 72) != 0) return nullptr;
     ComputeMetrics(font.get(), ppemX, ppemY);
 
-    bool identity = spec.m11 == 1 && spec.m12 == 0 && spec.m21 == 0 && spec.m22 == 1;
+    bool identity = spec.m11 == 1 && spec.m12 == 0 && spec.m21 == 0 && spec.m22 == 1 && font->stretch == 1;
     if (!identity) {
         font->transformed = true;
         // Device space has y down, FreeType y up: conjugate by the flip.
         auto fixed = [](double v) {
             return static_cast<FT_Fixed>(std::lround(std::clamp(v, -32767.0, 32767.0) * 65536.0));
         };
-        font->matrix.xx = fixed(spec.m11);
+        font->matrix.xx = fixed(spec.m11 * font->stretch);
         font->matrix.xy = fixed(-spec.m12);
-        font->matrix.yx = fixed(-spec.m21);
+        font->matrix.yx = fixed(-spec.m21 * font->stretch);
         font->matrix.yy = fixed(spec.m22);
     }
     // Sizes whose gasp entry asks for no grey levels are drawn aliased, as the
@@ -239,6 +249,9 @@ int32_t HintedAdvance(RealizedFont &font) {
     FT_GlyphSlot slot = font.face->glyph;
     FT_Pos adv = slot->advance.x;
     int32_t px = static_cast<int32_t>((adv + 32) >> 6);
+    if (font.stretch != 1) {
+        px = static_cast<int32_t>(std::lround(slot->linearHoriAdvance / 65536.0 * font.stretch));
+    }
     if (font.emboldenStrength) px += static_cast<int32_t>((font.emboldenStrength + 32) >> 6);
     return px;
 }

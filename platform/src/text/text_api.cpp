@@ -91,6 +91,13 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
         double Dx = t.m11 * ldx + t.m21 * ldy, Dy = t.m12 * ldx + t.m22 * ldy;
         double bl = std::hypot(Bx, By), dl = std::hypot(Dx, Dy);
         if (!(bl > 0) || !(dl > 0)) return false;
+        // A transform that mirrors (a flipped axis, as an EMF's frame often
+        // has) turns the glyphs but does not mirror them: they stay upright
+        // on the baseline's left-hand side, as the reference platform draws.
+        if (Bx * Dy - By * Dx < 0) {
+            Dx = -By * dl / bl;
+            Dy = Bx * dl / bl;
+        }
         heightScale = dl;
         widthScale = bl;
         // Glyphs are realised at the vertical scale; a different horizontal
