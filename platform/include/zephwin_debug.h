@@ -18,6 +18,10 @@ extern "C" {
 typedef void (*ZephDebugOutputSink)(const char *text, void *context);
 ZWAPI void ZephSetDebugOutputSink(ZephDebugOutputSink sink, void *context);
 
+/* Number of metafile handles (HMETAFILE and HENHMETAFILE together) that
+ * have been made and not yet deleted. */
+ZWAPI size_t ZephLiveMetafileHandles(void);
+
 #ifdef __cplusplus
 }
 #endif

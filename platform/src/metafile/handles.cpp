@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "util/le_cursor.h"
+#include "zephwin_debug.h"
 
 namespace zeph {
 namespace {
@@ -169,6 +170,8 @@ size_t LiveMetafileHandles() {
 using namespace zeph;
 
 extern "C" {
+
+ZWAPI size_t ZephLiveMetafileHandles(void) { return LiveMetafileHandles(); }
 
 ZWAPI HMETAFILE WINAPI SetMetaFileBitsEx(UINT size, const BYTE *data) {
     if (!WmfBitsAcceptable(data, size)) return nullptr;
