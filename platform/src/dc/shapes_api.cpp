@@ -44,12 +44,8 @@ void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, b
     Paint brush;
     bool haveBrush = DcSelectedBrushPaint(d, &brush);
     if (!pen || thin) {
+        // Unlike a rectangle, the shape keeps its size without a pen.
         IRect shape = box;
-        if (!pen) {
-            // Without a pen the shape is one pixel smaller, as a rectangle is.
-            --shape.right;
-            --shape.bottom;
-        }
         EllipseRows rows;
         int64_t cwx = ellipse ? int64_t{shape.right} - shape.left : cw;
         int64_t chy = ellipse ? int64_t{shape.bottom} - shape.top : ch;

@@ -19,8 +19,15 @@ double HalfWidth(double y, double cy, double rx, double ry) {
     return rx * std::sqrt(t);
 }
 
-// The pixels of a row whose centres lie within [cx - hw, cx + hw].
+// The pixels of a row whose centres lie within [cx - hw, cx + hw], with the
+// half-width pulled in a little: the platform's ellipses are slightly
+// slimmer than the exact curve near their flat ends (a fit over several
+// hundred box sizes against reference renders; it matches most rows exactly
+// and the rest to one pixel).
+constexpr double kEllipseInset = 0.13;
+
 void RowFrom(double cx, double hw, int32_t *l, int32_t *r) {
+    hw -= kEllipseInset;
     if (hw < 0) {
         *l = *r = 0;
         return;

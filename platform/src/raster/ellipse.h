@@ -1,8 +1,8 @@
 // Ellipses in device space, as rows of pixels.
 //
 // The ellipse of a box [left, right) x [top, bottom) is the set of pixels
-// whose centres lie inside the ellipse inscribed in the box; each row of it
-// is one span.  Its outline (what a one-pixel pen draws) is the set of its
+// whose centres lie inside the ellipse inscribed in the box (pulled in by a
+// small inset, see ellipse.cpp); each row of it is one span.  Its outline (what a one-pixel pen draws) is the set of its
 // pixels that have a 4-neighbour outside it, an 8-connected ring.
 #pragma once
 #include <cstdint>

@@ -41,6 +41,11 @@ void TraceCosmeticLine(IPoint a, IPoint b, const IRect &bounds, LineStyle *style
     int64_t smaj = (xMajor ? dx : dy) < 0 ? -1 : 1;
     int64_t smin = (xMajor ? dy : dx) < 0 ? -1 : 1;
     int64_t amin = xMajor ? ady : adx;
+    // A minor coordinate exactly half-way between two pixels goes to the
+    // smaller one (up for x-major lines, left for y-major ones), whichever
+    // way the line runs, as the platform draws it.  With offsets counted
+    // from the start that is "down" for a rising minor axis and "up" otherwise.
+    const int64_t bias = smin > 0 ? steps - 1 : steps;
     // Steps whose major coordinate lies within the bounds.
     int64_t lo = xMajor ? bounds.left : bounds.top;
     int64_t hi = (xMajor ? bounds.right : bounds.bottom) - 1;
@@ -59,11 +64,11 @@ void TraceCosmeticLine(IPoint a, IPoint b, const IRect &bounds, LineStyle *style
         int64_t mhi = (xMajor ? bounds.bottom : bounds.right) - 1;
         int64_t offLo = smin > 0 ? mlo - minor0 : minor0 - mhi;  // offsets in range
         int64_t offHi = smin > 0 ? mhi - minor0 : minor0 - mlo;
-        // offset(i) = floor((2*i*amin + steps - 1) / (2*steps)); offset(i) >= offLo
-        // from i >= (offLo*2*steps - steps + 1) / (2*amin), rounded up, and
-        // offset(i) <= offHi up to i <= ((offHi+1)*2*steps - steps) / (2*amin).
-        int64_t iMin = CeilDiv(offLo * 2 * steps - steps + 1, 2 * amin);
-        int64_t iMax = FloorDiv((offHi + 1) * 2 * steps - steps, 2 * amin);
+        // offset(i) = floor((2*i*amin + bias) / (2*steps)); offset(i) >= offLo
+        // from i >= (offLo*2*steps - bias) / (2*amin), rounded up, and
+        // offset(i) <= offHi up to i <= ((offHi+1)*2*steps - bias - 1) / (2*amin).
+        int64_t iMin = CeilDiv(offLo * 2 * steps - bias, 2 * amin);
+        int64_t iMax = FloorDiv((offHi + 1) * 2 * steps - bias - 1, 2 * amin);
         iFirst = std::max(iFirst, iMin);
         iLast = std::min(iLast, iMax);
     } else {
@@ -76,7 +81,7 @@ void TraceCosmeticLine(IPoint a, IPoint b, const IRect &bounds, LineStyle *style
     iLast = std::min<int64_t>(iLast, steps - 1);  // the last point is not drawn
     uint64_t basePos = style ? style->position : 0;
     for (int64_t i = iFirst; i <= iLast; ++i) {
-        int64_t off = FloorDiv(2 * i * amin + steps - 1, 2 * steps);
+        int64_t off = FloorDiv(2 * i * amin + bias, 2 * steps);
         int64_t major = major0 + smaj * i;
         int64_t minor = minor0 + smin * off;
         bool on = true;

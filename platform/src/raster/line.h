@@ -2,7 +2,7 @@
 //
 // A line from (x0, y0) to (x1, y1) steps one pixel at a time along its major
 // axis (the longer of |dx|, |dy|); at step i the minor coordinate is the
-// exact one rounded, ties towards the start.  The last point is not drawn, so
+// exact one rounded, a tie going to the smaller coordinate.  The last point is not drawn, so
 // a polyline draws every shared vertex once.  Pixels are only computed for
 // steps that can fall inside `bounds`, so a huge line costs what its visible
 // part costs.

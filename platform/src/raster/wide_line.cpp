@@ -1,6 +1,7 @@
 // Wide lines as a union of polygons in 1/16 pixel.
 #include "raster/wide_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -25,12 +26,49 @@ IPoint ToSub(double x, double y) {
 }
 
 struct Pieces {
-    int32_t rowMin, rowMax;
+    IRect clip;  // in pixels; empty means unbounded
     SpanSink *sink;
+    bool full = false;  // the clip is covered already: nothing more can change
     void Polygon(const std::vector<IPoint> &pts) {
-        if (pts.size() < 3) return;
+        if (pts.size() < 3 || full) return;
+        int32_t rowMin = INT32_MIN, rowMax = INT32_MAX;
+        if (!clip.Empty()) {
+            // Pieces wholly outside the clip add nothing.
+            int64_t l = INT64_MAX, t = INT64_MAX, r = INT64_MIN, b = INT64_MIN;
+            for (const IPoint &p : pts) {
+                l = std::min<int64_t>(l, p.x);
+                r = std::max<int64_t>(r, p.x);
+                t = std::min<int64_t>(t, p.y);
+                b = std::max<int64_t>(b, p.y);
+            }
+            const int64_t u = int64_t{1} << kSubpixelShift;
+            if (r < int64_t{clip.left} * u || l > int64_t{clip.right} * u || b < int64_t{clip.top} * u ||
+                t > int64_t{clip.bottom} * u)
+                return;
+            rowMin = clip.top;
+            rowMax = clip.bottom;
+        }
         size_t n = pts.size();
         FillPolyPolygonSubpixel(pts.data(), &n, 1, FillRule::kWinding, rowMin, rowMax, sink);
+    }
+    // A disc that holds the whole clip covers everything still to come.
+    bool DiscCoversClip(DevPoint c, double r) {
+        if (clip.Empty()) return false;
+        double far2 = 0;
+        for (double x : {double(clip.left), double(clip.right)})
+            for (double y : {double(clip.top), double(clip.bottom)})
+                far2 = std::max(far2, (x - c.x) * (x - c.x) + (y - c.y) * (y - c.y));
+        return far2 < (r - 1) * (r - 1) && r > 1;
+    }
+    void Disc(DevPoint c, double r, std::vector<IPoint> *scratch) {
+        if (full) return;
+        if (DiscCoversClip(c, r)) {
+            for (int32_t y = clip.top; y < clip.bottom; ++y) sink->Span(y, clip.left, clip.right);
+            full = true;
+            return;
+        }
+        CirclePolygon(c, r, scratch);
+        Polygon(*scratch);
     }
 };
 
@@ -59,14 +97,11 @@ void StrokeWide(const DevPoint *in, size_t count, bool closed, const WidePen &pe
     if (closed && pts.size() > 2 && pts.front().x == pts.back().x && pts.front().y == pts.back().y)
         pts.pop_back();
     double hw = pen.width / 2;
-    Pieces pieces{clip.Empty() ? INT32_MIN : clip.top, clip.Empty() ? INT32_MAX : clip.bottom, sink};
+    Pieces pieces{clip, sink};
     std::vector<IPoint> poly;
     if (pts.size() == 1) {
         // A single point with round caps draws a dot; other caps draw nothing.
-        if (pen.cap == 0) {
-            CirclePolygon(pts[0], hw, &poly);
-            pieces.Polygon(poly);
-        }
+        if (pen.cap == 0) pieces.Disc(pts[0], hw, &poly);
         return;
     }
     if (pts.size() < 2) return;
@@ -93,16 +128,12 @@ void StrokeWide(const DevPoint *in, size_t count, bool closed, const WidePen &pe
     for (size_t i = 0; i < n; ++i) {
         bool endpoint = !closed && (i == 0 || i + 1 == n);
         if (endpoint) {
-            if (pen.cap == 0) {
-                CirclePolygon(pts[i], hw, &poly);
-                pieces.Polygon(poly);
-            }
+            if (pen.cap == 0) pieces.Disc(pts[i], hw, &poly);
             continue;
         }
         DevPoint p = pts[i], a = pts[(i + n - 1) % n], b = pts[(i + 1) % n];
         if (pen.join == 0) {
-            CirclePolygon(p, hw, &poly);
-            pieces.Polygon(poly);
+            pieces.Disc(p, hw, &poly);
             continue;
         }
         double d0x = p.x - a.x, d0y = p.y - a.y, d1x = b.x - p.x, d1y = b.y - p.y;

@@ -1,0 +1,164 @@
+// Arcs, chords, pies and AngleArc.  Arcs are flattened in device space and
+// then drawn as polylines and polygons.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "dc/dc.h"
+#include "util/limits.h"
+#include "zephwin.h"
+
+using namespace zeph;
+
+namespace {
+
+enum class ArcKind { kArc, kArcTo, kChord, kPie };
+
+// Points of the arc of the ellipse in the logical box, from the ray through
+// (xs, ys) to the ray through (xe, ye), in the DC's arc direction, in device
+// space.  The direction is taken in logical space (counter-clockwise as seen
+// with y growing downwards), so a mirroring mapping turns it on the device.
+// Also gives the ellipse's centre in device space.
+void ArcPoints(DeviceContext &d, int l, int t, int r, int b, int xs, int ys, int xe, int ye,
+               std::vector<DPoint> *out, DPoint *centre) {
+    out->clear();
+    double L = std::min(l, r), R = std::max(l, r), T = std::min(t, b), B = std::max(t, b);
+    double cx = (L + R) / 2, cy = (T + B) / 2, rx = (R - L) / 2, ry = (B - T) / 2;
+    const Affine &m = DcToDevice(d);
+    // The outline runs through the outermost pixels' centres: in the
+    // compatible mode the device box [L, R) is traced on [L, R - 1].
+    Affine adj;
+    if (m.IsScaleTranslate() && d.s.graphicsMode == GM_COMPATIBLE) {
+        DPoint a = Apply(m, L, T), c = Apply(m, R, B);
+        double x0 = RoundCoord(std::min(a.x, c.x)), x1 = RoundCoord(std::max(a.x, c.x));
+        double y0 = RoundCoord(std::min(a.y, c.y)), y1 = RoundCoord(std::max(a.y, c.y));
+        if (x1 - x0 > 1) {
+            adj.m11 = (x1 - 1 - x0) / (x1 - x0);
+            adj.dx = x0 - x0 * adj.m11;
+        }
+        if (y1 - y0 > 1) {
+            adj.m22 = (y1 - 1 - y0) / (y1 - y0);
+            adj.dy = y0 - y0 * adj.m22;
+        }
+    }
+    Affine full = Compose(m, adj);
+    *centre = Apply(full, cx, cy);
+    if (rx <= 0 || ry <= 0) return;
+    double a0 = std::atan2((ys - cy) / ry, (xs - cx) / rx);
+    double a1 = std::atan2((ye - cy) / ry, (xe - cx) / rx);
+    bool ccw = d.s.arcDirection == AD_COUNTERCLOCKWISE;
+    // Counter-clockwise on a y-down picture is decreasing angle.
+    double sweep = ccw ? a0 - a1 : a1 - a0;
+    while (sweep <= 0) sweep += 2 * M_PI;
+    if (xs == xe && ys == ye) sweep = 2 * M_PI;
+    // Step so that each chord stays within a fraction of a pixel.
+    DPoint e1 = Apply(m, rx, 0), e0 = Apply(m, 0, 0), e2 = Apply(m, 0, ry);
+    double radius = std::max(std::hypot(e1.x - e0.x, e1.y - e0.y), std::hypot(e2.x - e0.x, e2.y - e0.y));
+    double stepAngle = radius > 1 ? 2 * std::acos(std::max(0.0, 1 - 0.15 / radius)) : M_PI / 4;
+    stepAngle = std::max(stepAngle, 2 * M_PI / 4096);
+    int n = std::max(2, static_cast<int>(std::ceil(sweep / stepAngle)));
+    for (int i = 0; i <= n; ++i) {
+        double a = a0 + (ccw ? -1 : 1) * sweep * i / n;
+        out->push_back(Apply(full, cx + rx * std::cos(a), cy + ry * std::sin(a)));
+    }
+}
+
+void DrawArc(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+    std::vector<DPoint> pts;
+    DPoint centre;
+    ArcPoints(d, l, t, r, b, xs, ys, xe, ye, &pts, &centre);
+    if (pts.empty()) return;
+    if (kind == ArcKind::kPie) pts.insert(pts.begin(), centre);
+    if (DcPathRecording(d)) {
+        if (kind == ArcKind::kArcTo) DcPathLineTo(d, pts[0]);
+        else DcPathMoveTo(d, pts[0]);
+        for (size_t i = 1; i < pts.size(); ++i) DcPathLineTo(d, pts[i]);
+        if (kind == ArcKind::kChord || kind == ArcKind::kPie) DcPathCloseFigure(d);
+        return;
+    }
+    if (kind == ArcKind::kArc || kind == ArcKind::kArcTo) {
+        if (kind == ArcKind::kArcTo) pts.insert(pts.begin(), DcTransform(d, d.s.curPos.x, d.s.curPos.y));
+        DcStrokeDevice(d, pts.data(), pts.size(), false);
+        return;
+    }
+    std::vector<IPoint> ip(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) ip[i] = IPoint{RoundCoord(pts[i].x), RoundCoord(pts[i].y)};
+    size_t n = ip.size();
+    DcFillDevice(d, ip.data(), &n, 1, FillRule::kAlternate);
+    DcStrokeDevice(d, pts.data(), pts.size(), true);
+}
+
+// The last point of an arc, in logical units (for ArcTo's current position).
+POINT ArcEndLogical(DeviceContext &d, int l, int t, int r, int b, int xe, int ye) {
+    double cx = (l + r) / 2.0, cy = (t + b) / 2.0, rx = std::fabs(r - l) / 2.0, ry = std::fabs(b - t) / 2.0;
+    if (rx <= 0 || ry <= 0) return POINT{static_cast<LONG>(cx), static_cast<LONG>(cy)};
+    double a = std::atan2((ye - cy) / ry, (xe - cx) / rx);
+    return POINT{RoundCoord(cx + rx * std::cos(a)), RoundCoord(cy + ry * std::sin(a))};
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI Arc(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+    auto d = LookupDc(dc);
+    if (!d) return FALSE;
+    DrawArc(*d, ArcKind::kArc, l, t, r, b, xs, ys, xe, ye);
+    return TRUE;
+}
+
+BOOL WINAPI ArcTo(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+    auto d = LookupDc(dc);
+    if (!d) return FALSE;
+    DrawArc(*d, ArcKind::kArcTo, l, t, r, b, xs, ys, xe, ye);
+    d->s.curPos = ArcEndLogical(*d, l, t, r, b, xe, ye);
+    return TRUE;
+}
+
+BOOL WINAPI Chord(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+    auto d = LookupDc(dc);
+    if (!d) return FALSE;
+    DrawArc(*d, ArcKind::kChord, l, t, r, b, xs, ys, xe, ye);
+    return TRUE;
+}
+
+BOOL WINAPI Pie(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+    auto d = LookupDc(dc);
+    if (!d) return FALSE;
+    DrawArc(*d, ArcKind::kPie, l, t, r, b, xs, ys, xe, ye);
+    return TRUE;
+}
+
+BOOL WINAPI AngleArc(HDC dc, int x, int y, DWORD radius, FLOAT start, FLOAT sweep) {
+    auto d = LookupDc(dc);
+    if (!d || radius > static_cast<DWORD>(PlatformLimits::kMaxCoordinate) || !std::isfinite(start) ||
+        !std::isfinite(sweep))
+        return FALSE;
+    // Angles in degrees, counter-clockwise from the x axis as seen on a y-down picture.
+    double r = radius;
+    double a0 = start * M_PI / 180, sw = sweep * M_PI / 180;
+    sw = std::clamp(sw, -8 * M_PI, 8 * M_PI);
+    const Affine &m = DcToDevice(*d);
+    double scale = std::hypot(m.m11, m.m12) * r;
+    double stepAngle = scale > 1 ? 2 * std::acos(std::max(0.0, 1 - 0.15 / scale)) : M_PI / 4;
+    stepAngle = std::max(stepAngle, 2 * M_PI / 4096);
+    int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sw) / stepAngle)));
+    std::vector<DPoint> pts;
+    pts.push_back(DcTransform(*d, d->s.curPos.x, d->s.curPos.y));
+    double ex = x, ey = y;
+    for (int i = 0; i <= n; ++i) {
+        double a = a0 + sw * i / n;
+        ex = x + r * std::cos(a);
+        ey = y - r * std::sin(a);
+        pts.push_back(DcTransform(*d, ex, ey));
+    }
+    if (DcPathRecording(*d)) {
+        for (size_t i = 1; i < pts.size(); ++i) DcPathLineTo(*d, pts[i]);
+    } else {
+        DcStrokeDevice(*d, pts.data(), pts.size(), false);
+    }
+    d->s.curPos = POINT{RoundCoord(ex), RoundCoord(ey)};
+    return TRUE;
+}
+
+}  // extern "C"
