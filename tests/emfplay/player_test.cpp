@@ -270,6 +270,16 @@ TEST(EmfDecode, GeometricPenWithUserStyle) {
     EXPECT_EQ(rec::Only({"ExtCreatePen"}), Calls{"ExtCreatePen(74247,12,0,255,30 10)"});
 }
 
+TEST(EmfDecode, PenWithABitmapBrushIsNotMade) {
+    // Geometric, 20 wide, BS_DIBPATTERN with a 1 x 1 32-bit DIB at 52.
+    EmfBuilder b;
+    b.Rec(EMR_EXTCREATEPEN, {1, 52, 40, 92, 4, PS_GEOMETRIC, 20, BS_DIBPATTERN, DIB_RGB_COLORS, 0, 0,
+                             40, 1, 1, 0x00200001u, 0, 4, 0, 0, 0, 0, 0x00FF0000u});
+    b.Rec(EMR_SELECTOBJECT, {1});
+    Play(b);
+    EXPECT_EQ(rec::Only({"ExtCreatePen", "SelectObject"}), Calls{});
+}
+
 TEST(EmfDecode, MiterLimitReadsAsFloatOrAsAnInteger) {
     EmfBuilder b;
     b.Rec(EMR_SETMITERLIMIT, {EmfBuilder::F(4.5f)}).Rec(EMR_SETMITERLIMIT, {7});

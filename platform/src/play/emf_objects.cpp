@@ -48,18 +48,13 @@ bool CreateExtPen(Playback &pb, const Record &r) {
         dashes.resize(entries);
         for (DWORD &d : dashes) d = c.u32le();
     }
-    std::vector<uint64_t> packed;
+    // A pen whose brush is a bitmap (BS_PATTERN, BS_DIBPATTERN, BS_DIBPATTERNPT,
+    // the DIB carried in the record) is not made: the platform's playback
+    // leaves the slot empty, so the lines that follow keep the pen before it.
     if (brush.lbStyle == BS_DIBPATTERN || brush.lbStyle == BS_DIBPATTERNPT ||
-        brush.lbStyle == BS_PATTERN) {
-        // The pattern travels as a DIB; its usage is in the colour field.
-        Dib dib;
-        uint32_t usage = brush.lbStyle == BS_PATTERN ? DIB_RGB_COLORS : brush.lbColor;
-        if (!ReadDib(r, offBmi, cbBmi, offBits, cbBits, usage, &dib)) return false;
-        packed = PackDib(dib);
-        brush.lbStyle = BS_DIBPATTERNPT;
-        brush.lbColor = usage;
-        brush.lbHatch = reinterpret_cast<ULONG_PTR>(packed.data());
-    }
+        brush.lbStyle == BS_PATTERN)
+        return false;
+    (void)offBmi, (void)cbBmi, (void)offBits, (void)cbBits;
     HPEN pen = ExtCreatePen(style, width, &brush, DWORD(dashes.size()),
                             dashes.empty() ? nullptr : dashes.data());
     return StoreObject(pb, index, pen);
