@@ -157,7 +157,7 @@ int32_t FLT_CALL HostBitmapFill(HostBitmap *bitmap, uint32_t colour) {
     Log("HostBitmapFill " + Str(colour));
     auto it = g_fake->Storage.find(bitmap);
     if (it == g_fake->Storage.end()) return -1;
-    std::memset(it->second.pixels.data(), 0xFF, it->second.pixels.size());
+    if (!it->second.pixels.empty()) std::memset(it->second.pixels.data(), 0xFF, it->second.pixels.size());
     return 1;
 }
 
@@ -191,7 +191,7 @@ int32_t FLT_CALL HostBitmapGetRow(HostBitmap *bitmap, void *buffer, int32_t row,
     auto it = g_fake->Storage.find(bitmap);
     if (it == g_fake->Storage.end()) return -1;
     size_t at = static_cast<size_t>(row) * static_cast<size_t>(bitmap->BytesPerLine);
-    std::memcpy(buffer, it->second.pixels.data() + at, static_cast<size_t>(count));
+    if (count > 0) std::memcpy(buffer, it->second.pixels.data() + at, static_cast<size_t>(count));
     return 1;
 }
 

@@ -55,7 +55,7 @@ protected:
     void LoadBoth(const std::vector<uint8_t> &bytes, const std::string &what) {
         FILE *f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
         const size_t handles = ZephLiveMetafileHandles();
 
