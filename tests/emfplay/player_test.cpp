@@ -109,6 +109,26 @@ TEST(EmfFrame, FrameOffsetIsTakenOff) {
     EXPECT_EQ(rec::Only({"SetWorldTransform"})[0], "SetWorldTransform(1,0,0,1,-10,-20)");
 }
 
+TEST(EmfFrame, DegenerateFramesAndDevices) {
+    EmfBuilder flat;
+    flat.frame[2] = 0;  // no width: played unscaled from the rectangle's corner
+    Play(flat, RECT{5, 6, 200, 200});
+    EXPECT_EQ(rec::Only({"SetWorldTransform"})[0], "SetWorldTransform(1,0,0,1,5,6)");
+    EmfBuilder noMillimetres;
+    noMillimetres.millimeters[0] = 0;
+    Play(noMillimetres, RECT{0, 0, 200, 200});
+    EXPECT_EQ(rec::Only({"SetWorldTransform"})[0], "SetWorldTransform(1,0,0,1,0,0)");
+    EmfBuilder noPixels;  // nothing is played
+    noPixels.device[1] = 0;
+    noPixels.Rec(EMR_RECTANGLE, {1, 2, 3, 4});
+    EXPECT_EQ(Play(noPixels), Calls{});
+    EmfBuilder mirrored;
+    mirrored.frame[0] = 2500;
+    mirrored.frame[2] = 0;
+    Play(mirrored, RECT{0, 0, 100, 100});
+    EXPECT_EQ(rec::Only({"SetWorldTransform"})[0], "SetWorldTransform(-1,0,0,1,100,0)");
+}
+
 TEST(EmfFrame, MetafileMappingAppliesInsideTheFrame) {
     EmfBuilder b;
     b.Rec(EMR_SETMAPMODE, {MM_ANISOTROPIC})

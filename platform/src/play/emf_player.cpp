@@ -287,13 +287,20 @@ bool ReadHeader(ByteView bytes, Header *h) {
 // Reference-device pixels of the frame (hundredths of a millimetre) mapped
 // onto `rect`.  The frame's right and bottom are exclusive here: a frame of
 // 0..2500 on a 4 pixel/mm device covers 100 pixels, as the platform draws it.
-XFORM FrameXform(const Header &h, const RECT &rect) {
+// A frame that comes out empty on either axis (or a header without
+// millimetres) plays unscaled from the rectangle's corner, as the platform
+// plays it; `*visible` is false for a header without device pixels, of
+// which the platform draws nothing.
+XFORM FrameXform(const Header &h, const RECT &rect, bool *visible) {
+    *visible = h.device.cx != 0 && h.device.cy != 0;
     double pxPerX = Div(h.device.cx, h.millimeters.cx * 100.0);
     double pxPerY = Div(h.device.cy, h.millimeters.cy * 100.0);
     double left = h.frame.left * pxPerX, right = h.frame.right * pxPerX;
     double top = h.frame.top * pxPerY, bottom = h.frame.bottom * pxPerY;
-    double sx = Div(double(rect.right) - rect.left, right - left);
-    double sy = Div(double(rect.bottom) - rect.top, bottom - top);
+    if (right == left || bottom == top)
+        return XFORM{1, 0, 0, 1, float(rect.left), float(rect.top)};
+    double sx = (double(rect.right) - rect.left) / (right - left);
+    double sy = (double(rect.bottom) - rect.top) / (bottom - top);
     return XFORM{float(sx), 0, 0, float(sy), float(rect.left - left * sx),
                  float(rect.top - top * sy)};
 }
@@ -336,19 +343,22 @@ bool PlayEmfBytes(HDC dc, const uint8_t *data, size_t size, const RECT *rect) {
     pb.handles.assign(header.nHandles ? header.nHandles : 1, nullptr);
 
     RECT target = rect ? *rect : RECT{0, 0, 0, 0};
+    bool visible = true;
     if (!rect) {
         // Without a rectangle the picture plays at the recording device's scale.
-        XFORM f = FrameXform(header, RECT{0, 0, 1, 1});
+        XFORM f = FrameXform(header, RECT{0, 0, 1, 1}, &visible);
         target.right = LONG(std::lround(Div(1, f.eM11)));
         target.bottom = LONG(std::lround(Div(1, f.eM22)));
     }
+    XFORM frame = FrameXform(header, target, &visible);
+    if (!visible) return true;
 
     int level = SaveDC(dc);
     int oldMode = GetGraphicsMode(dc);
     XFORM dcWorld{1, 0, 0, 1, 0, 0};
     GetWorldTransform(dc, &dcWorld);
     SetGraphicsMode(dc, GM_ADVANCED);
-    pb.frame = Combine(FrameXform(header, target), dcWorld);
+    pb.frame = Combine(frame, dcWorld);
     pb.frameToDevice = Combine(pb.frame, DcMappingXform(dc));
     UpdateTransform(pb);
 
