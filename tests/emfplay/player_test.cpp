@@ -94,7 +94,8 @@ TEST(EmfFrame, FrameIsStretchedOverTheRectangleAndStateRestored) {
     ASSERT_GE(calls.size(), 4u);
     EXPECT_EQ(calls[0], "SaveDC()");
     EXPECT_EQ(calls[1], "SetGraphicsMode(2)");
-    EXPECT_EQ(calls[2], "SetWorldTransform(2,0,0,0.5,10,20)");
+    EXPECT_EQ(calls[2], "SetStretchBltMode(1)");
+    EXPECT_EQ(calls[3], "SetWorldTransform(2,0,0,0.5,10,20)");
     Calls tail(calls.end() - 3, calls.end());
     EXPECT_EQ(tail, (Calls{"RestoreDC(1)", "SetWorldTransform(1,0,0,1,0,0)", "SetGraphicsMode(1)"}));
 }

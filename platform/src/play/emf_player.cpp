@@ -358,6 +358,10 @@ bool PlayEmfBytes(HDC dc, const uint8_t *data, size_t size, const RECT *rect) {
     XFORM dcWorld{1, 0, 0, 1, 0, 0};
     GetWorldTransform(dc, &dcWorld);
     SetGraphicsMode(dc, GM_ADVANCED);
+    // The picture starts from the default stretch mode whatever the DC had
+    // (the raster load sets COLORONCOLOR; the platform's playback still
+    // shrinks bitmaps with BLACKONWHITE until a record says otherwise).
+    SetStretchBltMode(dc, BLACKONWHITE);
     pb.frame = Combine(frame, dcWorld);
     pb.frameToDevice = Combine(pb.frame, DcMappingXform(dc));
     UpdateTransform(pb);
