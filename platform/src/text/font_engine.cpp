@@ -74,7 +74,7 @@ bool HasSymbolCmap(FT_Face face) {
     return false;
 }
 
-void ComputeMetrics(RealizedFont *f, double ppemX, double ppemY) {
+void ComputeMetrics(RealizedFont *f, double ppemX, double ppemY, double exactEm) {
     FT_Face face = f->face;
     FontMetrics &m = f->metrics;
     double upem = face->units_per_EM ? face->units_per_EM : 2048;
@@ -91,7 +91,7 @@ void ComputeMetrics(RealizedFont *f, double ppemX, double ppemY) {
     m.ascent = RoundToInt(winAscent * scaleY);
     m.descent = RoundToInt(winDescent * scaleY);
     m.height = m.ascent + m.descent;
-    m.internalLeading = std::max(0, m.height - RoundToInt(ppemY));
+    m.internalLeading = std::max(0, RoundToInt((winAscent + winDescent - upem) * exactEm / upem));
     if (hhea) {
         double gap = hhea->Line_Gap - ((winAscent + winDescent) - (hhea->Ascender - hhea->Descender));
         m.externalLeading = std::max(0, RoundToInt(gap * scaleY));
@@ -170,6 +170,12 @@ std::shared_ptr<RealizedFont> Create(const FontSpec &spec) {
     int64_t h = spec.height == 0 ? 16 : spec.height;
     double ppemY = h < 0 ? double(-h) : double(h) * upem / cell;
     ppemY = std::clamp(ppemY, 1.0, double(kMaxFontPixels));
+    // A cell height gives a fractional em; the font is scaled to the whole
+    // em nearest to it, so its cell may come out a pixel off the height
+    // asked for (as the platform's does).  The internal leading keeps the
+    // exact share.
+    double exactEm = ppemY;
+    ppemY = std::max(1.0, std::round(ppemY));
     double ppemX = ppemY;
     if (spec.width != 0) {
         // lfWidth is the average character width the font shall have.
@@ -192,7 +198,7 @@ std::shared_ptr<RealizedFont> Create(const FontSpec &spec) {
         sizeX = sizeY;
     }
     if (FT_Set_Char_Size(face, sizeX, sizeY, 72, 72) != 0) return nullptr;
-    ComputeMetrics(font.get(), ppemX, ppemY);
+    ComputeMetrics(font.get(), ppemX, ppemY, exactEm);
 
     bool identity = spec.m11 == 1 && spec.m12 == 0 && spec.m21 == 0 && spec.m22 == 1 && font->stretch == 1;
     if (!identity) {
