@@ -24,6 +24,11 @@ struct RealizedFont {
     FT_Matrix matrix{};          // residual transform in FreeType's y-up space
     FT_Pos emboldenStrength = 0; // 26.6
     double stretch = 1;          // horizontal scale after hinting (lfWidth)
+    // The face of the font's pitch and family that draws characters this
+    // face lacks (Wine's Symbol has no integral sign, for one); made when
+    // first needed.
+    std::shared_ptr<RealizedFont> fallback;
+    bool fallbackTried = false;
     std::unordered_map<uint32_t, std::shared_ptr<const GlyphImage>> glyphs;
     std::unordered_map<uint32_t, int32_t> advances;
     uint64_t glyphBytes = 0;
@@ -288,8 +293,9 @@ uint32_t GlyphCountOf(const RealizedFont &font) {
     return font.face && font.face->num_glyphs > 0 ? static_cast<uint32_t>(font.face->num_glyphs) : 0;
 }
 
-uint32_t GlyphIndexOf(RealizedFont &font, uint32_t codePoint) {
-    std::lock_guard<std::mutex> lock(FontMutex());
+namespace {
+
+uint32_t OwnGlyphIndex(RealizedFont &font, uint32_t codePoint) {
     FT_Face face = font.face;
     if (font.symbolCmap) {
         // Symbol fonts list their glyphs at U+F020..U+F0FF; strings reach
@@ -307,8 +313,9 @@ uint32_t GlyphIndexOf(RealizedFont &font, uint32_t codePoint) {
     return index;
 }
 
-int32_t AdvanceOf(RealizedFont &font, uint32_t glyphIndex) {
-    std::lock_guard<std::mutex> lock(FontMutex());
+int32_t AdvanceLocked(RealizedFont &font, uint32_t glyphIndex) {
+    if ((glyphIndex & kFallbackGlyph) && font.fallback)
+        return AdvanceLocked(*font.fallback, glyphIndex & ~kFallbackGlyph);
     if (glyphIndex >= GlyphCountOf(font)) glyphIndex = 0;
     auto it = font.advances.find(glyphIndex);
     if (it != font.advances.end()) return it->second;
@@ -318,8 +325,9 @@ int32_t AdvanceOf(RealizedFont &font, uint32_t glyphIndex) {
     return adv;
 }
 
-std::shared_ptr<const GlyphImage> GlyphOf(RealizedFont &font, uint32_t glyphIndex) {
-    std::lock_guard<std::mutex> lock(FontMutex());
+std::shared_ptr<const GlyphImage> GlyphLocked(RealizedFont &font, uint32_t glyphIndex) {
+    if ((glyphIndex & kFallbackGlyph) && font.fallback)
+        return GlyphLocked(*font.fallback, glyphIndex & ~kFallbackGlyph);
     if (glyphIndex >= GlyphCountOf(font)) glyphIndex = 0;
     auto it = font.glyphs.find(glyphIndex);
     if (it != font.glyphs.end()) return it->second;
@@ -370,6 +378,33 @@ std::shared_ptr<const GlyphImage> GlyphOf(RealizedFont &font, uint32_t glyphInde
     }
     StoreGlyph(font, glyphIndex, glyph);
     return glyph;
+}
+
+}  // namespace
+
+uint32_t GlyphIndexOf(RealizedFont &font, uint32_t codePoint) {
+    std::lock_guard<std::mutex> lock(FontMutex());
+    uint32_t index = OwnGlyphIndex(font, codePoint);
+    if (index || codePoint < 0x20 || font.spec.query.face.empty()) return index;
+    if (!font.fallbackTried) {
+        font.fallbackTried = true;
+        FontSpec spec = font.spec;
+        spec.query.face.clear();
+        font.fallback = Create(spec);
+    }
+    if (!font.fallback) return 0;
+    uint32_t other = OwnGlyphIndex(*font.fallback, codePoint);
+    return other ? (other | kFallbackGlyph) : 0;
+}
+
+int32_t AdvanceOf(RealizedFont &font, uint32_t glyphIndex) {
+    std::lock_guard<std::mutex> lock(FontMutex());
+    return AdvanceLocked(font, glyphIndex);
+}
+
+std::shared_ptr<const GlyphImage> GlyphOf(RealizedFont &font, uint32_t glyphIndex) {
+    std::lock_guard<std::mutex> lock(FontMutex());
+    return GlyphLocked(font, glyphIndex);
 }
 
 namespace {

@@ -67,7 +67,11 @@ const FontMatch &MatchOf(const RealizedFont &font);
 const FontSpec &SpecOf(const RealizedFont &font);
 
 // Glyph index of a UTF-16 code unit (or code point).  Symbol fonts take
-// bytes and U+F0xx alike; 0 (the missing glyph) when the face lacks it.
+// bytes and U+F0xx alike.  A character the face lacks comes from the face of
+// the font's pitch and family (flagged with kFallbackGlyph; U+F0xx as its
+// low byte, as the platform draws symbol text with an ordinary font), else 0,
+// the missing glyph.
+constexpr uint32_t kFallbackGlyph = 0x40000000u;
 uint32_t GlyphIndexOf(RealizedFont &font, uint32_t codePoint);
 // Number of glyphs of the face; indices at or past it draw the missing glyph.
 uint32_t GlyphCountOf(const RealizedFont &font);
