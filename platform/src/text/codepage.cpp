@@ -102,6 +102,10 @@ struct CodePageTable {
     std::array<uint16_t, 256> single{};
     std::map<uint16_t, uint16_t> pairs;  // filled lazily
     iconv_t cd = reinterpret_cast<iconv_t>(-1);
+    // Closed when the tables go at exit, so leak checkers see nothing left.
+    ~CodePageTable() {
+        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    }
 };
 
 std::mutex g_tableMutex;
