@@ -190,10 +190,12 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
         size_t four = 4;
         DcFillDevice(*d, fill, &four, 1, FillRule::kAlternate);
         if (pen) {
-            DPoint c[4] = {{double(frame.left), double(frame.top)},
-                           {double(frame.right), double(frame.top)},
-                           {double(frame.right), double(frame.bottom)},
-                           {double(frame.left), double(frame.bottom)}};
+            // The frame runs counter-clockwise from the top right corner,
+            // which decides where the dashes of a styled pen fall.
+            DPoint c[4] = {{double(frame.right), double(frame.top)},
+                           {double(frame.left), double(frame.top)},
+                           {double(frame.left), double(frame.bottom)},
+                           {double(frame.right), double(frame.bottom)}};
             DcStrokeDevice(*d, c, 4, true);
         }
         return TRUE;

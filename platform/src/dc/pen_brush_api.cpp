@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "dc/dc.h"
+#include "raster/dib_decode.h"
 #include "util/limits.h"
 #include "zephwin.h"
 
@@ -18,9 +19,8 @@ std::shared_ptr<BrushPattern> PatternFromBitmap(const BitmapObject &b) {
     p->width = s.width;
     p->height = s.height;
     size_t n = static_cast<size_t>(s.width) * s.height;
-    // A device-dependent monochrome bitmap is drawn in the DC's colours; a
-    // 1-bit DIB section has colours of its own.
-    p->mono = s.bpp == 1 && !b.dibSection;
+    // A monochrome bitmap is drawn in the DC's text and background colours.
+    p->mono = s.bpp == 1;
     if (p->mono) p->bits.resize(n);
     else p->rgb.resize(n);
     for (int32_t y = 0; y < s.height; ++y)
@@ -31,6 +31,41 @@ std::shared_ptr<BrushPattern> PatternFromBitmap(const BitmapObject &b) {
             else p->rgb[i] = PixelToRgb(s, v);
         }
     return p;
+}
+
+// The pattern of a packed DIB (header, colour table, pixels).  The API
+// gives no size: it is worked out from the header, which is read first on
+// its own.  DIB_PAL_COLORS patterns keep their palette indices, to be looked
+// up in the palette of the DC they are drawn on.
+std::shared_ptr<BrushPattern> PatternFromPackedDib(const void *packed, UINT usage) {
+    const uint8_t *p = static_cast<const uint8_t *>(packed);
+    uint32_t headerSize = static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) | (uint32_t{p[3]} << 24);
+    if (headerSize != 12 && (headerSize < 40 || headerSize > 124)) return nullptr;
+    DibFormat f;
+    DibStatus st = ParseDibHeader(MakeByteView(p, headerSize), usage, &f);
+    // A 40-byte header with bit fields keeps its masks after it.
+    if (st == DibStatus::kTruncated) st = ParseDibHeader(MakeByteView(p, headerSize + 16), usage, &f);
+    if (st != DibStatus::kOk) return nullptr;
+    uint64_t total = 0;
+    if (!CheckedAdd(f.infoBytes, f.IsRle() ? f.sizeImage : f.bitsBytes, &total) || total > SIZE_MAX)
+        return nullptr;
+    static const std::vector<uint32_t> identity = [] {
+        std::vector<uint32_t> v(65536);
+        for (uint32_t i = 0; i < v.size(); ++i) v[i] = i;
+        return v;
+    }();
+    DibPalette indices{identity.data(), static_cast<uint32_t>(identity.size())};
+    DecodedDib dib;
+    if (DecodePackedDib(MakeByteView(p, static_cast<size_t>(total)), usage,
+                        usage == DIB_PAL_COLORS ? &indices : nullptr, &dib) != DibStatus::kOk)
+        return nullptr;
+    auto pat = std::make_shared<BrushPattern>();
+    pat->width = dib.width;
+    pat->height = dib.height;
+    pat->palIndices = usage == DIB_PAL_COLORS;
+    pat->rgb.resize(dib.pixels.size());
+    for (size_t i = 0; i < dib.pixels.size(); ++i) pat->rgb[i] = dib.pixels[i] & 0xFFFFFF;
+    return pat;
 }
 
 }  // namespace zeph
@@ -135,13 +170,14 @@ HBRUSH WINAPI CreatePatternBrush(HBITMAP bitmap) {
 }
 
 HBRUSH WINAPI CreateDIBPatternBrushPt(const void *packedDib, UINT usage) {
-    if (!packedDib) return nullptr;
-    // TODO(gdi): decode the packed DIB through the DIB decoder once it lands;
-    // until then a DIB pattern brush keeps no pattern and paints nothing.
+    if (!packedDib || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)) return nullptr;
+    auto pattern = PatternFromPackedDib(packedDib, usage);
+    if (!pattern) return nullptr;
     auto b = std::make_shared<BrushObject>();
     b->type = OBJ_BRUSH;
     b->style = BS_DIBPATTERN;
     b->color = usage;
+    b->pattern = std::move(pattern);
     return RegisterBrush(b);
 }
 
