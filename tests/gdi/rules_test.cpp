@@ -1,0 +1,165 @@
+// Pixel rules checked against reference renders of small metafiles (the
+// expected pictures below were read off those renders).
+#include <gtest/gtest.h>
+
+#include "gdi_test_util.h"
+#include "zephwin.h"
+
+namespace {
+
+constexpr uint32_t kBlack = 0x000000;
+
+TEST(Rop2, AllSixteenOnPixelValues) {
+    const uint32_t P = 0xCC6633, D = 0x0FAA55;  // pen and destination as 0x00RRGGBB
+    struct Case {
+        int rop;
+        uint32_t want;
+    } cases[] = {
+        {R2_BLACK, 0},           {R2_NOTMERGEPEN, ~(P | D)}, {R2_MASKNOTPEN, ~P & D},
+        {R2_NOTCOPYPEN, ~P},     {R2_MASKPENNOT, P & ~D},    {R2_NOT, ~D},
+        {R2_XORPEN, P ^ D},      {R2_NOTMASKPEN, ~(P & D)},  {R2_MASKPEN, P & D},
+        {R2_NOTXORPEN, ~(P ^ D)}, {R2_NOP, D},               {R2_MERGENOTPEN, ~P | D},
+        {R2_COPYPEN, P},         {R2_MERGEPENNOT, P | ~D},   {R2_MERGEPEN, P | D},
+        {R2_WHITE, 0xFFFFFF},
+    };
+    for (const Case &c : cases) {
+        TestCanvas t(4, 4);
+        t.Clear(D);
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(P >> 16, (P >> 8) & 0xFF, P & 0xFF));
+        SelectObject(t.dc, pen);
+        SetROP2(t.dc, c.rop);
+        MoveToEx(t.dc, 0, 1, nullptr);
+        LineTo(t.dc, 3, 1);
+        EXPECT_EQ(t.At(1, 1), c.want & 0xFFFFFF) << c.rop;
+        EXPECT_EQ(t.At(3, 1), D) << c.rop;  // the end point stays
+        SelectObject(t.dc, GetStockObject(BLACK_PEN));
+        DeleteObject(pen);
+    }
+}
+
+TEST(Hatch, PatternsSitOnTheBrushOrigin) {
+    struct Case {
+        int hatch;
+        int orgX, orgY;
+        const char *rows;  // the 8x8 top-left corner
+    } cases[] = {
+        {HS_HORIZONTAL, 0, 0, "........\n........\n........\n########\n........\n........\n........\n........\n"},
+        {HS_VERTICAL, 0, 0, "....#...\n....#...\n....#...\n....#...\n....#...\n....#...\n....#...\n....#...\n"},
+        {HS_CROSS, 0, 0, "....#...\n....#...\n....#...\n########\n....#...\n....#...\n....#...\n....#...\n"},
+        {HS_FDIAGONAL, 0, 0, "#.......\n.#......\n..#.....\n...#....\n....#...\n.....#..\n......#.\n.......#\n"},
+        {HS_BDIAGONAL, 0, 0, ".......#\n......#.\n.....#..\n....#...\n...#....\n..#.....\n.#......\n#.......\n"},
+        {HS_VERTICAL, 2, 1, "......#.\n......#.\n......#.\n......#.\n......#.\n......#.\n......#.\n......#.\n"},
+        {HS_HORIZONTAL, 0, 2, "........\n........\n........\n........\n........\n########\n........\n........\n"},
+    };
+    for (const Case &c : cases) {
+        TestCanvas t(16, 16);
+        HBRUSH b = CreateHatchBrush(c.hatch, RGB(0, 0, 0));
+        SetBrushOrgEx(t.dc, c.orgX, c.orgY, nullptr);
+        SetBkMode(t.dc, TRANSPARENT);
+        RECT r{0, 0, 16, 16};
+        FillRect(t.dc, &r, b);
+        EXPECT_EQ(t.Ascii(0, 0, 8, 8, kBlack), c.rows) << c.hatch << " at " << c.orgX << "," << c.orgY;
+        DeleteObject(b);
+    }
+}
+
+TEST(Hatch, OpaqueBackgroundFillsBehind) {
+    TestCanvas t(8, 8);
+    HBRUSH b = CreateHatchBrush(HS_CROSS, RGB(255, 0, 0));
+    SetBkColor(t.dc, RGB(0, 0, 255));
+    RECT r{0, 0, 8, 8};
+    FillRect(t.dc, &r, b);
+    EXPECT_EQ(t.Count(0xFF0000), 15);
+    EXPECT_EQ(t.Count(0x0000FF), 49);
+    DeleteObject(b);
+}
+
+TEST(CosmeticLine, TiesGoToTheSmallerCoordinateInEveryDirection) {
+    // Slope 1/2 lines from the centre: every other step is a tie.
+    struct Case {
+        int dx, dy;
+        POINT first;  // the pixel after the start, where the first tie falls
+    } cases[] = {
+        {16, 8, {21, 20}},  {8, 16, {20, 21}},  {-8, 16, {19, 21}},  {-16, 8, {19, 20}},
+        {-16, -8, {19, 19}}, {-8, -16, {19, 19}}, {8, -16, {20, 19}}, {16, -8, {21, 19}},
+    };
+    for (const Case &c : cases) {
+        TestCanvas t(41, 41);
+        MoveToEx(t.dc, 20, 20, nullptr);
+        LineTo(t.dc, 20 + c.dx, 20 + c.dy);
+        EXPECT_EQ(t.Count(kBlack), 16);
+        EXPECT_EQ(t.At(c.first.x, c.first.y), kBlack) << c.dx << "," << c.dy;
+    }
+}
+
+TEST(Rectangle, DashedFrameStartsAtTheTopRightCorner) {
+    TestCanvas t(100, 40);
+    HPEN dash = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
+    SelectObject(t.dc, dash);
+    SelectObject(t.dc, GetStockObject(NULL_BRUSH));
+    SetBkMode(t.dc, TRANSPARENT);
+    Rectangle(t.dc, 40, 15, 90, 35);
+    // Top edge read left to right, as the reference draws it.
+    std::string top = t.Ascii(40, 15, 50, 1, kBlack);
+    EXPECT_EQ(top, "##......##################......##################\n");
+    EXPECT_EQ(t.Ascii(40, 34, 50, 1, kBlack), "....##################......##################....\n");
+    SelectObject(t.dc, GetStockObject(BLACK_PEN));
+    DeleteObject(dash);
+}
+
+TEST(Ellipse, ShapesOfTheReference) {
+    struct Case {
+        int w, h;
+        const char *rows;
+    } cases[] = {
+        {10, 7,
+         "...####...\n"
+         ".########.\n"
+         "##########\n"
+         "##########\n"
+         "##########\n"
+         ".########.\n"
+         "...####...\n"},
+        {8, 8,
+         "..####..\n"
+         ".######.\n"
+         "########\n"
+         "########\n"
+         "########\n"
+         "########\n"
+         ".######.\n"
+         "..####..\n"},
+        {6, 4,
+         ".####.\n"
+         "######\n"
+         "######\n"
+         ".####.\n"},
+    };
+    for (const Case &c : cases) {
+        TestCanvas t(40, 40);
+        SelectObject(t.dc, GetStockObject(BLACK_BRUSH));
+        Ellipse(t.dc, 2, 2, 2 + c.w, 2 + c.h);
+        EXPECT_EQ(t.Ascii(2, 2, c.w, c.h, kBlack), c.rows) << c.w << "x" << c.h;
+        // Nothing outside the box.
+        EXPECT_EQ(t.Ascii(1, 1, c.w + 2, 1, kBlack), std::string(c.w + 2, '.') + "\n");
+        SelectObject(t.dc, GetStockObject(WHITE_BRUSH));
+    }
+}
+
+TEST(WidePen, AxisAlignedLinesCoverTheirWidthAroundTheCentre) {
+    TestCanvas t(60, 20);
+    HPEN wide = CreatePen(PS_SOLID, 5, RGB(0, 0, 0));
+    SelectObject(t.dc, wide);
+    MoveToEx(t.dc, 5, 5, nullptr);
+    LineTo(t.dc, 40, 5);
+    // Rows 3..7 (centre +-2), round caps reaching 2 pixels past each end.
+    for (int y = 0; y < 12; ++y) EXPECT_EQ(t.At(20, y) == kBlack, y >= 3 && y <= 7) << y;
+    EXPECT_EQ(t.At(3, 5), kBlack);
+    EXPECT_EQ(t.At(2, 5), 0xFFFFFFu);
+    EXPECT_EQ(t.At(42, 5), kBlack);
+    EXPECT_EQ(t.At(43, 5), 0xFFFFFFu);
+    SelectObject(t.dc, GetStockObject(BLACK_PEN));
+    DeleteObject(wide);
+}
+
+}  // namespace
