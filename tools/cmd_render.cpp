@@ -162,8 +162,13 @@ int32_t FLT_CALL StoreRow(FltImageInfo *, HostBitmap *, uint8_t *row, int32_t, i
     return FLT_SUCCESS;
 }
 
+// A hidden name in OUT's folder (so the rename stays on one file system),
+// short enough whatever OUT's own name is.
 std::string TemporaryBeside(const char *path) {
-    return std::string(path) + ".part" + std::to_string(static_cast<long>(getpid()));
+    std::string p(path);
+    size_t slash = p.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+    return folder + ".zephwmf-render-" + std::to_string(static_cast<long>(getpid()));
 }
 
 // Writes the picture as an 8-bit RGB PNG, top row first.  False with a reason.

@@ -187,6 +187,14 @@ TEST_F(RenderCli, FailuresNameTheResultAndLeaveNoFile) {
     EXPECT_EQ(Listing().size(), 2u);
 }
 
+TEST_F(RenderCli, AnOutputNameAsLongAsTheSystemAllows) {
+    const std::string out = Path(std::string(251, 'n') + ".png");  // 255 characters
+    Outcome r = Render(kSamples + "/shapes.emf -o " + out);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Exists(out));
+    EXPECT_EQ(Listing().size(), 1u);
+}
+
 TEST_F(RenderCli, AFailedRenderLeavesAnExistingOutputAlone) {
     std::string out = Write("keep.png", {1, 2, 3});
     Outcome r = Render(Write("x.emf", std::vector<uint8_t>(10, 0)) + " -o " + out);
