@@ -7,7 +7,8 @@ renderer, compares the pictures and prints a table with a summary line.
 For each file: our render (`zephwmf render F -o OUT.png --dpi N`, wall-clock
 time of the whole process), the reference render (a cached PNG when there is
 one, otherwise the reference renderer in batch mode; its time is the playback
-time it reports, without start-up, so the time ratio flatters the reference),
+time it reports, without start-up; the ratio takes the start-up of our
+program, measured on `zephwmf --help`, off our times),
 and the mismatch that the reference comparer measures (a picture of another
 size counts as 100 %).
 
@@ -353,6 +354,16 @@ def main():
             row["blank_where_ref_draws"] = True
         return row
 
+    # What starting the program costs, measured on a run that renders nothing;
+    # taken off our times for the ratio, since the reference's time is its
+    # playback alone.
+    startup = []
+    for _ in range(5):
+        t0 = time.monotonic()
+        subprocess.run([args.tool, "--help"], capture_output=True)
+        startup.append((time.monotonic() - t0) * 1000.0)
+    startup_ms = statistics.median(startup)
+
     rows = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         for row in pool.map(one, files):
@@ -383,18 +394,18 @@ def main():
 
     compared = [r for r in rows if r["mismatch"] is not None]
     mismatches = [r["mismatch"] for r in compared]
-    ratios = [r["ours_ms"] / r["ref_ms"] for r in compared
+    ratios = [max(r["ours_ms"] - startup_ms, 0.1) / r["ref_ms"] for r in compared
               if r["status"] == "ok" and r["ref_ms"] and r["ref_ms"] > 0]
     failed = sum(1 for r in rows if r["status"] in ("error", "timeout"))
     no_ref = sum(1 for r in rows if not r["ref"])
     blank = sum(1 for r in rows if r["blank_where_ref_draws"])
     if mismatches:
         print("summary: %d files, %d compared, median mismatch %.3f%%, %.1f%% of files <= 2%%, "
-              "%d blank where the reference draws, median time ratio %s (ours/reference), "
-              "%d of ours failed, %d without reference"
+              "%d blank where the reference draws, median time ratio %s (ours, less %.1f ms of "
+              "start-up, over the reference's playback), %d of ours failed, %d without reference"
               % (len(rows), len(compared), 100.0 * statistics.median(mismatches),
                  100.0 * sum(1 for m in mismatches if m <= 0.02) / len(mismatches), blank,
-                 "%.2f" % statistics.median(ratios) if ratios else "-", failed, no_ref))
+                 "%.2f" % statistics.median(ratios) if ratios else "-", startup_ms, failed, no_ref))
     else:
         print("summary: %d files, none compared (%d of ours failed, %d without reference)"
               % (len(rows), failed, no_ref))
