@@ -38,9 +38,14 @@ TEST(FontMatch, WindowsFacesMapToMetricCompatibleFonts) {
         {"Courier", 0, "Liberation Mono"},
         {"Calibri", 0, "Carlito"},
         {"Cambria", 0, "Caladea"},
+#ifndef ZEPH_NO_WINE_FONTS
         {"Tahoma", 0, "Tahoma"},
         {"Symbol", 0, "Symbol"},
         {"Wingdings", 0, "Wingdings"},
+#else
+        {"Tahoma", 0, "Liberation Sans"},
+        {"Symbol", FF_ROMAN, "Liberation Serif"},
+#endif
         // Faces that are not installed fall back by family and pitch.
         {"No Such Face", FF_ROMAN | VARIABLE_PITCH, "Liberation Serif"},
         {"No Such Face", FF_MODERN | FIXED_PITCH, "Liberation Mono"},
@@ -67,10 +72,12 @@ TEST(FontMatch, BoldAndItalicPickTheirFacesOrSynthesise) {
     EXPECT_FALSE(bold.syntheticBold);
     EXPECT_TRUE(italic.italic);
     EXPECT_FALSE(italic.syntheticItalic);
+#ifndef ZEPH_NO_WINE_FONTS
     // Wingdings has one face only: bold is made by emboldening.
     ASSERT_TRUE(MatchFont(Query("Wingdings", 0, FW_BOLD, true), &symbolBold));
     EXPECT_TRUE(symbolBold.syntheticBold);
     EXPECT_TRUE(symbolBold.syntheticItalic);
+#endif
 }
 
 FontSpec Spec(const char *face, int32_t height, int32_t width = 0) {
@@ -127,6 +134,7 @@ TEST(FontEngine, WidthScalesTheAverageCharacterWidth) {
     EXPECT_GT(AdvanceOf(*wide, GlyphIndexOf(*wide, 'H')), 25);
 }
 
+#ifndef ZEPH_NO_WINE_FONTS
 TEST(FontEngine, SymbolFontsTakeBytesAndPrivateUseCodes) {
     auto f = RealizeFont(Spec("Symbol", -20));
     ASSERT_TRUE(f);
@@ -134,7 +142,17 @@ TEST(FontEngine, SymbolFontsTakeBytesAndPrivateUseCodes) {
     EXPECT_NE(alpha, 0u);
     EXPECT_EQ(GlyphIndexOf(*f, 0x61), alpha);
     EXPECT_EQ(MetricsOf(*f).charset, SYMBOL_CHARSET);
+    // Characters the symbol face lacks come from the serif fallback as bytes.
+    FontSpec integral = Spec("Symbol", -20);
+    integral.query.pitchAndFamily = FF_ROMAN;
+    auto g = RealizeFont(integral);
+    ASSERT_TRUE(g);
+    uint32_t index = GlyphIndexOf(*g, 0xF0F2);
+    EXPECT_NE(index, 0u);
+    EXPECT_TRUE(index & kFallbackGlyph);
+    EXPECT_GT(AdvanceOf(*g, index), 0);
 }
+#endif
 
 TEST(FontEngine, HostileSizesAndIndicesStayBounded) {
     const int32_t heights[] = {INT32_MIN, INT32_MAX, -1000000000, 1000000000, 0, 1, -1};

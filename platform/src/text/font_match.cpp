@@ -46,7 +46,7 @@ const FaceMapping kFaceMappings[] = {
     {"calibri light", "Carlito"},
     {"cambria", "Caladea"},
     {"cambria math", "Caladea"},
-    {"tahoma", "Tahoma|DejaVu Sans"},
+    {"tahoma", "Tahoma"},
     {"verdana", "DejaVu Sans"},
     {"ms sans serif", "MS Sans Serif|Tahoma"},
     {"microsoft sans serif", "MS Sans Serif|Tahoma"},
@@ -63,8 +63,14 @@ const FaceMapping kFaceMappings[] = {
 };
 
 // Where the Windows-compatible fonts shipped for Wine live (Tahoma, MS Sans
-// Serif, Symbol, Wingdings); they are not in the system's font path.
+// Serif, Symbol, Wingdings); they are not in the system's font path.  A
+// build without them draws those faces with the fallback of their pitch
+// and family.
+#ifdef ZEPH_NO_WINE_FONTS
+const char *const kExtraFontDirs[] = {};
+#else
 const char *const kExtraFontDirs[] = {"/usr/share/wine/fonts", "/usr/lib/wine/fonts"};
+#endif
 
 std::string Lower(const std::string &s) {
     std::string out = s;
