@@ -142,12 +142,15 @@ TEST(EmfFrame, MetafileMappingAppliesInsideTheFrame) {
     EXPECT_EQ(xf[xf.size() - 2], "SetWorldTransform(0.2,0,0,0.1,20,0)");
 }
 
-TEST(EmfFrame, FixedMappingModeUsesTheRecordingDevice) {
-    EmfBuilder b;  // 4 pixels per millimetre
+TEST(EmfFrame, FixedMappingModeMeasuresOnThePlaybackDevice) {
+    EmfBuilder b;
+    b.device[0] = b.device[1] = 500;  // 2 pixels per millimetre in the header
+    b.frame[2] = b.frame[3] = 5000;   // 100 of its pixels
     b.Rec(EMR_SETMAPMODE, {MM_LOMETRIC});
     Play(b);
     Calls xf = rec::Only({"SetWorldTransform"});
-    // A tenth of a millimetre is 0.4 pixels; y grows upwards.
+    // The playback device has 4 pixels per millimetre: a tenth of a
+    // millimetre is 0.4 of them, taken as header pixels by the frame; y up.
     EXPECT_EQ(xf[1], "SetWorldTransform(0.4,0,0,-0.4,0,0)");
 }
 

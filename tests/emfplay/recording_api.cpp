@@ -155,6 +155,16 @@ BOOL WINAPI ExtTextOutA(HDC, int x, int y, UINT o, const RECT *r, LPCSTR s, UINT
 HGDIOBJ WINAPI GetStockObject(int i) { return reinterpret_cast<HGDIOBJ>(uintptr_t(0x800000 + i)); }
 int WINAPI SaveDC(HDC) { Log("SaveDC", {}); return ++rec::saveLevel; }
 int WINAPI GetMapMode(HDC) { return MM_TEXT; }
+// A display of 4 pixels per millimetre.
+int WINAPI GetDeviceCaps(HDC, int index) {
+    switch (index) {
+        case HORZRES: return 2000;
+        case VERTRES: return 1000;
+        case HORZSIZE: return 500;
+        case VERTSIZE: return 250;
+        default: return 0;
+    }
+}
 BOOL WINAPI GetWindowOrgEx(HDC, LPPOINT p) { *p = POINT{0, 0}; return 1; }
 BOOL WINAPI GetViewportOrgEx(HDC, LPPOINT p) { *p = POINT{0, 0}; return 1; }
 BOOL WINAPI GetWindowExtEx(HDC, LPSIZE s) { *s = SIZE{1, 1}; return 1; }

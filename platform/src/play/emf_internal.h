@@ -157,9 +157,11 @@ struct MapState {
 
 struct Playback {
     HDC dc = nullptr;
-    // Header figures of the recording device.
-    SIZE deviceSize{0, 0};       // szlDevice, pixels
-    SIZE millimeters{0, 0};      // szlMillimeters
+    // Size of the device in pixels and millimetres that the fixed mapping
+    // modes (MM_LOMETRIC ... MM_TWIPS) and MM_ISOTROPIC measure with.  The
+    // platform takes them from the DC it plays on, not from the header.
+    SIZE deviceSize{0, 0};
+    SIZE millimeters{0, 0};
     // Reference-device pixels to the destination DC's logical units, then
     // the DC's world transform as the caller left it.
     XFORM frame{1, 0, 0, 1, 0, 0};

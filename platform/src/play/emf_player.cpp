@@ -337,8 +337,13 @@ bool PlayEmfBytes(HDC dc, const uint8_t *data, size_t size, const RECT *rect) {
 
     Playback pb;
     pb.dc = dc;
-    pb.deviceSize = header.device;
-    pb.millimeters = header.millimeters;
+    pb.deviceSize = SIZE{GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
+    pb.millimeters = SIZE{GetDeviceCaps(dc, HORZSIZE), GetDeviceCaps(dc, VERTSIZE)};
+    if (pb.deviceSize.cx <= 0 || pb.deviceSize.cy <= 0 || pb.millimeters.cx <= 0 ||
+        pb.millimeters.cy <= 0) {
+        pb.deviceSize = header.device;
+        pb.millimeters = header.millimeters;
+    }
     // Slot 0 is the metafile's own; a header that counts no handles still gets it.
     pb.handles.assign(header.nHandles ? header.nHandles : 1, nullptr);
 

@@ -12,7 +12,7 @@ namespace {
 
 bool Scalable(int mode) { return mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC; }
 
-// Extents of a fixed mapping mode on the recording device: window in the
+// Extents of a fixed mapping mode on the playback device: window in the
 // mode's units, viewport in device pixels, y growing upwards.
 void FixedExtents(const Playback &pb, int mode, MapState *m) {
     double wx = pb.millimeters.cx, wy = pb.millimeters.cy;
@@ -29,7 +29,7 @@ void FixedExtents(const Playback &pb, int mode, MapState *m) {
 }
 
 // MM_ISOTROPIC keeps one unit equally long on both axes, measured on the
-// recording device: the viewport extent of the longer axis is shrunk.
+// playback device: the viewport extent of the longer axis is shrunk.
 void FixIsotropic(const Playback &pb, MapState *m) {
     if (m->mode != MM_ISOTROPIC) return;
     if (!m->windowExt.cx || !m->windowExt.cy || !pb.deviceSize.cx || !pb.deviceSize.cy) return;
