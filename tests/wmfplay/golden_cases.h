@@ -186,6 +186,15 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  Pen(PS_DASHDOT, 1, kRed), Sel(2), Record(0x0214, {40, 2}),
                                                  Record(0x0213, {40, 62})})),
                      0.0, ""});
+    const Bytes arial = Record(0x02FB, {-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 'A' | 'r' << 8, 'i' | 'a' << 8, 'l'});
+    cases.push_back({"text", 64, 64,
+                     Placeable(64, 64, Metafile({arial, Sel(0), Record(0x0209, {Lo(kBlue), Hi(kBlue)}),
+                                                 Record(0x0201, {Lo(0x00FFFF), Hi(0x00FFFF)}),
+                                                 Record(0x0A32, {6, 4, 3, ETO_OPAQUE, 2, 2, 60, 24,
+                                                                 'W' | 'm' << 8, 'f', 16, 16, 16}),
+                                                 Record(0x0102, {TRANSPARENT}), Record(0x012E, {TA_BASELINE}),
+                                                 Record(0x0521, {2, 'a' | 'b' << 8, 50, 8})})),
+                     0.0, ""});
     return cases;
 }
 
