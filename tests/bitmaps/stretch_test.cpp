@@ -3,6 +3,7 @@
 // reference renderer draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -74,6 +75,36 @@ TEST(Stretch, ColorOnColorPicks) {
         EXPECT_EQ(Row(c.dst, c.src, kStretchColorOnColor), c.row);
         EXPECT_EQ(Column(c.dst, c.src, kStretchColorOnColor), c.column);
     }
+}
+
+// The closed form of the shrinking groups against their definition (source
+// pixel s lands on floor(((2s+1)*dst - 1) / (2*src))), and a partial map
+// against the same slice of the whole one.
+TEST(Stretch, AxisMapMatchesTheLandingRule) {
+    for (int32_t m = 1; m <= 40; ++m)
+        for (int32_t n = 1; n <= 40; ++n) {
+            StretchAxis a;
+            ASSERT_TRUE(NormaliseStretchAxis(0, n, 3, m, &a));
+            AxisMap full, part;
+            BuildAxisMap(a, &full);
+            BuildAxisMap(a, n / 3, n - n / 4, &part);
+            for (int32_t i = 0; i < n; ++i) {
+                int32_t lo, hi;
+                if (m <= n) {
+                    lo = hi = ((2 * i + 1) * m - 1) / (2 * n);
+                } else {
+                    lo = m, hi = -1;
+                    for (int32_t s = 0; s < m; ++s)
+                        if (((2 * s + 1) * n - 1) / (2 * m) == i) lo = std::min(lo, s), hi = std::max(hi, s);
+                }
+                ASSERT_EQ(full.Lo(i), lo + 3) << m << " -> " << n << " at " << i;
+                ASSERT_EQ(full.Hi(i), hi + 3) << m << " -> " << n << " at " << i;
+                if (i >= n / 3 && i < n - n / 4) {
+                    ASSERT_EQ(part.Lo(i), full.Lo(i));
+                    ASSERT_EQ(part.Hi(i), full.Hi(i));
+                }
+            }
+        }
 }
 
 TEST(Stretch, AndOrCombineWhatLandsTogether) {

@@ -24,30 +24,44 @@ bool NormaliseStretchAxis(int32_t dst, int32_t dstExtent, int32_t src, int32_t s
     return true;
 }
 
-void BuildAxisMap(const StretchAxis &axis, AxisMap *out) {
+namespace {
+
+// Smallest integer >= num/den for den > 0.
+inline int64_t CeilDiv(int64_t num, int64_t den) {
+    int64_t q = num / den;
+    return (num % den != 0 && num > 0) ? q + 1 : q;
+}
+
+// The first source pixel that lands on destination pixel i when shrinking m
+// pixels to n: the least s with floor(((2s+1)n - 1) / 2m) >= i.
+inline int64_t FirstOfGroup(int64_t i, int64_t n, int64_t m) {
+    return std::max<int64_t>(0, CeilDiv(2 * m * i + 1 - n, 2 * n));
+}
+
+}  // namespace
+
+void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *out) {
     const int64_t n = axis.dstCount, m = axis.srcCount;
-    out->lo.assign(static_cast<size_t>(n), 0);
-    out->hi.assign(static_cast<size_t>(n), -1);
-    if (m <= n) {
-        for (int64_t i = 0; i < n; ++i) {
-            int64_t s = ((2 * i + 1) * m - 1) / (2 * n);
-            out->lo[i] = out->hi[i] = static_cast<int32_t>(s);
+    from = std::max(from, 0);
+    to = std::min<int32_t>(to, axis.dstCount);
+    out->from = from;
+    out->lo.clear();
+    out->hi.clear();
+    if (from >= to) return;
+    out->lo.resize(static_cast<size_t>(to - from));
+    out->hi.resize(static_cast<size_t>(to - from));
+    for (int64_t i = from; i < to; ++i) {
+        // Mirroring walks the destination backwards over the source.
+        int64_t j = axis.mirror ? n - 1 - i : i;
+        int64_t lo, hi;
+        if (m <= n) {
+            lo = hi = ((2 * j + 1) * m - 1) / (2 * n);
+        } else {
+            lo = FirstOfGroup(j, n, m);
+            hi = j + 1 < n ? FirstOfGroup(j + 1, n, m) - 1 : m - 1;
         }
-    } else {
-        for (int64_t s = 0; s < m; ++s) {
-            int64_t i = ((2 * s + 1) * n - 1) / (2 * m);
-            if (out->hi[i] < 0) out->lo[i] = static_cast<int32_t>(s);
-            out->hi[i] = static_cast<int32_t>(s);
-        }
-    }
-    // Mirroring walks the destination backwards over the source.
-    if (axis.mirror) {
-        std::reverse(out->lo.begin(), out->lo.end());
-        std::reverse(out->hi.begin(), out->hi.end());
-    }
-    for (int64_t i = 0; i < n; ++i) {
-        out->lo[i] += axis.srcStart;
-        out->hi[i] += axis.srcStart;
+        out->lo[static_cast<size_t>(i - from)] = static_cast<int32_t>(axis.srcStart + lo);
+        out->hi[static_cast<size_t>(i - from)] = static_cast<int32_t>(axis.srcStart + hi);
     }
 }
 
@@ -115,12 +129,13 @@ void SampleStretchRow(const SourceImage &src, const StretchAxis &ax, const AxisM
         }
         return;
     }
-    const int32_t ylo = my.lo[dy], yhi = my.hi[dy];
+    const int32_t ylo = my.Lo(dy), yhi = my.Hi(dy);
     const bool combine = mode == kStretchBlackOnWhite || mode == kStretchWhiteOnBlack;
     for (int32_t i = dx0; i < dx1; ++i) {
         size_t k = static_cast<size_t>(i - dx0);
-        if (!combine || (ylo == yhi && mx.lo[i] == mx.hi[i])) {
-            int32_t x = mx.hi[i], y = ylo;
+        const int32_t xlo = mx.Lo(i), xhi = mx.Hi(i);
+        if (!combine || (ylo == yhi && xlo == xhi)) {
+            int32_t x = xhi, y = ylo;
             if (Exists(src, x, y)) {
                 out[k] = At(src, x, y);
                 mask[k] = 1;
@@ -132,8 +147,11 @@ void SampleStretchRow(const SourceImage &src, const StretchAxis &ax, const AxisM
         const bool isAnd = mode == kStretchBlackOnWhite;
         uint32_t acc = isAnd ? 0xFFFFFFFFu : 0;
         bool any = false;
-        for (int32_t y = ylo; y <= yhi; ++y)
-            for (int32_t x = mx.lo[i]; x <= mx.hi[i]; ++x) {
+        // Only pixels inside the picture count; the range is cut to it first.
+        const int32_t y0 = std::max(ylo, 0), y1 = std::min(yhi, src.height - 1);
+        const int32_t x0 = std::max(xlo, 0), x1 = std::min(xhi, src.width - 1);
+        for (int32_t y = y0; y <= y1; ++y)
+            for (int32_t x = x0; x <= x1; ++x) {
                 if (!Exists(src, x, y)) continue;
                 acc = isAnd ? (acc & At(src, x, y)) : (acc | At(src, x, y));
                 any = true;

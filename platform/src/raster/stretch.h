@@ -29,12 +29,20 @@ struct StretchAxis {
 bool NormaliseStretchAxis(int32_t dst, int32_t dstExtent, int32_t src, int32_t srcExtent,
                           StretchAxis *out);
 
-// For each destination pixel of an axis (lowest coordinate first), the first
-// and last source pixels (absolute coordinates) that land on it.
+// For destination pixels from .. to-1 of an axis (indices from the lowest
+// coordinate, 0 .. dstCount-1), the first and last source pixels (absolute
+// coordinates) that land on each.  Only the range asked for is built, so a
+// huge extent cut down by the clip costs nothing.
 struct AxisMap {
+    int32_t from = 0;
     std::vector<int32_t> lo, hi;
+    int32_t Lo(int32_t i) const { return lo[static_cast<size_t>(i - from)]; }
+    int32_t Hi(int32_t i) const { return hi[static_cast<size_t>(i - from)]; }
 };
-void BuildAxisMap(const StretchAxis &axis, AxisMap *out);
+void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *out);
+inline void BuildAxisMap(const StretchAxis &axis, AxisMap *out) {
+    BuildAxisMap(axis, 0, axis.dstCount, out);
+}
 
 // A 32-bit source picture, row 0 at the top.  `coverage`, when given, marks
 // the pixels that exist (an RLE picture's skipped pixels draw nothing).
