@@ -154,6 +154,7 @@ typedef struct tagDIBSECTION {
 #define DIB_RGB_COLORS 0
 #define DIB_PAL_COLORS 1
 #define DIB_PAL_INDICES 2
+#define CBM_INIT 0x04
 
 /* ---- Logical objects -------------------------------------------------- */
 typedef struct tagLOGPEN { UINT lopnStyle; POINT lopnWidth; COLORREF lopnColor; } LOGPEN;

@@ -1,0 +1,1007 @@
+// The blit functions of the drawing API: PatBlt, BitBlt, StretchBlt, MaskBlt,
+// PlgBlt, StretchDIBits, SetDIBitsToDevice, AlphaBlend, TransparentBlt,
+// GradientFill, and the DIB transfers GetDIBits, SetDIBits, CreateDIBitmap.
+//
+// Destination rectangles go through the DC's logical-to-device transform;
+// a negative device extent (given, or made by a mirroring mapping) covers
+// the pixels origin+extent+1 .. origin and mirrors the picture.  Pixels are
+// combined as colours (0x00RRGGBB) and written through the DC's clip.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "dc/blit.h"
+#include "dc/dc.h"
+#include "raster/blend.h"
+#include "raster/dib_decode.h"
+#include "raster/gradient.h"
+#include "raster/rop3.h"
+#include "raster/stretch.h"
+#include "util/limits.h"
+
+namespace zeph {
+namespace {
+
+// A picture to blit from: 0xAARRGGBB, row 0 at the top.  Its pixel (0, 0)
+// sits at (originX, originY) of the source's coordinates, so a window of a
+// large surface can stand for the whole.
+struct Picture {
+    int32_t width = 0, height = 0;
+    int32_t originX = 0, originY = 0;
+    std::vector<uint32_t> pixels;
+    std::vector<uint8_t> coverage;
+    bool hasAlpha = false;
+    SourceImage Image() const {
+        return SourceImage{pixels.data(), width, height, static_cast<size_t>(width),
+                           coverage.empty() ? nullptr : coverage.data()};
+    }
+};
+
+DibPalette DcPalette(DeviceContext *dc, std::vector<uint32_t> *store) {
+    if (dc && dc->s.palette && !dc->s.palette->entries.empty()) {
+        store->clear();
+        for (const PALETTEENTRY &e : dc->s.palette->entries)
+            store->push_back((uint32_t{e.peRed} << 16) | (uint32_t{e.peGreen} << 8) | e.peBlue);
+        return DibPalette{store->data(), static_cast<uint32_t>(store->size())};
+    }
+    return DefaultDibPalette();
+}
+
+bool PictureFromDib(DeviceContext *dc, const DibView &dib, Picture *out) {
+    std::vector<uint32_t> store;
+    DibPalette pal = DcPalette(dc, &store);
+    DecodedDib d;
+    if (DecodeDib(dib.info, dib.bits, dib.usage, &pal, &d) != DibStatus::kOk) return false;
+    out->width = d.width;
+    out->height = d.height;
+    out->originX = out->originY = 0;
+    out->pixels = std::move(d.pixels);
+    out->coverage = std::move(d.coverage);
+    out->hasAlpha = d.hasAlpha;
+    return true;
+}
+
+// Reads `area` (device pixels of the surface, inside it) of a surface.  A
+// monochrome device bitmap shows its 0 bits in `fg` and 1 bits in `bg`.
+void PictureFromSurface(const Surface &s, const IRect &area, bool monoDdb, uint32_t fg,
+                        uint32_t bg, Picture *out) {
+    out->originX = area.left;
+    out->originY = area.top;
+    out->width = area.right - area.left;
+    out->height = area.bottom - area.top;
+    out->pixels.assign(static_cast<size_t>(out->width) * out->height, 0);
+    out->coverage.clear();
+    out->hasAlpha = s.bpp == 32;
+    for (int32_t y = 0; y < out->height; ++y) {
+        uint32_t *row = out->pixels.data() + static_cast<size_t>(y) * out->width;
+        if (monoDdb) {
+            for (int32_t x = 0; x < out->width; ++x)
+                row[x] = (ReadPixelValue(s, area.left + x, area.top + y) & 1) ? bg : fg;
+        } else if (s.bpp == 32 && s.redMask == 0xFF0000 && s.greenMask == 0xFF00 &&
+                   s.blueMask == 0xFF) {
+            // Plain 32-bit storage keeps its alpha byte for AlphaBlend.
+            const uint8_t *p = s.Row(area.top + y) + 4 * static_cast<int64_t>(area.left);
+            for (int32_t x = 0; x < out->width; ++x, p += 4)
+                row[x] = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+        } else {
+            ReadRgbRow(s, area.top + y, area.left, out->width, row);
+        }
+    }
+}
+
+inline int32_t Mod(int64_t a, int32_t m) {
+    int64_t r = a % m;
+    return static_cast<int32_t>(r < 0 ? r + m : r);
+}
+
+// Colours of the brush along part of a row.
+void PatternRow(const Surface &s, const Paint &p, int32_t y, int32_t x0, int32_t n,
+                uint32_t *out) {
+    if (!p.pattern || p.patWidth <= 0 || p.patHeight <= 0) {
+        std::fill(out, out + n, PixelToRgb(s, p.pixel));
+        return;
+    }
+    int32_t py = Mod(int64_t{y} - p.originY, p.patHeight);
+    const uint32_t *prow = p.patPixels.data() + static_cast<size_t>(py) * p.patWidth;
+    int32_t px = Mod(int64_t{x0} - p.originX, p.patWidth);
+    for (int32_t i = 0; i < n; ++i) {
+        out[i] = PixelToRgb(s, prow[px]);
+        if (++px == p.patWidth) px = 0;
+    }
+}
+
+inline IRect SurfaceRect(const Surface &s) { return IRect{0, 0, s.width, s.height}; }
+
+template <typename Fn>
+void ForEachClipRect(const RasterTarget &t, const IRect &r, Fn fn) {
+    if (!t.clip) {
+        IRect c = IntersectRects(r, SurfaceRect(*t.surface));
+        if (!c.Empty()) fn(c);
+        return;
+    }
+    if (IntersectRects(t.clip->bounds, r).Empty()) return;
+    for (const IRect &rect : t.clip->rects) {
+        IRect c = IntersectRects(rect, r);
+        if (!c.Empty()) fn(c);
+    }
+}
+
+enum class BlitMode { kRop, kAlpha, kTransparent };
+
+struct BlitParams {
+    BlitMode mode = BlitMode::kRop;
+    uint8_t rop = 0xCC;
+    int stretchMode = kStretchColorOnColor;
+    uint8_t constantAlpha = 255;
+    bool perPixelAlpha = false;
+    uint32_t transparent = 0;
+    // MaskBlt: where the mask picture is 0 (black), backRop replaces rop.
+    const Picture *mask = nullptr;
+    int32_t maskDx = 0, maskDy = 0;  // mask coordinate = source coordinate + offset
+    uint8_t backRop = 0xAA;
+};
+
+IRect AxesRect(const StretchAxis &ax, const StretchAxis &ay) {
+    auto clampAdd = [](int32_t a, int32_t b) {
+        return static_cast<int32_t>(std::min<int64_t>(int64_t{a} + b, INT32_MAX));
+    };
+    return IRect{ax.dstStart, ay.dstStart, clampAdd(ax.dstStart, ax.dstCount),
+                 clampAdd(ay.dstStart, ay.dstCount)};
+}
+
+// The core of every rectangular blit: destination pixels of the two axes,
+// source pixels chosen by the stretch mapping, combined by the mode.
+bool RunBlit(DeviceContext &dc, const StretchAxis &ax, const StretchAxis &ay, const Picture *src,
+             const BlitParams &bp) {
+    RasterTarget t = DcTarget(dc);
+    if (!t.surface) return true;
+    const Surface &s = *t.surface;
+    const bool maskBlt = bp.mask != nullptr;
+    const bool usesS = bp.mode != BlitMode::kRop || Rop3UsesSource(bp.rop) ||
+                       (maskBlt && Rop3UsesSource(bp.backRop));
+    const bool usesP = bp.mode == BlitMode::kRop &&
+                       (Rop3UsesPattern(bp.rop) || (maskBlt && Rop3UsesPattern(bp.backRop)));
+    if (usesS && !src) return false;
+    Paint paint;
+    // A null brush gives no pattern: operations that need one draw nothing.
+    if (usesP && !DcSelectedBrushPaint(dc, &paint)) return true;
+
+    StretchAxis sx = ax, sy = ay;
+    SourceImage img;
+    if (src) {
+        sx.srcStart -= src->originX;
+        sy.srcStart -= src->originY;
+        img = src->Image();
+    }
+    SourceImage maskImg;
+    StretchAxis mxAxis = sx, myAxis = sy;
+    if (maskBlt) {
+        maskImg = bp.mask->Image();
+        mxAxis.srcStart = ax.srcStart + bp.maskDx - bp.mask->originX;
+        myAxis.srcStart = ay.srcStart + bp.maskDy - bp.mask->originY;
+    }
+    std::vector<uint32_t> srow, prow, drow, out, back, mrow;
+    std::vector<uint8_t> smask, mmask;
+    ForEachClipRect(t, AxesRect(ax, ay), [&](const IRect &c) {
+        const int32_t n = c.right - c.left;
+        const int32_t i0 = c.left - ax.dstStart, i1 = c.right - ax.dstStart;
+        AxisMap mx, my, mmx, mmy;
+        BuildAxisMap(sx, i0, i1, &mx);
+        BuildAxisMap(sy, c.top - ay.dstStart, c.bottom - ay.dstStart, &my);
+        if (maskBlt) {
+            BuildAxisMap(mxAxis, i0, i1, &mmx);
+            BuildAxisMap(myAxis, c.top - ay.dstStart, c.bottom - ay.dstStart, &mmy);
+        }
+        srow.assign(n, 0);
+        smask.assign(n, 1);
+        prow.assign(n, 0);
+        drow.resize(n);
+        out.resize(n);
+        for (int32_t y = c.top; y < c.bottom; ++y) {
+            const int32_t dy = y - ay.dstStart;
+            if (usesS) {
+                int mode = bp.mode == BlitMode::kRop ? bp.stretchMode : kStretchColorOnColor;
+                SampleStretchRow(img, sx, mx, sy, my, mode, dy, i0, i1, srow.data(), smask.data());
+            }
+            ReadRgbRow(s, y, c.left, n, drow.data());
+            switch (bp.mode) {
+            case BlitMode::kRop: {
+                if (usesP) PatternRow(s, paint, y, c.left, n, prow.data());
+                out = drow;
+                Rop3Row(bp.rop, out.data(), srow.data(), prow.data(), n);
+                if (maskBlt) {
+                    back = drow;
+                    Rop3Row(bp.backRop, back.data(), srow.data(), prow.data(), n);
+                    mrow.assign(n, 0);
+                    mmask.assign(n, 0);
+                    SampleStretchRow(maskImg, mxAxis, mmx, myAxis, mmy, kStretchColorOnColor, dy,
+                                     i0, i1, mrow.data(), mmask.data());
+                    // Mask pixels that are set (white) take the foreground operation.
+                    for (int32_t i = 0; i < n; ++i)
+                        if (!(mmask[i] && (mrow[i] & 0xFFFFFF))) out[i] = back[i];
+                }
+                WriteRgbRow(s, y, c.left, n, out.data(), usesS ? smask.data() : nullptr);
+                break;
+            }
+            case BlitMode::kAlpha:
+                AlphaBlendRow(drow.data(), srow.data(), smask.data(), n, bp.constantAlpha,
+                              bp.perPixelAlpha);
+                WriteRgbRow(s, y, c.left, n, drow.data(), smask.data());
+                break;
+            case BlitMode::kTransparent:
+                TransparentRow(drow.data(), srow.data(), smask.data(), n, bp.transparent);
+                WriteRgbRow(s, y, c.left, n, drow.data(), smask.data());
+                break;
+            }
+        }
+    });
+    return true;
+}
+
+// Device pixels of a logical rectangle's edges, as (origin, extent) per axis;
+// false when the transform rotates or shears (the caller takes the
+// parallelogram path) or the result leaves 32 bits.
+bool DeviceExtents(DeviceContext &dc, int x, int y, int w, int h, int32_t *dx, int32_t *dw,
+                   int32_t *dy, int32_t *dh) {
+    if (!DcToDevice(dc).IsScaleTranslate()) return false;
+    POINT a = DcToDevicePoint(dc, x, y);
+    POINT b = DcToDevicePoint(dc, static_cast<double>(x) + w, static_cast<double>(y) + h);
+    int64_t ew = int64_t{b.x} - a.x, eh = int64_t{b.y} - a.y;
+    if (ew < INT32_MIN + 1 || ew > INT32_MAX || eh < INT32_MIN + 1 || eh > INT32_MAX) return false;
+    *dx = a.x;
+    *dy = a.y;
+    *dw = static_cast<int32_t>(ew);
+    *dh = static_cast<int32_t>(eh);
+    return true;
+}
+
+// Parallelogram blit: destination pixels inside the parallelogram spanned
+// by p0 (upper left), p1 (upper right) and p2 (lower left) take the source
+// pixel their centre maps back to.  Used by PlgBlt and by blits under a
+// rotating world transform.
+bool RunParallelogram(DeviceContext &dc, const DPoint p[3], const Picture &src, double sx,
+                      double sy, double sw, double sh, uint8_t rop, const Picture *mask,
+                      double mdx, double mdy) {
+    RasterTarget t = DcTarget(dc);
+    if (!t.surface) return true;
+    const Surface &s = *t.surface;
+    // Source (u, v) -> device: p0 + (u/sw) * (p1 - p0) + (v/sh) * (p2 - p0).
+    double ax = (p[1].x - p[0].x) / sw, ay = (p[1].y - p[0].y) / sw;
+    double bx = (p[2].x - p[0].x) / sh, by = (p[2].y - p[0].y) / sh;
+    double det = ax * by - ay * bx;
+    if (det == 0 || !std::isfinite(det)) return false;
+    double minX = std::min({p[0].x, p[1].x, p[2].x, p[1].x + p[2].x - p[0].x});
+    double maxX = std::max({p[0].x, p[1].x, p[2].x, p[1].x + p[2].x - p[0].x});
+    double minY = std::min({p[0].y, p[1].y, p[2].y, p[1].y + p[2].y - p[0].y});
+    double maxY = std::max({p[0].y, p[1].y, p[2].y, p[1].y + p[2].y - p[0].y});
+    IRect box{static_cast<int32_t>(std::clamp(std::floor(minX), -1e9, 1e9)),
+              static_cast<int32_t>(std::clamp(std::floor(minY), -1e9, 1e9)),
+              static_cast<int32_t>(std::clamp(std::ceil(maxX), -1e9, 1e9)),
+              static_cast<int32_t>(std::clamp(std::ceil(maxY), -1e9, 1e9))};
+    const bool usesP = Rop3UsesPattern(rop);
+    Paint paint;
+    if (usesP && !DcSelectedBrushPaint(dc, &paint)) return true;
+    SourceImage img = src.Image();
+    SourceImage mimg = mask ? mask->Image() : SourceImage{};
+    std::vector<uint32_t> row, srow, prow;
+    std::vector<uint8_t> on;
+    ForEachClipRect(t, box, [&](const IRect &c) {
+        const int32_t n = c.right - c.left;
+        row.resize(n);
+        srow.assign(n, 0);
+        prow.assign(n, 0);
+        on.assign(n, 0);
+        for (int32_t y = c.top; y < c.bottom; ++y) {
+            for (int32_t i = 0; i < n; ++i) {
+                double qx = c.left + i + 0.5 - p[0].x, qy = y + 0.5 - p[0].y;
+                double u = (qx * by - qy * bx) / det, v = (ax * qy - ay * qx) / det;
+                on[i] = 0;
+                if (u < 0 || v < 0 || u >= sw || v >= sh) continue;
+                int32_t px = static_cast<int32_t>(std::floor(sx + u)) - src.originX;
+                int32_t py = static_cast<int32_t>(std::floor(sy + v)) - src.originY;
+                if (px < 0 || py < 0 || px >= img.width || py >= img.height) continue;
+                if (img.coverage && !img.coverage[static_cast<size_t>(py) * img.pitch + px]) continue;
+                if (mask) {
+                    int32_t mx = static_cast<int32_t>(std::floor(sx + u + mdx)) - mask->originX;
+                    int32_t my = static_cast<int32_t>(std::floor(sy + v + mdy)) - mask->originY;
+                    if (mx < 0 || my < 0 || mx >= mimg.width || my >= mimg.height) continue;
+                    if (!(mimg.pixels[static_cast<size_t>(my) * mimg.pitch + mx] & 0xFFFFFF)) continue;
+                }
+                srow[i] = img.pixels[static_cast<size_t>(py) * img.pitch + px];
+                on[i] = 1;
+            }
+            ReadRgbRow(s, y, c.left, n, row.data());
+            if (usesP) PatternRow(s, paint, y, c.left, n, prow.data());
+            Rop3Row(rop, row.data(), srow.data(), prow.data(), n);
+            WriteRgbRow(s, y, c.left, n, row.data(), on.data());
+        }
+    });
+    return true;
+}
+
+// A logical rectangle's corners in device space (for the parallelogram path).
+void DeviceCorners(DeviceContext &dc, int x, int y, int w, int h, DPoint out[3]) {
+    out[0] = DcTransform(dc, x, y);
+    out[1] = DcTransform(dc, static_cast<double>(x) + w, y);
+    out[2] = DcTransform(dc, x, static_cast<double>(y) + h);
+}
+
+// Draws a source picture into a logical destination rectangle.  The source
+// rectangle is in the picture's coordinates (top row 0) after `srcOrigin`.
+bool BlitPicture(DeviceContext &dc, int x, int y, int w, int h, const Picture *src, int32_t xs,
+                 int32_t ys, int32_t ws, int32_t hs, BlitParams bp) {
+    int32_t dx, dw, dy, dh;
+    if (!DeviceExtents(dc, x, y, w, h, &dx, &dw, &dy, &dh)) {
+        if (!src || bp.mode != BlitMode::kRop || bp.mask) {
+            // Rotated alpha and transparent blits are rare: draw them on the
+            // bounding rectangle instead of failing.
+            DPoint c[3];
+            DeviceCorners(dc, x, y, w, h, c);
+            if (!src) return true;
+            return RunParallelogram(dc, c, *src, xs, ys, ws, hs, 0xCC, nullptr, 0, 0);
+        }
+        DPoint c[3];
+        DeviceCorners(dc, x, y, w, h, c);
+        return RunParallelogram(dc, c, *src, xs, ys, ws, hs, bp.rop, nullptr, 0, 0);
+    }
+    StretchAxis ax, ay;
+    if (!NormaliseStretchAxis(dx, dw, xs, ws, &ax) || !NormaliseStretchAxis(dy, dh, ys, hs, &ay))
+        return true;  // an empty rectangle draws nothing
+    return RunBlit(dc, ax, ay, src, bp);
+}
+
+// The source rectangle of a DC (logical, through its own transform) in
+// device pixels, and the picture of the part of its surface it covers.
+bool SourceFromDc(DeviceContext &dst, DeviceContext &srcDc, int xs, int ys, int ws, int hs,
+                  int32_t *sx, int32_t *sy, int32_t *sw, int32_t *sh, Picture *pic) {
+    int32_t a, b, c, d;
+    if (!DeviceExtents(srcDc, xs, ys, ws, hs, &a, &b, &c, &d)) {
+        // A rotated source transform: take its offset and scale only.
+        POINT p = DcToDevicePoint(srcDc, xs, ys);
+        a = p.x, c = p.y, b = ws, d = hs;
+    }
+    *sx = a, *sw = b, *sy = c, *sh = d;
+    const Surface *s = DcSurface(srcDc);
+    if (!s || !s->Valid()) return false;
+    StretchAxis h, v;
+    if (!NormaliseStretchAxis(0, 1, a, b, &h) || !NormaliseStretchAxis(0, 1, c, d, &v)) return false;
+    IRect want{h.srcStart, v.srcStart,
+               static_cast<int32_t>(std::min<int64_t>(int64_t{h.srcStart} + h.srcCount, INT32_MAX)),
+               static_cast<int32_t>(std::min<int64_t>(int64_t{v.srcStart} + v.srcCount, INT32_MAX))};
+    IRect area = IntersectRects(want, SurfaceRect(*s));
+    if (area.Empty()) area = IRect{0, 0, 0, 0};
+    const Surface *ds = DcSurface(dst);
+    bool srcMono = s->bpp == 1 && !(srcDc.s.bitmap && srcDc.s.bitmap->dibSection);
+    bool dstMono = ds && ds->bpp == 1 && !(dst.s.bitmap && dst.s.bitmap->dibSection);
+    // A monochrome device bitmap onto a colour device shows 0 bits in the
+    // destination's text colour and 1 bits in its background colour.
+    bool mapMono = srcMono && !dstMono;
+    uint32_t fg = DcResolveColor(dst, dst.s.textColor), bg = DcResolveColor(dst, dst.s.bkColor);
+    PictureFromSurface(*s, area, mapMono, fg, bg, pic);
+    if (dstMono && !srcMono) {
+        // Colour onto monochrome: the source's background colour turns white, all else black.
+        uint32_t key = DcResolveColor(srcDc, srcDc.s.bkColor);
+        for (uint32_t &p : pic->pixels) p = (p & 0xFFFFFF) == key ? 0xFFFFFF : 0;
+    }
+    return true;
+}
+
+BlitParams RopParams(DeviceContext &dc, DWORD rop) {
+    BlitParams bp;
+    bp.rop = Rop3Index(rop);
+    bp.stretchMode = dc.s.stretchMode;
+    return bp;
+}
+
+// The metafile form of a BitBlt-like source: its DIB through a memory DC's
+// eyes (top row 0), with the source transform's scale and offset.
+bool SourceFromDibBlit(DeviceContext &dc, const DibBlitSource &src, int xs, int ys, int ws, int hs,
+                       int32_t *sx, int32_t *sy, int32_t *sw, int32_t *sh, Picture *pic) {
+    if (!PictureFromDib(&dc, src.dib, pic)) return false;
+    double x0 = xs, y0 = ys, x1 = static_cast<double>(xs) + ws, y1 = static_cast<double>(ys) + hs;
+    if (src.srcXform) {
+        const XFORM &m = *src.srcXform;
+        double ax = m.eM11 * x0 + m.eDx, ay = m.eM22 * y0 + m.eDy;
+        double bx = m.eM11 * x1 + m.eDx, by = m.eM22 * y1 + m.eDy;
+        x0 = ax, y0 = ay, x1 = bx, y1 = by;
+    }
+    int32_t a = RoundCoord(x0), c = RoundCoord(y0);
+    *sx = a;
+    *sy = c;
+    *sw = RoundCoord(x1) - a;
+    *sh = RoundCoord(y1) - c;
+    return true;
+}
+
+std::vector<uint8_t> PatchedHeight(ByteView info, const DibFormat &f, int32_t rows) {
+    std::vector<uint8_t> copy(info.data, info.data + info.size);
+    if (f.core) {
+        copy[6] = static_cast<uint8_t>(rows);
+        copy[7] = static_cast<uint8_t>(rows >> 8);
+    } else {
+        uint32_t v = static_cast<uint32_t>(f.topDown ? -rows : rows);
+        for (int i = 0; i < 4; ++i) copy[8 + i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+    return copy;
+}
+
+}  // namespace
+
+// ---- Internal entry points -----------------------------------------------------
+
+bool SplitPackedDib(ByteView packed, uint32_t usage, DibView *out) {
+    DibFormat f;
+    if (ParseDibHeader(packed, usage, &f) != DibStatus::kOk) return false;
+    if (f.infoBytes > packed.size) return false;
+    out->info = SubView(packed, 0, f.infoBytes);
+    out->bits = SubView(packed, f.infoBytes, f.bitsBytes);
+    out->usage = usage;
+    return true;
+}
+
+int StretchDibView(HDC hdc, int xDst, int yDst, int wDst, int hDst, int xSrc, int ySrc, int wSrc,
+                   int hSrc, const DibView &dib, DWORD rop) {
+    auto dc = LookupDc(hdc);
+    if (!dc) return 0;
+    DibFormat f;
+    if (ParseDibHeader(dib.info, dib.usage, &f) != DibStatus::kOk) return 0;
+    BlitParams bp = RopParams(*dc, rop);
+    Picture pic;
+    const bool usesS = Rop3UsesSource(bp.rop);
+    if (usesS && !PictureFromDib(dc.get(), dib, &pic)) return 0;
+    // ySrc counts from the picture's bottom row, whatever its row order.
+    int64_t top = hSrc >= 0 ? int64_t{f.height} - ySrc - hSrc : int64_t{f.height} - 2 - ySrc - hSrc;
+    if (top < INT32_MIN || top > INT32_MAX) return 0;
+    BlitPicture(*dc, xDst, yDst, wDst, hDst, usesS ? &pic : nullptr, xSrc,
+                static_cast<int32_t>(top), wSrc, hSrc, bp);
+    return f.height;
+}
+
+int SetDibViewToDevice(HDC hdc, int xDst, int yDst, DWORD width, DWORD height, int xSrc, int ySrc,
+                       UINT startScan, UINT scanLines, const DibView &dib) {
+    auto dc = LookupDc(hdc);
+    if (!dc) return 0;
+    DibFormat f;
+    if (ParseDibHeader(dib.info, dib.usage, &f) != DibStatus::kOk) return 0;
+    if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) return 0;
+    if (startScan >= static_cast<UINT>(f.height)) return 0;
+    uint32_t lines = std::min<uint32_t>(scanLines, static_cast<uint32_t>(f.height) - startScan);
+    if (lines == 0) return 0;
+    // The bits hold only `lines` rows from startScan (counted from the bottom
+    // for bottom-up pictures, from the top for top-down ones).
+    Picture pic;
+    DibView chunk = dib;
+    std::vector<uint8_t> patched;
+    if (lines != static_cast<uint32_t>(f.height) && !f.IsRle()) {
+        patched = PatchedHeight(dib.info, f, static_cast<int32_t>(lines));
+        chunk.info = MakeByteView(patched.data(), patched.size());
+    }
+    if (!PictureFromDib(dc.get(), chunk, &pic)) return 0;
+    int64_t top;  // top row of the source rectangle in the chunk's rows
+    if (f.IsRle() || lines == static_cast<uint32_t>(f.height)) {
+        top = int64_t{f.height} - ySrc - int64_t{height};
+    } else if (f.topDown) {
+        top = int64_t{f.height} - ySrc - int64_t{height} - startScan;
+    } else {
+        top = int64_t{lines} - (int64_t{ySrc} - startScan) - int64_t{height};
+    }
+    if (top < INT32_MIN || top > INT32_MAX) return 0;
+    POINT o = DcToDevicePoint(*dc, xDst, yDst);
+    StretchAxis ax, ay;
+    int32_t w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
+    if (!NormaliseStretchAxis(o.x, w, xSrc, w, &ax) ||
+        !NormaliseStretchAxis(o.y, h, static_cast<int32_t>(top), h, &ay))
+        return 0;
+    BlitParams bp;
+    bp.rop = 0xCC;
+    RunBlit(*dc, ax, ay, &pic, bp);
+    return static_cast<int>(lines);
+}
+
+BOOL StretchBltDib(HDC hdc, int x, int y, int w, int h, const DibBlitSource &src, int xSrc,
+                   int ySrc, int wSrc, int hSrc, DWORD rop) {
+    auto dc = LookupDc(hdc);
+    if (!dc) return FALSE;
+    BlitParams bp = RopParams(*dc, rop);
+    if (!Rop3UsesSource(bp.rop) || src.dib.info.size == 0) {
+        if (Rop3UsesSource(bp.rop)) return FALSE;
+        return BlitPicture(*dc, x, y, w, h, nullptr, 0, 0, w, h, bp);
+    }
+    Picture pic;
+    int32_t sx, sy, sw, sh;
+    if (!SourceFromDibBlit(*dc, src, xSrc, ySrc, wSrc, hSrc, &sx, &sy, &sw, &sh, &pic)) return FALSE;
+    return BlitPicture(*dc, x, y, w, h, &pic, sx, sy, sw, sh, bp);
+}
+
+BOOL AlphaBlendDib(HDC hdc, int x, int y, int w, int h, const DibBlitSource &src, int xSrc,
+                   int ySrc, int wSrc, int hSrc, BLENDFUNCTION blend) {
+    auto dc = LookupDc(hdc);
+    if (!dc || w < 0 || h < 0 || wSrc < 0 || hSrc < 0) return FALSE;
+    Picture pic;
+    int32_t sx, sy, sw, sh;
+    if (!SourceFromDibBlit(*dc, src, xSrc, ySrc, wSrc, hSrc, &sx, &sy, &sw, &sh, &pic)) return FALSE;
+    BlitParams bp;
+    bp.mode = BlitMode::kAlpha;
+    bp.constantAlpha = blend.SourceConstantAlpha;
+    bp.perPixelAlpha = (blend.AlphaFormat & AC_SRC_ALPHA) && pic.hasAlpha;
+    return BlitPicture(*dc, x, y, w, h, &pic, sx, sy, sw, sh, bp);
+}
+
+BOOL TransparentBltDib(HDC hdc, int x, int y, int w, int h, const DibBlitSource &src, int xSrc,
+                       int ySrc, int wSrc, int hSrc, UINT transparent) {
+    auto dc = LookupDc(hdc);
+    if (!dc || w < 0 || h < 0 || wSrc < 0 || hSrc < 0) return FALSE;
+    Picture pic;
+    int32_t sx, sy, sw, sh;
+    if (!SourceFromDibBlit(*dc, src, xSrc, ySrc, wSrc, hSrc, &sx, &sy, &sw, &sh, &pic)) return FALSE;
+    BlitParams bp;
+    bp.mode = BlitMode::kTransparent;
+    bp.transparent = DcResolveColor(*dc, transparent);
+    return BlitPicture(*dc, x, y, w, h, &pic, sx, sy, sw, sh, bp);
+}
+
+BOOL MaskBltDib(HDC hdc, int x, int y, int w, int h, const DibBlitSource &src, int xSrc, int ySrc,
+                const DibView &mask, int xMask, int yMask, DWORD rop) {
+    auto dc = LookupDc(hdc);
+    if (!dc) return FALSE;
+    BlitParams bp = RopParams(*dc, rop);
+    bp.backRop = static_cast<uint8_t>(rop >> 24);
+    Picture pic, maskPic;
+    int32_t sx = 0, sy = 0, sw = w, sh = h;
+    bool haveSrc = src.dib.info.size != 0;
+    if (haveSrc && !SourceFromDibBlit(*dc, src, xSrc, ySrc, w, h, &sx, &sy, &sw, &sh, &pic))
+        return FALSE;
+    if (mask.info.size == 0 || !PictureFromDib(dc.get(), mask, &maskPic)) {
+        // Without a mask MaskBlt is a BitBlt with the foreground operation.
+        return BlitPicture(*dc, x, y, w, h, haveSrc ? &pic : nullptr, sx, sy, sw, sh, bp);
+    }
+    bp.mask = &maskPic;
+    bp.maskDx = xMask - sx;
+    bp.maskDy = yMask - sy;
+    return BlitPicture(*dc, x, y, w, h, haveSrc ? &pic : nullptr, sx, sy, sw, sh, bp);
+}
+
+BOOL PlgBltDib(HDC hdc, const POINT points[3], const DibBlitSource &src, int xSrc, int ySrc, int w,
+               int h, const DibView &mask, int xMask, int yMask) {
+    auto dc = LookupDc(hdc);
+    if (!dc || !points || w == 0 || h == 0) return FALSE;
+    Picture pic, maskPic;
+    int32_t sx, sy, sw, sh;
+    if (!SourceFromDibBlit(*dc, src, xSrc, ySrc, w, h, &sx, &sy, &sw, &sh, &pic)) return FALSE;
+    bool haveMask = mask.info.size != 0 && PictureFromDib(dc.get(), mask, &maskPic);
+    DPoint p[3];
+    for (int i = 0; i < 3; ++i) p[i] = DcTransform(*dc, points[i].x, points[i].y);
+    return RunParallelogram(*dc, p, pic, sx, sy, sw, sh, 0xCC, haveMask ? &maskPic : nullptr,
+                            static_cast<double>(xMask) - sx, static_cast<double>(yMask) - sy);
+}
+
+bool DecodeDibPatternBrush(ByteView packed, uint32_t usage, BrushPattern *out) {
+    DibView v;
+    if (!SplitPackedDib(packed, usage, &v)) return false;
+    DecodedDib d;
+    DibStatus st;
+    if (usage == DIB_PAL_COLORS) {
+        // Keep the indices: they select from the palette of the DC that draws.
+        std::vector<uint32_t> identity(65536);
+        for (uint32_t i = 0; i < identity.size(); ++i) identity[i] = i;
+        DibPalette pal{identity.data(), static_cast<uint32_t>(identity.size())};
+        st = DecodeDib(v.info, v.bits, usage, &pal, &d);
+    } else {
+        st = DecodeDib(v.info, v.bits, usage, nullptr, &d);
+    }
+    if (st != DibStatus::kOk) return false;
+    out->width = d.width;
+    out->height = d.height;
+    out->rgb = std::move(d.pixels);
+    for (uint32_t &p : out->rgb) p &= usage == DIB_PAL_COLORS ? 0xFFFFu : 0xFFFFFFu;
+    // A DIB's colours come from its own table, even at 1 bit per pixel.
+    out->bits.clear();
+    out->mono = false;
+    out->palIndices = usage == DIB_PAL_COLORS;
+    return true;
+}
+
+}  // namespace zeph
+
+using namespace zeph;
+
+namespace {
+
+std::shared_ptr<DeviceContext> SourceDc(HDC src) { return src ? LookupDc(src) : nullptr; }
+
+// The DibView of a BITMAPINFO the caller hands over by pointer: its header
+// says how long it is, as the platform trusts it.
+bool ViewOfInfo(const BITMAPINFO *info, const void *bits, UINT usage, DibView *out) {
+    if (!info) return false;
+    const uint8_t *raw = reinterpret_cast<const uint8_t *>(info);
+    // The header's own size says how far it reaches (plus the masks that may
+    // follow a 40-byte header); the parse reads no further than it needs.
+    uint32_t size = raw[0] | (raw[1] << 8) | (raw[2] << 16) | (static_cast<uint32_t>(raw[3]) << 24);
+    if (size != 12 && (size < 40 || size > 124)) return false;
+    DibFormat f;
+    if (ParseDibHeader(MakeByteView(raw, size + 16), usage, &f) != DibStatus::kOk) return false;
+    out->info = MakeByteView(raw, static_cast<size_t>(f.infoBytes));
+    out->bits = MakeByteView(bits, bits ? static_cast<size_t>(f.bitsBytes) : 0);
+    out->usage = usage;
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
+    auto dc = LookupDc(hdc);
+    if (!dc) return FALSE;
+    BlitParams bp = RopParams(*dc, rop);
+    if (Rop3UsesSource(bp.rop)) return FALSE;
+    return BlitPicture(*dc, x, y, width, height, nullptr, 0, 0, width, height, bp);
+}
+
+BOOL WINAPI StretchBlt(HDC hdc, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
+                       int wSrc, int hSrc, DWORD rop) {
+    auto dc = LookupDc(hdc);
+    if (!dc) return FALSE;
+    BlitParams bp = RopParams(*dc, rop);
+    if (!Rop3UsesSource(bp.rop))
+        return BlitPicture(*dc, x, y, width, height, nullptr, 0, 0, width, height, bp);
+    auto sdc = SourceDc(src);
+    if (!sdc) return FALSE;
+    Picture pic;
+    int32_t sx, sy, sw, sh;
+    if (!SourceFromDc(*dc, *sdc, xSrc, ySrc, wSrc, hSrc, &sx, &sy, &sw, &sh, &pic)) return FALSE;
+    return BlitPicture(*dc, x, y, width, height, &pic, sx, sy, sw, sh, bp);
+}
+
+BOOL WINAPI BitBlt(HDC hdc, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
+                   DWORD rop) {
+    return StretchBlt(hdc, x, y, width, height, src, xSrc, ySrc, width, height, rop);
+}
+
+BOOL WINAPI MaskBlt(HDC hdc, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
+                    HBITMAP mask, int xMask, int yMask, DWORD rop) {
+    auto dc = LookupDc(hdc);
+    if (!dc) return FALSE;
+    BlitParams bp = RopParams(*dc, rop);
+    bp.backRop = static_cast<uint8_t>(rop >> 24);
+    Picture pic, maskPic;
+    int32_t sx = 0, sy = 0, sw = width, sh = height;
+    auto sdc = SourceDc(src);
+    bool haveSrc = false;
+    if (sdc) haveSrc = SourceFromDc(*dc, *sdc, xSrc, ySrc, width, height, &sx, &sy, &sw, &sh, &pic);
+    if ((Rop3UsesSource(bp.rop) || Rop3UsesSource(bp.backRop)) && !haveSrc) return FALSE;
+    auto mb = mask ? LookupAs<BitmapObject>(mask, OBJ_BITMAP) : nullptr;
+    if (!mb) return BlitPicture(*dc, x, y, width, height, haveSrc ? &pic : nullptr, sx, sy, sw, sh, bp);
+    const Surface &ms = mb->surface;
+    if (!ms.Valid()) return FALSE;
+    // The mask's bits, 1 (white) selecting the foreground operation.
+    PictureFromSurface(ms, SurfaceRect(ms), ms.bpp == 1, 0, 0xFFFFFF, &maskPic);
+    bp.mask = &maskPic;
+    bp.maskDx = xMask - sx;
+    bp.maskDy = yMask - sy;
+    return BlitPicture(*dc, x, y, width, height, haveSrc ? &pic : nullptr, sx, sy, sw, sh, bp);
+}
+
+BOOL WINAPI PlgBlt(HDC hdc, const POINT *points, HDC src, int xSrc, int ySrc, int width,
+                   int height, HBITMAP mask, int xMask, int yMask) {
+    auto dc = LookupDc(hdc);
+    auto sdc = SourceDc(src);
+    if (!dc || !sdc || !points || width == 0 || height == 0) return FALSE;
+    Picture pic, maskPic;
+    int32_t sx, sy, sw, sh;
+    if (!SourceFromDc(*dc, *sdc, xSrc, ySrc, width, height, &sx, &sy, &sw, &sh, &pic)) return FALSE;
+    auto mb = mask ? LookupAs<BitmapObject>(mask, OBJ_BITMAP) : nullptr;
+    if (mb && mb->surface.Valid())
+        PictureFromSurface(mb->surface, SurfaceRect(mb->surface), mb->surface.bpp == 1, 0, 0xFFFFFF,
+                           &maskPic);
+    DPoint p[3];
+    for (int i = 0; i < 3; ++i) p[i] = DcTransform(*dc, points[i].x, points[i].y);
+    return RunParallelogram(*dc, p, pic, sx, sy, sw, sh, 0xCC, mb ? &maskPic : nullptr,
+                            static_cast<double>(xMask) - sx, static_cast<double>(yMask) - sy);
+}
+
+int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc,
+                         int wSrc, int hSrc, const void *bits, const BITMAPINFO *info, UINT usage,
+                         DWORD rop) {
+    DibView v;
+    if (!ViewOfInfo(info, bits, usage, &v)) return 0;
+    return StretchDibView(hdc, xDest, yDest, wDest, hDest, xSrc, ySrc, wSrc, hSrc, v, rop);
+}
+
+int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, int xSrc,
+                             int ySrc, UINT startScan, UINT scanLines, const void *bits,
+                             const BITMAPINFO *info, UINT usage) {
+    DibView v;
+    if (!ViewOfInfo(info, bits, usage, &v)) return 0;
+    DibFormat f;
+    ParseDibHeader(v.info, usage, &f);
+    // The bits hold scanLines rows, not the whole picture.
+    if (!f.IsRle() && bits) {
+        uint64_t rows = std::min<uint64_t>(scanLines, static_cast<uint64_t>(f.height));
+        v.bits.size = static_cast<size_t>(f.stride * rows);
+    }
+    return SetDibViewToDevice(hdc, xDest, yDest, width, height, xSrc, ySrc, startScan, scanLines, v);
+}
+
+BOOL WINAPI AlphaBlend(HDC hdc, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
+                       int wSrc, int hSrc, BLENDFUNCTION blend) {
+    auto dc = LookupDc(hdc);
+    auto sdc = SourceDc(src);
+    if (!dc || !sdc || width < 0 || height < 0 || wSrc < 0 || hSrc < 0) return FALSE;
+    if (blend.BlendOp != AC_SRC_OVER) return FALSE;
+    Picture pic;
+    int32_t sx, sy, sw, sh;
+    if (!SourceFromDc(*dc, *sdc, xSrc, ySrc, wSrc, hSrc, &sx, &sy, &sw, &sh, &pic)) return FALSE;
+    // The source rectangle must lie inside the source surface.
+    const Surface *ss = DcSurface(*sdc);
+    if (sx < 0 || sy < 0 || int64_t{sx} + sw > ss->width || int64_t{sy} + sh > ss->height) return FALSE;
+    BlitParams bp;
+    bp.mode = BlitMode::kAlpha;
+    bp.constantAlpha = blend.SourceConstantAlpha;
+    bp.perPixelAlpha = (blend.AlphaFormat & AC_SRC_ALPHA) && pic.hasAlpha;
+    return BlitPicture(*dc, x, y, width, height, &pic, sx, sy, sw, sh, bp);
+}
+
+BOOL WINAPI TransparentBlt(HDC hdc, int x, int y, int width, int height, HDC src, int xSrc,
+                           int ySrc, int wSrc, int hSrc, UINT transparent) {
+    auto dc = LookupDc(hdc);
+    auto sdc = SourceDc(src);
+    if (!dc || !sdc || width <= 0 || height <= 0 || wSrc <= 0 || hSrc <= 0) return FALSE;
+    Picture pic;
+    int32_t sx, sy, sw, sh;
+    if (!SourceFromDc(*dc, *sdc, xSrc, ySrc, wSrc, hSrc, &sx, &sy, &sw, &sh, &pic)) return FALSE;
+    BlitParams bp;
+    bp.mode = BlitMode::kTransparent;
+    bp.transparent = DcResolveColor(*sdc, transparent);
+    return BlitPicture(*dc, x, y, width, height, &pic, sx, sy, sw, sh, bp);
+}
+
+BOOL WINAPI GradientFill(HDC hdc, TRIVERTEX *vertices, ULONG count, void *mesh, ULONG meshCount,
+                         ULONG mode) {
+    auto dc = LookupDc(hdc);
+    if (!dc || !vertices || !mesh) return FALSE;
+    if (mode > GRADIENT_FILL_TRIANGLE) return FALSE;
+    if (count > PlatformLimits::kMaxGradientVertices || meshCount > PlatformLimits::kMaxGradientVertices)
+        return FALSE;
+    RasterTarget t = DcTarget(*dc);
+    if (!t.surface) return TRUE;
+    const Surface &s = *t.surface;
+    std::vector<GradientVertex> v(count);
+    for (ULONG i = 0; i < count; ++i) {
+        POINT p = DcToDevicePoint(*dc, vertices[i].x, vertices[i].y);
+        v[i] = GradientVertex{p.x, p.y, vertices[i].Red, vertices[i].Green, vertices[i].Blue,
+                              vertices[i].Alpha};
+    }
+    GradientBounds bounds{0, 0, s.width, s.height};
+    if (t.clip) bounds = GradientBounds{t.clip->bounds.left, t.clip->bounds.top,
+                                        t.clip->bounds.right, t.clip->bounds.bottom};
+    std::vector<uint8_t> on;
+    GradientSpan span = [&](int32_t y, int32_t x0, int32_t n, const uint32_t *rgb) {
+        if (!t.clip) {
+            WriteRgbRow(s, y, x0, n, rgb, nullptr);
+            return;
+        }
+        on.assign(n, 0);
+        bool any = false;
+        for (const IRect &r : t.clip->rects) {
+            if (r.top > y) break;
+            if (y >= r.bottom) continue;
+            int32_t a = std::max(r.left, x0), b = std::min(r.right, x0 + n);
+            for (int32_t x = a; x < b; ++x) on[x - x0] = 1, any = true;
+        }
+        if (any) WriteRgbRow(s, y, x0, n, rgb, on.data());
+    };
+    for (ULONG m = 0; m < meshCount; ++m) {
+        if (mode == GRADIENT_FILL_TRIANGLE) {
+            const GRADIENT_TRIANGLE &tri = static_cast<const GRADIENT_TRIANGLE *>(mesh)[m];
+            if (tri.Vertex1 >= count || tri.Vertex2 >= count || tri.Vertex3 >= count) continue;
+            GradientFillTriangle(v[tri.Vertex1], v[tri.Vertex2], v[tri.Vertex3], bounds, span);
+        } else {
+            const GRADIENT_RECT &r = static_cast<const GRADIENT_RECT *>(mesh)[m];
+            if (r.UpperLeft >= count || r.LowerRight >= count) continue;
+            GradientFillRect(v[r.UpperLeft], v[r.LowerRight], mode == GRADIENT_FILL_RECT_V, bounds,
+                             span);
+        }
+    }
+    return TRUE;
+}
+
+}  // extern "C"
+
+// ---- DIB transfers ---------------------------------------------------------------
+
+namespace {
+
+// Writes DIB rows start .. start+lines-1 (counted from the bottom of a
+// bottom-up DIB, from the top of a top-down one) into a bitmap.
+int PutDibRows(DeviceContext *dc, BitmapObject &b, UINT start, UINT lines, const DibView &dib) {
+    DibFormat f;
+    if (ParseDibHeader(dib.info, dib.usage, &f) != DibStatus::kOk) return 0;
+    const Surface &s = b.surface;
+    if (!s.Valid()) return 0;
+    if (start >= static_cast<UINT>(f.height)) return 0;
+    uint32_t n = std::min<uint32_t>(lines, static_cast<uint32_t>(f.height) - start);
+    if (n == 0) return 0;
+    DibView chunk = dib;
+    std::vector<uint8_t> patched;
+    if (n != static_cast<uint32_t>(f.height) && !f.IsRle()) {
+        patched = PatchedHeight(dib.info, f, static_cast<int32_t>(n));
+        chunk.info = MakeByteView(patched.data(), patched.size());
+    } else {
+        n = static_cast<uint32_t>(f.height);
+        start = 0;
+    }
+    Picture pic;
+    if (!PictureFromDib(dc, chunk, &pic)) return 0;
+    const int32_t w = std::min(pic.width, s.width);
+    for (int32_t t = 0; t < pic.height; ++t) {
+        // A bottom-up DIB's row b (from the bottom) lands on the bitmap's row
+        // height-1-b, so both pictures share their bottom edge.
+        int64_t y = f.topDown ? int64_t{start} + t : int64_t{s.height} - 1 - (start + (pic.height - 1 - t));
+        if (y < 0 || y >= s.height) continue;
+        const size_t at = static_cast<size_t>(t) * pic.width;
+        WriteRgbRow(s, static_cast<int32_t>(y), 0, w, pic.pixels.data() + at,
+                    pic.coverage.empty() ? nullptr : pic.coverage.data() + at);
+    }
+    return static_cast<int>(n);
+}
+
+// The colour table GetDIBits hands out for a depth of 8 bits or less.
+std::vector<uint32_t> TableFor(const Surface &s, int bpp) {
+    if (s.bpp == bpp && !s.colors.empty()) {
+        std::vector<uint32_t> t = s.colors;
+        t.resize(size_t{1} << bpp, 0);
+        return t;
+    }
+    if (bpp == 1) return {0x000000, 0xFFFFFF};
+    const std::vector<PALETTEENTRY> &pal = DefaultPaletteEntries();
+    auto rgb = [&](size_t i) {
+        return (uint32_t{pal[i].peRed} << 16) | (uint32_t{pal[i].peGreen} << 8) | pal[i].peBlue;
+    };
+    std::vector<uint32_t> t(size_t{1} << bpp, 0);
+    // The default palette's static colours, the first half at the start and
+    // the second half at the end of the table.
+    size_t half = std::min<size_t>(t.size() / 2, 10);
+    for (size_t i = 0; i < half; ++i) t[i] = rgb(i);
+    for (size_t i = 0; i < half; ++i) t[t.size() - half + i] = rgb(20 - half + i);
+    return t;
+}
+
+}  // namespace
+
+extern "C" {
+
+int WINAPI SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, const void *bits,
+                     const BITMAPINFO *info, UINT usage) {
+    auto b = LookupAs<BitmapObject>(bitmap, OBJ_BITMAP);
+    if (!b || !bits) return 0;
+    DibView v;
+    if (!ViewOfInfo(info, bits, usage, &v)) return 0;
+    DibFormat f;
+    ParseDibHeader(v.info, usage, &f);
+    if (!f.IsRle()) {
+        uint64_t rows = std::min<uint64_t>(lines, static_cast<uint64_t>(f.height));
+        v.bits.size = static_cast<size_t>(f.stride * rows);
+    }
+    auto dc = hdc ? LookupDc(hdc) : nullptr;
+    return PutDibRows(dc.get(), *b, start, lines, v);
+}
+
+HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER *header, DWORD init, const void *bits,
+                              const BITMAPINFO *info, UINT usage) {
+    if (!header) return nullptr;
+    int32_t width, height;
+    if (header->biSize == sizeof(BITMAPCOREHEADER)) {
+        BITMAPCOREHEADER core;
+        std::memcpy(&core, header, sizeof(core));
+        width = core.bcWidth;
+        height = core.bcHeight;
+    } else if (header->biSize >= sizeof(BITMAPINFOHEADER)) {
+        width = header->biWidth;
+        height = header->biHeight;
+    } else {
+        return nullptr;
+    }
+    if (width <= 0 || height == 0 || height == INT32_MIN) return nullptr;
+    if (height < 0) height = -height;
+    // A device bitmap in the format of the DC: monochrome on a memory DC that
+    // holds a monochrome bitmap, colour everywhere else.
+    auto dc = hdc ? LookupDc(hdc) : nullptr;
+    const Surface *ds = dc ? DcSurface(*dc) : nullptr;
+    int bpp = ds && ds->bpp == 1 ? 1 : 32;
+    auto b = NewBitmap(width, height, bpp, true);
+    if (!b) return nullptr;
+    if ((init & CBM_INIT) && bits && info) {
+        DibView v;
+        if (ViewOfInfo(info, bits, usage, &v)) PutDibRows(dc.get(), *b, 0, static_cast<UINT>(height), v);
+    }
+    return static_cast<HBITMAP>(RegisterObject(b));
+}
+
+int WINAPI GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO *info,
+                     UINT usage) {
+    auto b = LookupAs<BitmapObject>(bitmap, OBJ_BITMAP);
+    if (!b || !info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) return 0;
+    const Surface &s = b->surface;
+    if (!s.Valid()) return 0;
+    BITMAPINFOHEADER &h = info->bmiHeader;
+    if (!bits && h.biBitCount == 0) {
+        // Describe the bitmap as it is stored.
+        h.biWidth = s.width;
+        h.biHeight = s.topDown ? -s.height : s.height;
+        h.biPlanes = 1;
+        h.biBitCount = static_cast<WORD>(s.bpp);
+        h.biCompression = (s.bpp == 16 || s.bpp == 32) && !(s.redMask == 0xFF0000 || s.redMask == 0x7C00)
+                              ? BI_BITFIELDS : BI_RGB;
+        h.biSizeImage = static_cast<DWORD>(DibStride(s.width, s.bpp) * s.height);
+        h.biClrUsed = 0;
+        h.biClrImportant = 0;
+        return s.height;
+    }
+    const int bpp = h.biBitCount;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return 0;
+    if (h.biCompression != BI_RGB) return 0;
+    if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN) return 0;
+    const bool topDown = h.biHeight < 0;
+    const int32_t dibHeight = topDown ? -h.biHeight : h.biHeight;
+    const int64_t stride = DibStride(h.biWidth, bpp);
+    if (stride <= 0) return 0;
+    std::vector<uint32_t> table;
+    if (bpp <= 8) {
+        table = TableFor(s, bpp);
+        if (usage == DIB_RGB_COLORS) {
+            for (size_t i = 0; i < table.size(); ++i) {
+                RGBQUAD q{static_cast<BYTE>(table[i]), static_cast<BYTE>(table[i] >> 8),
+                          static_cast<BYTE>(table[i] >> 16), 0};
+                std::memcpy(reinterpret_cast<uint8_t *>(info->bmiColors) + 4 * i, &q, 4);
+            }
+        }
+    }
+    h.biSizeImage = static_cast<DWORD>(stride * dibHeight);
+    if (!bits) return static_cast<int>(std::min<uint32_t>(lines, dibHeight));
+    if (start >= static_cast<UINT>(dibHeight)) return 0;
+    const uint32_t n = std::min<uint32_t>(lines, static_cast<uint32_t>(dibHeight) - start);
+    const int32_t w = std::min(h.biWidth, s.width);
+    std::vector<uint32_t> row(static_cast<size_t>(w));
+    uint8_t *out = static_cast<uint8_t *>(bits);
+    for (uint32_t k = 0; k < n; ++k) {
+        uint32_t dibRow = start + k;  // as stored: from the bottom, or from the top when top-down
+        int64_t y = topDown ? dibRow : int64_t{s.height} - 1 - dibRow;
+        uint8_t *q = out + static_cast<size_t>(k) * stride;
+        std::memset(q, 0, static_cast<size_t>(stride));
+        if (y < 0 || y >= s.height) continue;
+        ReadRgbRow(s, static_cast<int32_t>(y), 0, w, row.data());
+        for (int32_t x = 0; x < w; ++x) {
+            uint32_t c = row[x];
+            switch (bpp) {
+            case 1: case 4: case 8: {
+                uint32_t i = NearestColorIndex(table.data(), table.size(), c);
+                int64_t bit = int64_t{x} * bpp;
+                q[bit / 8] |= static_cast<uint8_t>(i << (8 - bpp - bit % 8));
+                break;
+            }
+            case 16: {
+                uint32_t v = ((c >> 9) & 0x7C00) | ((c >> 6) & 0x03E0) | ((c >> 3) & 0x1F);
+                q[2 * x] = static_cast<uint8_t>(v);
+                q[2 * x + 1] = static_cast<uint8_t>(v >> 8);
+                break;
+            }
+            case 24:
+                q[3 * x] = static_cast<uint8_t>(c);
+                q[3 * x + 1] = static_cast<uint8_t>(c >> 8);
+                q[3 * x + 2] = static_cast<uint8_t>(c >> 16);
+                break;
+            case 32:
+                q[4 * x] = static_cast<uint8_t>(c);
+                q[4 * x + 1] = static_cast<uint8_t>(c >> 8);
+                q[4 * x + 2] = static_cast<uint8_t>(c >> 16);
+                q[4 * x + 3] = 0;
+                break;
+            }
+        }
+    }
+    return static_cast<int>(n);
+}
+
+}  // extern "C"

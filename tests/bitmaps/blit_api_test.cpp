@@ -1,0 +1,332 @@
+// The blit functions on memory DCs over 24-bit DIB sections: placement,
+// mirroring, stretch modes, raster operations, clipping, monochrome sources,
+// alpha, gradients, masks and the DIB transfers.  Expected pixels are what
+// the reference renderer draws for the same calls.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dc/blit.h"
+#include "dc/dc.h"
+#include "zephwin.h"
+
+namespace zeph {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put16(Bytes &b, uint32_t v) {
+    b.push_back(v & 0xFF);
+    b.push_back((v >> 8) & 0xFF);
+}
+void Put32(Bytes &b, uint32_t v) {
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+Bytes InfoHeader(int32_t w, int32_t h, uint16_t bpp, uint32_t comp = 0, uint32_t clrUsed = 0,
+                 uint32_t sizeImage = 0) {
+    Bytes b;
+    Put32(b, 40);
+    Put32(b, static_cast<uint32_t>(w));
+    Put32(b, static_cast<uint32_t>(h));
+    Put16(b, 1);
+    Put16(b, bpp);
+    Put32(b, comp);
+    Put32(b, sizeImage);
+    Put32(b, 0);
+    Put32(b, 0);
+    Put32(b, clrUsed);
+    Put32(b, 0);
+    return b;
+}
+
+// A memory DC drawing into a white top-down 24-bit DIB section.
+struct Canvas {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    uint8_t *bits = nullptr;
+    int w, h;
+    Canvas(int width, int height, int bpp = 24) : w(width), h(height) {
+        dc = CreateCompatibleDC(nullptr);
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = static_cast<WORD>(bpp);
+        void *p = nullptr;
+        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+        bits = static_cast<uint8_t *>(p);
+        old = SelectObject(dc, bitmap);
+        if (bits) std::memset(bits, 0xFF, Stride() * h);
+    }
+    ~Canvas() {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    size_t Stride() const { return ((w * 24 + 31) / 32) * 4; }
+    // 0x00RRGGBB
+    uint32_t At(int x, int y) const {
+        const uint8_t *p = bits + y * Stride() + 3 * x;
+        return p[0] | (p[1] << 8) | (p[2] << 16);
+    }
+    // One character per pixel: '.' white, otherwise `key(colour)`.
+    std::string Row(int y, char (*key)(uint32_t)) const {
+        std::string s;
+        for (int x = 0; x < w; ++x) s += At(x, y) == 0xFFFFFF ? '.' : key(At(x, y));
+        return s;
+    }
+};
+
+// Pixels 10 + 40k in the red channel, k = 0..4, print as digits.
+char Level(uint32_t c) {
+    uint32_t r = c >> 16;
+    if ((c & 0xFFFF) || r < 10 || (r - 10) % 40) return '?';
+    return static_cast<char>('0' + (r - 10) / 40);
+}
+
+Bytes Row24(const std::vector<uint32_t> &rgb) {
+    Bytes b;
+    for (uint32_t c : rgb) {
+        b.push_back(c & 0xFF);
+        b.push_back((c >> 8) & 0xFF);
+        b.push_back((c >> 16) & 0xFF);
+    }
+    while (b.size() % 4) b.push_back(0);
+    return b;
+}
+
+std::vector<uint32_t> Levels(int n) {
+    std::vector<uint32_t> v;
+    for (int k = 0; k < n; ++k) v.push_back(static_cast<uint32_t>(10 + 40 * k) << 16);
+    return v;
+}
+
+DibView ViewOf(const Bytes &info, const Bytes &bits) {
+    return DibView{MakeByteView(info.data(), info.size()), MakeByteView(bits.data(), bits.size()),
+                   DIB_RGB_COLORS};
+}
+
+TEST(BlitApi, StretchDibitsPlacesAndMirrors) {
+    Canvas c(12, 6);
+    ASSERT_NE(c.bits, nullptr);
+    Bytes info = InfoHeader(5, 1, 24), bits = Row24(Levels(5));
+    SetStretchBltMode(c.dc, COLORONCOLOR);
+    EXPECT_EQ(StretchDibView(c.dc, 1, 0, 5, 1, 0, 0, 5, 1, ViewOf(info, bits), SRCCOPY), 1);
+    // A negative width covers x+w+1 .. x, mirrored.
+    StretchDibView(c.dc, 9, 1, -5, 1, 0, 0, 5, 1, ViewOf(info, bits), SRCCOPY);
+    // Stretched 5 -> 7 and shrunk 5 -> 3 (COLORONCOLOR keeps the last of a group).
+    StretchDibView(c.dc, 0, 2, 7, 1, 0, 0, 5, 1, ViewOf(info, bits), SRCCOPY);
+    StretchDibView(c.dc, 0, 3, 3, 1, 0, 0, 5, 1, ViewOf(info, bits), SRCCOPY);
+    SetStretchBltMode(c.dc, BLACKONWHITE);
+    StretchDibView(c.dc, 0, 4, 4, 1, 0, 0, 5, 1, ViewOf(info, bits), SRCCOPY);
+    EXPECT_EQ(c.Row(0, Level), ".01234......");
+    EXPECT_EQ(c.Row(1, Level), ".....43210..");
+    EXPECT_EQ(c.Row(2, Level), "0112334.....");
+    EXPECT_EQ(c.Row(3, Level), "124.........");
+    EXPECT_EQ(c.At(1, 4), (50u & 90u) << 16);  // levels 1 and 2 ANDed
+}
+
+TEST(BlitApi, SourceRowsCountFromTheBottomInBothRowOrders) {
+    Canvas c(4, 4);
+    Bytes column;
+    for (uint32_t v : Levels(5)) {
+        Bytes r = Row24({v});
+        column.insert(column.end(), r.begin(), r.end());
+    }
+    Bytes up = InfoHeader(1, 5, 24), down = InfoHeader(1, -5, 24);
+    StretchDibView(c.dc, 0, 0, 1, 2, 0, 1, 1, 2, ViewOf(up, column), SRCCOPY);
+    StretchDibView(c.dc, 1, 0, 1, 2, 0, 1, 1, 2, ViewOf(down, column), SRCCOPY);
+    // Bottom-up: rows 1..2 from the bottom are levels 1 and 2, level 2 on top.
+    EXPECT_EQ(Level(c.At(0, 0)), '2');
+    EXPECT_EQ(Level(c.At(0, 1)), '1');
+    // Top-down: rows 1..2 from the bottom are levels 3 and 2.
+    EXPECT_EQ(Level(c.At(1, 0)), '2');
+    EXPECT_EQ(Level(c.At(1, 1)), '3');
+}
+
+TEST(BlitApi, MirroringMappingShiftsByOnePixel) {
+    Canvas c(16, 16);
+    Bytes info = InfoHeader(4, 1, 24), bits = Row24(Levels(4));
+    SetMapMode(c.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(c.dc, 16, 16, nullptr);
+    SetViewportExtEx(c.dc, -16, -16, nullptr);
+    SetViewportOrgEx(c.dc, 16, 16, nullptr);
+    // Logical x 8..12 is device 8 down to 4: pixels 5..8, mirrored.
+    StretchDibView(c.dc, 8, 2, 4, 1, 0, 0, 4, 1, ViewOf(info, bits), SRCCOPY);
+    EXPECT_EQ(c.Row(14, Level), ".....3210.......");
+}
+
+TEST(BlitApi, RleSkippedPixelsKeepTheDestinationAndBrokenStreamsDrawNothing) {
+    Canvas c(8, 2);
+    Bytes table;
+    Put32(table, 0xFF0000);
+    Put32(table, 0x00FF00);
+    Bytes good{0, 2, 2, 0, 2, 1, 0, 1};  // delta 2 then two green pixels
+    Bytes info = InfoHeader(4, 1, 8, 1, 2, static_cast<uint32_t>(good.size()));
+    info.insert(info.end(), table.begin(), table.end());
+    StretchDibView(c.dc, 0, 0, 4, 1, 0, 0, 4, 1, ViewOf(info, good), SRCCOPY);
+    EXPECT_EQ(c.At(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(c.At(2, 0), 0x00FF00u);
+    Bytes broken{4, 1};  // no end of bitmap
+    Bytes info2 = InfoHeader(4, 1, 8, 1, 2, 2);
+    info2.insert(info2.end(), table.begin(), table.end());
+    EXPECT_EQ(StretchDibView(c.dc, 0, 1, 4, 1, 0, 0, 4, 1, ViewOf(info2, broken), SRCCOPY), 0);
+    EXPECT_EQ(c.At(0, 1), 0xFFFFFFu);
+}
+
+TEST(BlitApi, PatBltUsesTheBrushAndMirrorsNegativeExtents) {
+    Canvas c(12, 4);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HGDIOBJ old = SelectObject(c.dc, red);
+    EXPECT_TRUE(PatBlt(c.dc, 1, 0, 3, 2, PATCOPY));
+    EXPECT_TRUE(PatBlt(c.dc, 9, 0, -3, 2, PATCOPY));
+    EXPECT_TRUE(PatBlt(c.dc, 1, 2, 3, 2, DSTINVERT));
+    EXPECT_FALSE(PatBlt(c.dc, 0, 0, 1, 1, SRCCOPY));  // needs a source
+    auto key = [](uint32_t v) { return v == 0xFF0000 ? 'R' : v == 0 ? 'K' : '?'; };
+    EXPECT_EQ(c.Row(0, key), ".RRR...RRR..");
+    EXPECT_EQ(c.Row(3, key), ".KKK........");
+    SelectObject(c.dc, old);
+    DeleteObject(red);
+}
+
+TEST(BlitApi, ClipRegionLimitsEveryBlit) {
+    Canvas c(8, 2);
+    Region clip = RectRegion(IRect{2, 0, 5, 1});
+    auto d = LookupDc(c.dc);
+    ASSERT_TRUE(d);
+    DcSetClip(*d, &clip);
+    EXPECT_TRUE(PatBlt(c.dc, 0, 0, 8, 2, BLACKNESS));
+    auto key = [](uint32_t v) { return v == 0 ? 'K' : '?'; };
+    EXPECT_EQ(c.Row(0, key), "..KKK...");
+    EXPECT_EQ(c.Row(1, key), "........");
+}
+
+TEST(BlitApi, MonochromeBitmapsTakeTextAndBackgroundColours) {
+    Canvas c(8, 1);
+    const uint8_t rows[2] = {0xF0, 0x00};  // one row, padded to 16 bits
+    HBITMAP mono = CreateBitmap(8, 1, 1, 1, rows);
+    ASSERT_NE(mono, nullptr);
+    HDC src = CreateCompatibleDC(c.dc);
+    HGDIOBJ old = SelectObject(src, mono);
+    SetTextColor(c.dc, RGB(255, 0, 0));
+    SetBkColor(c.dc, RGB(0, 255, 0));
+    EXPECT_TRUE(BitBlt(c.dc, 0, 0, 8, 1, src, 0, 0, SRCCOPY));
+    auto key = [](uint32_t v) { return v == 0xFF0000 ? 'R' : v == 0x00FF00 ? 'G' : '?'; };
+    EXPECT_EQ(c.Row(0, key), "GGGGRRRR");
+    SelectObject(src, old);
+    DeleteDC(src);
+    DeleteObject(mono);
+}
+
+TEST(BlitApi, OneBitDibsKeepTheirColourTable) {
+    Canvas c(8, 1);
+    SetTextColor(c.dc, RGB(255, 0, 0));
+    SetBkColor(c.dc, RGB(0, 255, 0));
+    Bytes info = InfoHeader(8, 1, 1);
+    Put32(info, 0x0000FF);
+    Put32(info, 0xFFFF00);
+    Bytes bits{0xF0, 0, 0, 0};
+    DibBlitSource src;
+    src.dib = ViewOf(info, bits);
+    EXPECT_TRUE(StretchBltDib(c.dc, 0, 0, 8, 1, src, 0, 0, 8, 1, SRCCOPY));
+    auto key = [](uint32_t v) { return v == 0x0000FF ? 'B' : v == 0xFFFF00 ? 'Y' : '?'; };
+    EXPECT_EQ(c.Row(0, key), "YYYYBBBB");
+}
+
+TEST(BlitApi, AlphaBlendFromA32BitSection) {
+    Canvas c(4, 1);
+    Canvas src(4, 1, 32);
+    ASSERT_NE(src.bits, nullptr);
+    const uint32_t px[4] = {0x00000000, 0x40201040, 0xFF123456, 0x99336699};
+    std::memcpy(src.bits, px, sizeof(px));
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    EXPECT_TRUE(AlphaBlend(c.dc, 0, 0, 4, 1, src.dc, 0, 0, 4, 1, bf));
+    EXPECT_EQ(c.At(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(c.At(1, 0), 0xDFCFFFu);
+    EXPECT_EQ(c.At(2, 0), 0x123456u);
+    EXPECT_EQ(c.At(3, 0), 0x99CCFFu);
+    // The source rectangle must lie inside the source.
+    EXPECT_FALSE(AlphaBlend(c.dc, 0, 0, 4, 1, src.dc, 1, 0, 4, 1, bf));
+}
+
+TEST(BlitApi, GradientFillThroughTheMapping) {
+    Canvas c(20, 4);
+    SetViewportOrgEx(c.dc, 2, 1, nullptr);
+    TRIVERTEX v[2] = {{0, 0, 0xFF00, 0, 0, 0}, {16, 2, 0, 0, 0xFF00, 0}};
+    GRADIENT_RECT r{0, 1};
+    EXPECT_TRUE(GradientFill(c.dc, v, 2, &r, 1, GRADIENT_FILL_RECT_H));
+    EXPECT_EQ(c.At(2, 1), 0xFF0000u);
+    EXPECT_EQ(c.At(3, 2), 0xEF000Fu);
+    EXPECT_EQ(c.At(17, 1), 0x0F00EFu);
+    EXPECT_EQ(c.At(18, 1), 0xFFFFFFu);
+    EXPECT_EQ(c.At(2, 3), 0xFFFFFFu);
+    GRADIENT_RECT bad{0, 7};
+    EXPECT_TRUE(GradientFill(c.dc, v, 2, &bad, 1, GRADIENT_FILL_RECT_H));  // skipped, not read
+}
+
+TEST(BlitApi, MaskBltChoosesTheOperationByMaskBit) {
+    Canvas c(8, 1);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HGDIOBJ old = SelectObject(c.dc, red);
+    const uint8_t bits[2] = {0xCC, 0};
+    HBITMAP mask = CreateBitmap(8, 1, 1, 1, bits);
+    // Foreground PATCOPY where the mask is 1, background BLACKNESS where 0.
+    EXPECT_TRUE(MaskBlt(c.dc, 0, 0, 8, 1, nullptr, 0, 0, mask, 0, 0, MAKEROP4(PATCOPY, BLACKNESS)));
+    auto key = [](uint32_t v) { return v == 0xFF0000 ? 'R' : v == 0 ? 'K' : '?'; };
+    EXPECT_EQ(c.Row(0, key), "RRKKRRKK");
+    SelectObject(c.dc, old);
+    DeleteObject(red);
+    DeleteObject(mask);
+}
+
+TEST(BlitApi, DibTransfersRoundTrip) {
+    Canvas c(4, 2);
+    HBITMAP b = CreateCompatibleBitmap(c.dc, 3, 2);
+    ASSERT_NE(b, nullptr);
+    Bytes info = InfoHeader(3, 2, 24);
+    Bytes bits = Row24({0x010203, 0x040506, 0x070809});
+    Bytes top = Row24({0x0A0B0C, 0x0D0E0F, 0x101112});
+    bits.insert(bits.end(), top.begin(), top.end());
+    auto *bi = reinterpret_cast<const BITMAPINFO *>(info.data());
+    EXPECT_EQ(SetDIBits(c.dc, b, 0, 2, bits.data(), bi, DIB_RGB_COLORS), 2);
+    Bytes back(bits.size(), 0xEE);
+    Bytes outInfo = InfoHeader(3, 2, 24);
+    EXPECT_EQ(GetDIBits(c.dc, b, 0, 2, back.data(), reinterpret_cast<BITMAPINFO *>(outInfo.data()),
+                        DIB_RGB_COLORS),
+              2);
+    EXPECT_EQ(back, bits);
+    HBITMAP made = CreateDIBitmap(c.dc, &bi->bmiHeader, CBM_INIT, bits.data(), bi, DIB_RGB_COLORS);
+    ASSERT_NE(made, nullptr);
+    HDC src = CreateCompatibleDC(c.dc);
+    HGDIOBJ old = SelectObject(src, made);
+    EXPECT_TRUE(BitBlt(c.dc, 0, 0, 3, 2, src, 0, 0, SRCCOPY));
+    EXPECT_EQ(c.At(0, 0), 0x0A0B0Cu);  // the DIB's top row
+    EXPECT_EQ(c.At(2, 1), 0x070809u);
+    SelectObject(src, old);
+    DeleteDC(src);
+    DeleteObject(made);
+    DeleteObject(b);
+}
+
+TEST(BlitApi, HostileDibHeadersDrawNothing) {
+    Canvas c(4, 1);
+    Bytes bits(64, 0);
+    const Bytes infos[] = {InfoHeader(0x7FFFFFFF, 0x7FFFFFFF, 32), InfoHeader(4, INT32_MIN, 24),
+                           InfoHeader(4, 1, 7), InfoHeader(-4, 1, 24)};
+    for (const Bytes &info : infos) {
+        EXPECT_EQ(StretchDIBits(c.dc, 0, 0, 4, 1, 0, 0, 4, 1, bits.data(),
+                                reinterpret_cast<const BITMAPINFO *>(info.data()), DIB_RGB_COLORS,
+                                SRCCOPY),
+                  0);
+        EXPECT_EQ(c.At(0, 0), 0xFFFFFFu);
+    }
+}
+
+}  // namespace
+}  // namespace zeph
