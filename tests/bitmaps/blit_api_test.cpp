@@ -314,6 +314,29 @@ TEST(BlitApi, DibTransfersRoundTrip) {
     DeleteObject(b);
 }
 
+TEST(BlitApi, DibPatternBrushesDecodeOnce) {
+    Bytes packed = InfoHeader(2, 2, 1);
+    Put32(packed, 0x0000FF);
+    Put32(packed, 0xFFFF00);
+    const Bytes rows{0x40, 0, 0, 0, 0x80, 0, 0, 0};  // bottom row 0 1, top row 1 0
+    packed.insert(packed.end(), rows.begin(), rows.end());
+    ASSERT_EQ(packed.size(), 56u);
+    BrushPattern p;
+    ASSERT_TRUE(DecodeDibPatternBrushAt(packed.data(), DIB_RGB_COLORS, &p));
+    EXPECT_EQ(p.width, 2);
+    EXPECT_FALSE(p.mono);  // a DIB's colours come from its table, even at 1 bit
+    EXPECT_EQ(p.rgb, (std::vector<uint32_t>{0xFFFF00, 0x0000FF, 0x0000FF, 0xFFFF00}));
+    Bytes indexed = InfoHeader(2, 1, 8, 0, 2);
+    Put16(indexed, 5);
+    Put16(indexed, 13);
+    const Bytes px{1, 0, 0, 0};
+    indexed.insert(indexed.end(), px.begin(), px.end());
+    ASSERT_TRUE(DecodeDibPatternBrush(MakeByteView(indexed.data(), indexed.size()), DIB_PAL_COLORS, &p));
+    EXPECT_TRUE(p.palIndices);
+    EXPECT_EQ(p.rgb, (std::vector<uint32_t>{13, 5}));
+    EXPECT_FALSE(DecodeDibPatternBrush(MakeByteView(indexed.data(), 40), DIB_PAL_COLORS, &p));
+}
+
 TEST(BlitApi, HostileDibHeadersDrawNothing) {
     Canvas c(4, 1);
     Bytes bits(64, 0);

@@ -57,5 +57,8 @@ BOOL PlgBltDib(HDC dc, const POINT points[3], const DibBlitSource &src, int xSrc
 // the metafile pattern-brush records).  DIB_PAL_COLORS patterns keep their
 // palette indices, resolved against the DC's palette when drawn.
 bool DecodeDibPatternBrush(ByteView packed, uint32_t usage, BrushPattern *out);
+// The same for a packed DIB given by pointer alone (CreateDIBPatternBrushPt):
+// its header says how long it is, as the platform trusts it.
+bool DecodeDibPatternBrushAt(const void *packed, uint32_t usage, BrushPattern *out);
 
 }  // namespace zeph

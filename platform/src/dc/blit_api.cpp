@@ -583,9 +583,8 @@ bool DecodeDibPatternBrush(ByteView packed, uint32_t usage, BrushPattern *out) {
     DibStatus st;
     if (usage == DIB_PAL_COLORS) {
         // Keep the indices: they select from the palette of the DC that draws.
-        std::vector<uint32_t> identity(65536);
-        for (uint32_t i = 0; i < identity.size(); ++i) identity[i] = i;
-        DibPalette pal{identity.data(), static_cast<uint32_t>(identity.size())};
+        DibPalette pal;
+        pal.keepIndices = true;
         st = DecodeDib(v.info, v.bits, usage, &pal, &d);
     } else {
         st = DecodeDib(v.info, v.bits, usage, nullptr, &d);
@@ -628,6 +627,16 @@ bool ViewOfInfo(const BITMAPINFO *info, const void *bits, UINT usage, DibView *o
 }
 
 }  // namespace
+
+bool zeph::DecodeDibPatternBrushAt(const void *packed, uint32_t usage, BrushPattern *out) {
+    DibView v;
+    if (!ViewOfInfo(static_cast<const BITMAPINFO *>(packed), nullptr, usage, &v)) return false;
+    DibFormat f;
+    if (ParseDibHeader(v.info, usage, &f) != DibStatus::kOk) return false;
+    uint64_t total = f.infoBytes + f.bitsBytes;
+    if (total > SIZE_MAX) return false;
+    return DecodeDibPatternBrush(MakeByteView(packed, static_cast<size_t>(total)), usage, out);
+}
 
 extern "C" {
 

@@ -201,6 +201,10 @@ std::vector<uint32_t> ReadDibColorTable(ByteView info, const DibFormat &f,
     std::vector<uint32_t> table(f.tableEntries, 0);
     LeCursor c(SubView(info, f.tableOffset, static_cast<uint64_t>(f.tableEntries) * f.entrySize));
     if (f.entrySize == 2) {
+        if (palette && palette->keepIndices) {
+            for (uint32_t i = 0; i < f.tableEntries && c.remaining() >= 2; ++i) table[i] = c.u16le();
+            return table;
+        }
         DibPalette pal = palette && palette->count ? *palette : DefaultDibPalette();
         // The index wraps at the shorter of the table and the palette, as the
         // reference platform draws it.

@@ -50,6 +50,9 @@ DibStatus ParseDibHeader(ByteView info, uint32_t usage, DibFormat *out);
 struct DibPalette {
     const uint32_t *colors = nullptr;
     uint32_t count = 0;
+    // Keep DIB_PAL_COLORS indices as they are (pixels then hold palette
+    // indices, for brushes resolved against the palette of the DC that draws).
+    bool keepIndices = false;
 };
 
 // The 20 colours of the platform's default palette.
