@@ -163,3 +163,32 @@ TEST(WidePen, AxisAlignedLinesCoverTheirWidthAroundTheCentre) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WidePen, GeometricDashesScaleWithTheWidth) {
+    struct Case {
+        DWORD style;
+        std::vector<DWORD> user;
+        const char *centreRow;  // x 0..39 of the row through the line
+    } cases[] = {
+        {PS_GEOMETRIC | PS_DASH, {}, "...############....############....######"},
+        {PS_GEOMETRIC | PS_DASHDOT, {}, "...############....####....############.."},
+        {PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, {8, 4}, ".....########....########....########...."},
+    };
+    for (const Case &c : cases) {
+        TestCanvas t(60, 12);
+        LOGBRUSH lb{BS_SOLID, RGB(0, 0, 0), 0};
+        HPEN pen = ExtCreatePen(c.style, 4, &lb, static_cast<DWORD>(c.user.size()),
+                                c.user.empty() ? nullptr : c.user.data());
+        ASSERT_NE(pen, nullptr);
+        SelectObject(t.dc, pen);
+        MoveToEx(t.dc, 5, 5, nullptr);
+        LineTo(t.dc, 58, 5);
+        EXPECT_EQ(t.Ascii(0, 5, 41, 1, kBlack), std::string(c.centreRow) + "\n") << c.style;
+        SelectObject(t.dc, GetStockObject(BLACK_PEN));
+        DeleteObject(pen);
+    }
+}
+
+}  // namespace

@@ -150,6 +150,10 @@ uint32_t DcResolveColor(DeviceContext &dc, COLORREF color);
 bool DcPenPaint(DeviceContext &dc, Paint *out);
 bool DcBrushPaint(DeviceContext &dc, const BrushObject &brush, Paint *out);
 bool DcSelectedBrushPaint(DeviceContext &dc, Paint *out);
+// Brush patterns from bitmaps and packed DIBs (null when unreadable).
+std::shared_ptr<BrushPattern> PatternFromBitmap(const BitmapObject &b);
+std::shared_ptr<BrushPattern> PatternFromPackedDib(const void *packed, UINT usage);
+
 // The 8x8 hatch of an HS_* style (one byte per row, bit 7 leftmost), or null.
 const uint8_t *HatchRows(ULONG_PTR hatch);
 // The selected pen's colour as 0x00RRGGBB (DC_PEN and palette colours resolved).

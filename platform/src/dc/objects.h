@@ -47,6 +47,7 @@ struct PenObject : GdiObject {
     UINT brushStyle = BS_SOLID;
     ULONG_PTR hatch = 0;
     std::vector<DWORD> userStyle;  // PS_USERSTYLE dash and gap lengths
+    std::shared_ptr<struct BrushPattern> pattern;  // geometric pens with a pattern brush
     bool dcPen = false;            // the DC_PEN stock object: colour comes from the DC
     DWORD Style() const { return style & PS_STYLE_MASK; }
     bool Geometric() const { return (style & PS_TYPE_MASK) == PS_GEOMETRIC; }

@@ -134,6 +134,16 @@ HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH *brush, DWORD 
     p->brushStyle = brush->lbStyle;
     p->hatch = brush->lbHatch;
     if (kind == PS_USERSTYLE) p->userStyle.assign(styles, styles + styleCount);
+    if (geometric && brush->lbStyle == BS_PATTERN) {
+        auto bmp = LookupAs<BitmapObject>(reinterpret_cast<HGDIOBJ>(brush->lbHatch), OBJ_BITMAP);
+        if (bmp) p->pattern = PatternFromBitmap(*bmp);
+    } else if (geometric && brush->lbStyle == BS_DIBPATTERNPT && brush->lbHatch) {
+        p->pattern = PatternFromPackedDib(reinterpret_cast<const void *>(brush->lbHatch), brush->lbColor);
+    }
+    // A pattern that cannot be read leaves a pen of the brush colour.
+    if ((brush->lbStyle == BS_PATTERN || brush->lbStyle == BS_DIBPATTERN ||
+         brush->lbStyle == BS_DIBPATTERNPT) && !p->pattern)
+        p->brushStyle = BS_SOLID;
     if (brush->lbStyle == BS_NULL) p->style = (style & ~PS_STYLE_MASK) | PS_NULL;
     return RegisterPen(p);
 }

@@ -1,4 +1,5 @@
 // Stroking and filling in device space with the DC's pen and brush.
+#include <algorithm>
 #include <cmath>
 
 #include "dc/dc.h"
@@ -44,6 +45,77 @@ bool CosmeticStyle(const PenObject &pen, std::vector<uint32_t> *user, LineStyle 
     return true;
 }
 
+// Dash and gap lengths of a geometric pen in device units: the standard
+// styles in multiples of the pen's width (a dot is a dash of length 0, so
+// only its caps show), user styles in logical units scaled like the width.
+void GeometricDashes(const PenObject &pen, double width, double scale, std::vector<double> *out) {
+    out->clear();
+    double w = width;
+    switch (pen.Style()) {
+    case PS_DASH: *out = {2 * w, 2 * w}; break;
+    case PS_DOT: *out = {0, 2 * w}; break;
+    case PS_DASHDOT: *out = {2 * w, 2 * w, 0, 2 * w}; break;
+    case PS_DASHDOTDOT: *out = {2 * w, 2 * w, 0, 2 * w, 0, 2 * w}; break;
+    case PS_USERSTYLE:
+        for (DWORD v : pen.userStyle) out->push_back(v * scale);
+        if (out->size() & 1) {
+            size_t n = out->size();
+            for (size_t i = 0; i < n; ++i) out->push_back((*out)[i]);
+        }
+        break;
+    default: break;
+    }
+    double total = 0;
+    for (double v : *out) total += v;
+    // A pattern with no length draws solid.
+    if (!(total > 0.01)) out->clear();
+}
+
+// Cuts a polyline into its dashes (each an open polyline; a dash of length 0
+// is a single point).  The pattern runs on across the segments.
+void SplitDashes(const DPoint *pts, size_t count, bool closed, const std::vector<double> &dashes,
+                 std::vector<std::vector<DPoint>> *out) {
+    size_t segs = closed ? count : count - 1;
+    size_t di = 0;
+    double left = dashes[0];  // length left in the current dash or gap
+    bool on = true;
+    std::vector<DPoint> cur;
+    cur.push_back(pts[0]);
+    uint64_t pieces = 0;
+    for (size_t i = 0; i < segs; ++i) {
+        DPoint a = pts[i], b = pts[(i + 1) % count];
+        double len = std::hypot(b.x - a.x, b.y - a.y), pos = 0;
+        while (true) {
+            // Zero-length entries end at once.
+            if (left <= 0) {
+                if (on) {
+                    DPoint p{a.x + (b.x - a.x) * (len > 0 ? pos / len : 0), a.y + (b.y - a.y) * (len > 0 ? pos / len : 0)};
+                    cur.push_back(p);
+                    out->push_back(cur);
+                    if (++pieces > PlatformLimits::kMaxPoints) return;
+                }
+                cur.clear();
+                on = !on;
+                di = (di + 1) % dashes.size();
+                left = dashes[di];
+                if (on) {
+                    DPoint p{a.x + (b.x - a.x) * (len > 0 ? pos / len : 0), a.y + (b.y - a.y) * (len > 0 ? pos / len : 0)};
+                    cur.push_back(p);
+                }
+                continue;
+            }
+            if (len - pos <= left) {
+                left -= len - pos;
+                if (on) cur.push_back(b);
+                break;
+            }
+            pos += left;
+            left = 0;
+        }
+    }
+    if (on && cur.size() > 1) out->push_back(cur);
+}
+
 }  // namespace
 
 double DcPenDeviceWidth(DeviceContext &dc) {
@@ -64,6 +136,7 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
     if (!DcPenPaint(dc, &pen)) return;
     const PenObject &po = *dc.s.pen;
     double width = DcPenDeviceWidth(dc);
+    if (po.extended && po.Geometric()) width = std::max(1.0, width);
     bool thin = (!po.Geometric() && po.extended) || RoundCoord(width) <= 1;
     if (thin) {
         LineStyle style;
@@ -86,11 +159,34 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
     }
     WidePen wp;
     wp.width = width;
-    wp.cap = po.extended && po.Geometric() ? (po.style & PS_ENDCAP_MASK) : PS_ENDCAP_ROUND;
-    wp.join = po.extended && po.Geometric() ? (po.style & PS_JOIN_MASK) : PS_JOIN_ROUND;
+    bool ext = po.extended && po.Geometric();
+    wp.cap = ext ? (po.style & PS_ENDCAP_MASK) : PS_ENDCAP_ROUND;
+    wp.join = ext ? (po.style & PS_JOIN_MASK) : PS_JOIN_ROUND;
     wp.miterLimit = dc.s.miterLimit;
+    // A geometric pen paints with its brush.
+    if (ext && po.brushStyle != BS_SOLID) {
+        BrushObject b;
+        b.style = po.brushStyle;
+        b.color = po.color;
+        b.hatch = po.hatch;
+        b.pattern = po.pattern;
+        if (po.brushStyle == BS_DIBPATTERNPT || po.brushStyle == BS_DIBPATTERN) b.style = BS_DIBPATTERN;
+        if (!DcBrushPaint(dc, b, &pen)) return;
+    }
+    IRect clipBounds = t.clip ? t.clip->bounds : IRect{};
     RegionSink sink;
-    StrokeWidePolyline(points, count, closed, wp, t.clip ? t.clip->bounds : IRect{}, &sink);
+    std::vector<double> dashes;
+    if (ext) GeometricDashes(po, width, DcPenDeviceWidth(dc) / std::max(1, po.width), &dashes);
+    if (dashes.empty()) {
+        StrokeWidePolyline(points, count, closed, wp, clipBounds, &sink);
+    } else {
+        std::vector<std::vector<DPoint>> pieces;
+        SplitDashes(points, count, closed, dashes, &pieces);
+        for (const auto &piece : pieces) {
+            StrokeWidePolyline(piece.data(), piece.size(), false, wp, clipBounds, &sink);
+            if (sink.Overflowed()) return;
+        }
+    }
     if (sink.Overflowed()) return;
     Region area = sink.Finish();
     FillRegionArea(t, area, pen);

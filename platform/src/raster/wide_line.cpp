@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "raster/ellipse.h"
 #include "util/limits.h"
 
 namespace zeph {
@@ -60,15 +61,29 @@ struct Pieces {
                 far2 = std::max(far2, (x - c.x) * (x - c.x) + (y - c.y) * (y - c.y));
         return far2 < (r - 1) * (r - 1) && r > 1;
     }
-    void Disc(DevPoint c, double r, std::vector<IPoint> *scratch) {
+    // Round caps and joins are the platform's ellipse of a pen-wide box
+    // around the point (rounded to a pixel), as the reference draws them.
+    void Disc(DevPoint c, double r, std::vector<IPoint> *) {
         if (full) return;
         if (DiscCoversClip(c, r)) {
             for (int32_t y = clip.top; y < clip.bottom; ++y) sink->Span(y, clip.left, clip.right);
             full = true;
             return;
         }
-        CirclePolygon(c, r, scratch);
-        Polygon(*scratch);
+        const double lim = PlatformLimits::kMaxCoordinate;
+        int64_t w = static_cast<int64_t>(std::floor(2 * r + 0.5));
+        if (w < 1) w = 1;
+        double cx = std::floor(c.x + 0.5), cy = std::floor(c.y + 0.5);
+        if (!(std::fabs(cx) < lim && std::fabs(cy) < lim) || w > 2 * lim) return;
+        int64_t left = static_cast<int64_t>(cx) - w / 2, top = static_cast<int64_t>(cy) - w / 2;
+        IRect box{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(left + w),
+                  static_cast<int32_t>(top + w)};
+        if (!clip.Empty() && IntersectRects(box, clip).Empty()) return;
+        EllipseRows rows;
+        int32_t rowMin = clip.Empty() ? box.top : std::max(box.top, clip.top);
+        int32_t rowMax = clip.Empty() ? box.bottom : std::min(box.bottom, clip.bottom);
+        EllipseRowsOf(box, rowMin, rowMax, &rows);
+        RowsSpans(rows, sink);
     }
 };
 
@@ -100,8 +115,16 @@ void StrokeWide(const DevPoint *in, size_t count, bool closed, const WidePen &pe
     Pieces pieces{clip, sink};
     std::vector<IPoint> poly;
     if (pts.size() == 1) {
-        // A single point with round caps draws a dot; other caps draw nothing.
-        if (pen.cap == 0) pieces.Disc(pts[0], hw, &poly);
+        // A single point (a dot of a dotted pen) draws its caps: a round
+        // dot, a square one, or nothing for flat caps.
+        if (pen.cap == 0) {
+            pieces.Disc(pts[0], hw, &poly);
+        } else if (pen.cap == 0x100) {
+            DevPoint c = pts[0];
+            poly = {ToSub(c.x - hw, c.y - hw), ToSub(c.x + hw, c.y - hw), ToSub(c.x + hw, c.y + hw),
+                    ToSub(c.x - hw, c.y + hw)};
+            pieces.Polygon(poly);
+        }
         return;
     }
     if (pts.size() < 2) return;
