@@ -120,15 +120,17 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
         p.scaleAlong = widthScale;
         p.scaleAcross = heightScale;
     }
+    // The height and width on the device are the logical ones scaled and
+    // cut to whole pixels (not rounded: 48 units at 0.64 make a 30-pixel em).
+    auto scaled = [](LONG v, double scale) {
+        double d = std::fabs(double(v)) * scale;
+        return std::max(1, ClampScaled(std::floor(std::min(d, 1e9) + 1e-4)));
+    };
     if (lf.lfHeight != 0) {
-        double h = std::fabs(double(lf.lfHeight)) * heightScale;
-        int32_t hd = std::max(1, ClampScaled(std::min(h, 1e9)));
+        int32_t hd = scaled(lf.lfHeight, heightScale);
         spec.height = lf.lfHeight < 0 ? -hd : hd;
     }
-    if (lf.lfWidth != 0) {
-        double w = std::fabs(double(lf.lfWidth)) * widthScale;
-        spec.width = std::max(1, ClampScaled(std::min(w, 1e9)));
-    }
+    if (lf.lfWidth != 0) spec.width = scaled(lf.lfWidth, widthScale);
     auto near = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
     if (near(u11, 1) && near(u12, 0) && near(u21, 0) && near(u22, 1)) {
         spec.m11 = 1; spec.m12 = 0; spec.m21 = 0; spec.m22 = 1;
@@ -384,8 +386,7 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
     if (surface) {
         // Turned text gets no background cells (the reference platform
         // draws none; the opaque rectangle of ETO_OPAQUE still is filled).
-        bool turned = !(std::fabs(pf.bx - 1) < 1e-9 && std::fabs(pf.by) < 1e-9 &&
-                        std::fabs(pf.dx) < 1e-9 && std::fabs(pf.dy - 1) < 1e-9);
+        bool turned = !(pf.bx > 0 && std::fabs(pf.by) < 1e-9 && std::fabs(pf.dx) < 1e-9 && pf.dy > 0);
         if (dc.s.bkMode == OPAQUE && !turned) {
             // The cells behind the text, from the ascent to the descent.
             Paint bk = SolidPaint(*surface, DcResolveColor(dc, dc.s.bkColor), R2_COPYPEN);
