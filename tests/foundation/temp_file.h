@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,12 @@ struct TempFile {
     std::string path;
 
     explicit TempFile(const std::vector<uint8_t> &bytes) {
-        char name[] = "/tmp/zephwmf-test-XXXXXX";
-        int fd = mkstemp(name);
+        std::string pattern = (std::filesystem::temp_directory_path() / "zephwmf-test-XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        int fd = mkstemp(name.data());
         if (fd >= 0) close(fd);
-        path = name;
+        path = name.data();
         int32_t h = HostFileOpen(path.c_str(), HOST_O_BINARY | HOST_O_RDWR | HOST_O_CREAT | HOST_O_TRUNC,
                                  HOST_S_IWRITE);
         if (h >= 0) {
