@@ -152,7 +152,7 @@ inline std::vector<GoldenCase> GoldenCases() {
     cases.push_back({"arcs", 64, 64,
                      Placeable(64, 64, Metafile({Pen(PS_SOLID, 1, kBlack), Sel(0), Brush(BS_SOLID, kGreen), Sel(1),
                                                  Record(0x081A, {2, 30, 30, 2, 30, 30, 2, 2}),
-                                                 Record(0x0830, {34, 62, 62, 34, 30, 62, 2, 34}),
+                                                 Record(0x0830, {48, 34, 48, 62, 62, 62, 34, 34}),
                                                  Record(0x0817, {62, 34, 34, 62, 62, 30, 34, 2})})),
                      0.0, ""});
     cases.push_back({"stretchdib", 64, 64,
