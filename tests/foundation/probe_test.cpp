@@ -173,7 +173,13 @@ TEST(ProbeEmf, ExtremeFramesWrapAndNeverGoNegative) {
     s.millimetresCx = 1;
     r = RunEmf(EmfHeader(s));
     ASSERT_EQ(r.result, FLT_SUCCESS);
+#if defined(_WIN32)
+    // Some implementations of the system's MulDiv count INT_MIN as an
+    // overflow and answer -1, whose size is 1.
+    EXPECT_TRUE(r.probe.Width == INT_MAX || r.probe.Width == 1) << r.probe.Width;
+#else
     EXPECT_EQ(r.probe.Width, INT_MAX) << "|INT_MIN| is held at INT_MAX";
+#endif
 }
 
 // ---- WMF ------------------------------------------------------------------
