@@ -186,3 +186,22 @@ TEST(CurvesApi, PolyDrawRejectsABrokenSequenceAndClosesFigures) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExtCreatePenForMetafiles, CosmeticPensNeedWidthOneExceptTheNullPen) {
+    LOGBRUSH lb{BS_SOLID, RGB(255, 0, 0), 0};
+    HPEN wide = ExtCreatePen(PS_COSMETIC | PS_SOLID, 0, &lb, 0, nullptr);
+    EXPECT_EQ(wide, nullptr);
+    HPEN none = ExtCreatePen(PS_COSMETIC | PS_NULL, 0, &lb, 0, nullptr);
+    ASSERT_NE(none, nullptr);
+    Canvas c(20, 20);
+    SelectObject(c.dc, none);
+    SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+    Rectangle(c.dc, 2, 2, 18, 18);
+    EXPECT_EQ(c.CountBlack(), 0);
+    SelectObject(c.dc, GetStockObject(BLACK_PEN));
+    DeleteObject(none);
+}
+
+}  // namespace

@@ -115,8 +115,9 @@ HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH *brush, DWORD 
         return nullptr;
     }
     if (!geometric) {
-        // Cosmetic pens are one pixel wide and solid-coloured.
-        if (width != 1 || brush->lbStyle != BS_SOLID) return nullptr;
+        // Cosmetic pens are one pixel wide and solid-coloured; a null pen of
+        // any width is made all the same (metafiles record it with width 0).
+        if ((width != 1 && kind != PS_NULL) || brush->lbStyle != BS_SOLID) return nullptr;
         if (kind == PS_INSIDEFRAME) return nullptr;
     } else {
         if (kind == PS_ALTERNATE) return nullptr;
