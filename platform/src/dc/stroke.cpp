@@ -45,17 +45,20 @@ bool CosmeticStyle(const PenObject &pen, std::vector<uint32_t> *user, LineStyle 
     return true;
 }
 
-// Dash and gap lengths of a geometric pen in device units: the standard
-// styles in multiples of the pen's width (a dot is a dash of length 0, so
-// only its caps show), user styles in logical units scaled like the width.
+// Dash and gap lengths of a geometric pen in device units.  The standard
+// styles are lengths seen on the device, in multiples of the pen's width;
+// round and square caps reach half a width past each end of a dash, so the
+// dash itself is a width shorter and the gap a width longer (a dot of a
+// round-capped pen is a dash of length 0: only its caps show).  User styles
+// are logical units scaled like the width.
 void GeometricDashes(const PenObject &pen, double width, double scale, std::vector<double> *out) {
     out->clear();
     double w = width;
     switch (pen.Style()) {
-    case PS_DASH: *out = {2 * w, 2 * w}; break;
-    case PS_DOT: *out = {0, 2 * w}; break;
-    case PS_DASHDOT: *out = {2 * w, 2 * w, 0, 2 * w}; break;
-    case PS_DASHDOTDOT: *out = {2 * w, 2 * w, 0, 2 * w, 0, 2 * w}; break;
+    case PS_DASH: *out = {3 * w, w}; break;
+    case PS_DOT: *out = {w, w}; break;
+    case PS_DASHDOT: *out = {3 * w, w, w, w}; break;
+    case PS_DASHDOTDOT: *out = {3 * w, w, w, w, w, w}; break;
     case PS_USERSTYLE:
         for (DWORD v : pen.userStyle) out->push_back(v * scale);
         if (out->size() & 1) {
@@ -64,6 +67,9 @@ void GeometricDashes(const PenObject &pen, double width, double scale, std::vect
         }
         break;
     default: break;
+    }
+    if (pen.Style() != PS_USERSTYLE && (pen.style & PS_ENDCAP_MASK) != PS_ENDCAP_FLAT) {
+        for (size_t i = 0; i < out->size(); ++i) (*out)[i] += (i & 1) ? w : -w;
     }
     double total = 0;
     for (double v : *out) total += v;
