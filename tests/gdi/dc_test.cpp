@@ -319,3 +319,44 @@ TEST(Bitmaps, HostileSizesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Pens, ExtCreatePenValidation) {
+    LOGBRUSH solid{BS_SOLID, RGB(0, 0, 0), 0};
+    struct Case {
+        DWORD style, width;
+        bool ok;
+    } cases[] = {
+        {PS_COSMETIC | PS_NULL, 0, true},      // metafiles write null pens of width 0
+        {PS_COSMETIC | PS_SOLID, 0, true},
+        {PS_COSMETIC | PS_SOLID, 1, true},
+        {PS_COSMETIC | PS_SOLID, 3, false},    // cosmetic pens are one pixel wide
+        {PS_COSMETIC | PS_ALTERNATE, 1, true},
+        {PS_GEOMETRIC | PS_ALTERNATE, 4, false},
+        {PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT | PS_JOIN_MITER, 4, true},
+        {PS_GEOMETRIC | 0x300, 4, false},      // no such end cap
+        {PS_GEOMETRIC | PS_USERSTYLE, 4, false},  // user style without entries
+    };
+    for (const Case &c : cases) {
+        HPEN p = ExtCreatePen(c.style, c.width, &solid, 0, nullptr);
+        EXPECT_EQ(p != nullptr, c.ok) << std::hex << c.style << " " << c.width;
+        if (p) {
+            EXPECT_EQ(GetObjectType(p), static_cast<DWORD>(OBJ_EXTPEN));
+            DeleteObject(p);
+        }
+    }
+    DWORD dashes[2] = {8, 4};
+    HPEN user = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 4, &solid, 2, dashes);
+    ASSERT_NE(user, nullptr);
+    struct {
+        EXTLOGPEN e;
+        DWORD more[4];
+    } out{};
+    EXPECT_GT(GetObjectW(user, sizeof(out), &out), 0);
+    EXPECT_EQ(out.e.elpNumEntries, 2u);
+    EXPECT_EQ(out.e.elpStyleEntry[0], 8u);
+    DeleteObject(user);
+}
+
+}  // namespace

@@ -114,10 +114,13 @@ HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH *brush, DWORD 
     } else if (styleCount != 0 || styles) {
         return nullptr;
     }
-    if (!geometric) {
-        // Cosmetic pens are one pixel wide and solid-coloured; a null pen of
-        // any width is made all the same (metafiles record it with width 0).
-        if ((width != 1 && kind != PS_NULL) || brush->lbStyle != BS_SOLID) return nullptr;
+    if (kind == PS_NULL) {
+        // A null pen draws nothing whatever its width or brush (metafiles
+        // write cosmetic null pens of width 0).
+    } else if (!geometric) {
+        // Cosmetic pens are one pixel wide and solid-coloured; a width of 0
+        // is taken as 1.
+        if (width > 1 || brush->lbStyle != BS_SOLID) return nullptr;
         if (kind == PS_INSIDEFRAME) return nullptr;
     } else {
         if (kind == PS_ALTERNATE) return nullptr;
