@@ -329,7 +329,7 @@ TEST(Pens, ExtCreatePenValidation) {
         bool ok;
     } cases[] = {
         {PS_COSMETIC | PS_NULL, 0, true},      // metafiles write null pens of width 0
-        {PS_COSMETIC | PS_SOLID, 0, true},
+        {PS_COSMETIC | PS_SOLID, 0, false},
         {PS_COSMETIC | PS_SOLID, 1, true},
         {PS_COSMETIC | PS_SOLID, 3, false},    // cosmetic pens are one pixel wide
         {PS_COSMETIC | PS_ALTERNATE, 1, true},

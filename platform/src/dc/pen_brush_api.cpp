@@ -118,9 +118,8 @@ HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH *brush, DWORD 
         // A null pen draws nothing whatever its width or brush (metafiles
         // write cosmetic null pens of width 0).
     } else if (!geometric) {
-        // Cosmetic pens are one pixel wide and solid-coloured; a width of 0
-        // is taken as 1.
-        if (width > 1 || brush->lbStyle != BS_SOLID) return nullptr;
+        // Cosmetic pens are one pixel wide and solid-coloured.
+        if (width != 1 || brush->lbStyle != BS_SOLID) return nullptr;
         if (kind == PS_INSIDEFRAME) return nullptr;
     } else {
         if (kind == PS_ALTERNATE) return nullptr;
