@@ -162,6 +162,7 @@ bool RunBlit(DeviceContext &dc, const StretchAxis &ax, const StretchAxis &ay, co
                        (maskBlt && Rop3UsesSource(bp.backRop));
     const bool usesP = bp.mode == BlitMode::kRop &&
                        (Rop3UsesPattern(bp.rop) || (maskBlt && Rop3UsesPattern(bp.backRop)));
+    const bool usesD = bp.mode != BlitMode::kRop || Rop3UsesDest(bp.rop) || maskBlt;
     if (usesS && !src) return false;
     Paint paint;
     // A null brush gives no pattern: operations that need one draw nothing.
@@ -196,7 +197,7 @@ bool RunBlit(DeviceContext &dc, const StretchAxis &ax, const StretchAxis &ay, co
         srow.assign(n, 0);
         smask.assign(n, 1);
         prow.assign(n, 0);
-        drow.resize(n);
+        drow.assign(n, 0);
         out.resize(n);
         for (int32_t y = c.top; y < c.bottom; ++y) {
             const int32_t dy = y - ay.dstStart;
@@ -204,7 +205,8 @@ bool RunBlit(DeviceContext &dc, const StretchAxis &ax, const StretchAxis &ay, co
                 int mode = bp.mode == BlitMode::kRop ? bp.stretchMode : kStretchColorOnColor;
                 SampleStretchRow(img, sx, mx, sy, my, mode, dy, i0, i1, srow.data(), smask.data());
             }
-            ReadRgbRow(s, y, c.left, n, drow.data());
+            // Operations that do not read the destination need not fetch it.
+            if (usesD) ReadRgbRow(s, y, c.left, n, drow.data());
             switch (bp.mode) {
             case BlitMode::kRop: {
                 if (usesP) PatternRow(s, paint, y, c.left, n, prow.data());

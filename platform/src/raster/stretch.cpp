@@ -131,6 +131,30 @@ void SampleStretchRow(const SourceImage &src, const StretchAxis &ax, const AxisM
     }
     const int32_t ylo = my.Lo(dy), yhi = my.Hi(dy);
     const bool combine = mode == kStretchBlackOnWhite || mode == kStretchWhiteOnBlack;
+    if (!combine || ylo == yhi) {
+        // One source row: pick along it (the common, enlarging or 1:1 case).
+        const bool rowIn = ylo >= 0 && ylo < src.height;
+        const uint32_t *row = rowIn ? src.pixels + static_cast<size_t>(ylo) * src.pitch : nullptr;
+        const uint8_t *cov = rowIn && src.coverage ? src.coverage + static_cast<size_t>(ylo) * src.pitch : nullptr;
+        bool simple = !combine;
+        if (!simple) {
+            simple = true;
+            for (int32_t i = dx0; i < dx1 && simple; ++i) simple = mx.Lo(i) == mx.Hi(i);
+        }
+        if (simple) {
+            for (int32_t i = dx0; i < dx1; ++i) {
+                size_t k = static_cast<size_t>(i - dx0);
+                int32_t x = mx.Hi(i);
+                if (rowIn && x >= 0 && x < src.width && (!cov || cov[x])) {
+                    out[k] = row[x];
+                    mask[k] = 1;
+                } else {
+                    mask[k] = 0;
+                }
+            }
+            return;
+        }
+    }
     for (int32_t i = dx0; i < dx1; ++i) {
         size_t k = static_cast<size_t>(i - dx0);
         const int32_t xlo = mx.Lo(i), xhi = mx.Hi(i);
