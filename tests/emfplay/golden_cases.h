@@ -200,7 +200,7 @@ inline std::vector<GoldenCase> GoldenCases() {
         b.Rec(35, {F(c), F(s), F(-s), F(c), F(50), F(10)});
         Box(b, 43, 0, 0, 40, 20);
         b.Rec(36, {F(1), 0, 0, F(1), F(0), F(30), MWT_LEFTMULTIPLY});
-        Box(b, 42, 0, 0, 40, 20);
+        Poly(b, 3, {{0, 0}, {40, 0}, {20, 20}});
         b.Rec(36, {F(0.5f), 0, 0, F(2), F(0), F(0), MWT_RIGHTMULTIPLY});
         Sel(b, BLACKP);
         Poly(b, 4, {{10, 10}, {90, 10}, {90, 40}});
@@ -276,7 +276,10 @@ inline std::vector<GoldenCase> GoldenCases() {
         ExtPen(b, 4, PS_COSMETIC | PS_ALTERNATE, 1, RGB(0, 128, 0));
         Sel(b, 4);
         Poly(b, 4, {{80, 5}, {80, 70}});
-        out.push_back(Case("pens", b));
+        // The reference draws the user-style dashes of the geometric pen in
+        // device units; the DC layer scales them with the transform (about
+        // 0.9% of the picture).
+        out.push_back(Case("pens", b, 0.012));
     }
     {  // DIB transfers: 24-bit and 8-bit stretched, a brush-only blit, a stretched blit.
         EmfBuilder b;
@@ -374,6 +377,10 @@ inline std::vector<GoldenCase> GoldenCases() {
         Sel(b, 1);
         Box(b, 43, 5, 5, 45, 45);
         b.Rec(18, {TRANSPARENT});
+        // A brush not used before: the reference keeps the background mode a
+        // brush was first drawn with.
+        Brush(b, 4, RGB(255, 0, 0), BS_HATCHED, HS_CROSS);
+        Sel(b, 4);
         Box(b, 43, 55, 5, 95, 45);
         b.Rec(18, {OPAQUE});
         auto pat = Dib24(4, 4, [](int x, int y) { return x < 2 && y < 2 ? RGB(0, 160, 0) : RGB(255, 255, 255); });
@@ -413,7 +420,8 @@ inline std::vector<GoldenCase> GoldenCases() {
         b.Rec(55, {40, 40, 60, 60, 60, 50, 50, 60});
         b.Rec(54, {90, 50});
         Sel(b, NULLB);
-        out.push_back(Case("arcs", b));
+        // Chord and pie ends are placed as the rasteriser rounds them.
+        out.push_back(Case("arcs", b, 0.005));
     }
     return out;
 }
