@@ -8,8 +8,9 @@
 namespace zeph {
 
 struct PlatformLimits {
-    // Largest bitmap (DIB, DIB section, pattern) in pixels: 256 MiB as 32-bit pixels.
-    static constexpr uint64_t kMaxBitmapPixels = uint64_t{1} << 26;
+    // Largest bitmap (DIB, DIB section, pattern) in pixels: 512 MiB as 32-bit
+    // pixels.  Office pictures of 10800 x 7800 pixels at 96 dpi are real.
+    static constexpr uint64_t kMaxBitmapPixels = uint64_t{1} << 27;
     // Largest width or height of a bitmap.
     static constexpr int32_t kMaxBitmapDimension = 1 << 20;
     // Most vertices and mesh elements in one gradient fill.
