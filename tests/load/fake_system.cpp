@@ -149,6 +149,7 @@ int32_t FLT_CALL HostBitmapAllocate(HostBitmap *bitmap, int32_t mode) {
     g_fake->OrderAtAllocate = bitmap->Order;
     if (g_fake->AllocateResult != 1) return g_fake->AllocateResult;
     int64_t bytes = static_cast<int64_t>(bitmap->BytesPerLine) * (bitmap->Height > 0 ? bitmap->Height : 0);
+    if (bitmap->Width < 0 || bytes > (int64_t{1} << 26)) return -1;  // the kernel's budget, smaller
     g_fake->Storage[bitmap].pixels.assign(static_cast<size_t>(bytes), 0);
     return 1;
 }
