@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,75 @@ TEST(BlitApi, HostileDibHeadersDrawNothing) {
                   0);
         EXPECT_EQ(c.At(0, 0), 0xFFFFFFu);
     }
+}
+
+// Seeded random blits with hostile geometry (huge, negative and INT32 edge
+// extents, sources far outside the picture, every stretch mode, random
+// operations and clips) finish quickly and touch nothing outside the canvas
+// (the sanitizer build checks that).
+TEST(BlitApi, RandomHostileGeometryStaysInBounds) {
+    std::mt19937 rng(11);
+    Canvas c(23, 17);
+    Canvas src(9, 7, 32);
+    HBRUSH brush = CreateHatchBrush(HS_DIAGCROSS, RGB(10, 20, 30));
+    SelectObject(c.dc, brush);
+    Bytes info = InfoHeader(5, 3, 24);
+    Bytes bits = Row24(Levels(5));
+    for (int i = 0; i < 2; ++i) {
+        Bytes r = Row24(Levels(5));
+        bits.insert(bits.end(), r.begin(), r.end());
+    }
+    auto coord = [&]() -> int {
+        switch (rng() % 8) {
+        case 0: return INT32_MIN;
+        case 1: return INT32_MAX;
+        case 2: return static_cast<int>(rng());
+        case 3: return -static_cast<int>(rng() % 100000);
+        default: return static_cast<int>(rng() % 60) - 30;
+        }
+    };
+    for (int i = 0; i < 4000; ++i) {
+        SetStretchBltMode(c.dc, 1 + static_cast<int>(rng() % 4));
+        DWORD rop = (rng() % 256) << 16;
+        if (rng() % 3 == 0) {
+            auto d = LookupDc(c.dc);
+            Region clip = RectRegion(IRect{static_cast<int32_t>(rng() % 20), static_cast<int32_t>(rng() % 15),
+                                           static_cast<int32_t>(rng() % 30), static_cast<int32_t>(rng() % 20)});
+            DcSetClip(*d, rng() % 2 ? &clip : nullptr);
+        }
+        switch (rng() % 5) {
+        case 0:
+            StretchDibView(c.dc, coord(), coord(), coord(), coord(), coord(), coord(), coord(), coord(),
+                           ViewOf(info, bits), rop);
+            break;
+        case 1:
+            PatBlt(c.dc, coord(), coord(), coord(), coord(), rop);
+            break;
+        case 2:
+            StretchBlt(c.dc, coord(), coord(), coord(), coord(), src.dc, coord(), coord(), coord(), coord(), rop);
+            break;
+        case 3: {
+            BLENDFUNCTION bf{AC_SRC_OVER, 0, static_cast<BYTE>(rng()), AC_SRC_ALPHA};
+            AlphaBlend(c.dc, coord(), coord(), coord(), coord(), src.dc, 0, 0, 9, 7, bf);
+            break;
+        }
+        case 4: {
+            TRIVERTEX v[3] = {{coord(), coord(), 0xFF00, 0, 0, 0}, {coord(), coord(), 0, 0xFF00, 0, 0},
+                              {coord(), coord(), 0, 0, 0xFF00, 0}};
+            GRADIENT_TRIANGLE t{0, 1, 2};
+            GRADIENT_RECT r{0, 1};
+            if (rng() % 2) GradientFill(c.dc, v, 3, &t, 1, GRADIENT_FILL_TRIANGLE);
+            else GradientFill(c.dc, v, 3, &r, 1, rng() % 2);
+            break;
+        }
+        }
+    }
+    int changed = 0;
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) changed += c.At(x, y) != 0xFFFFFF;
+    EXPECT_GT(changed, 0);  // the generator draws, not only refuses
+    SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(brush);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // hostile headers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "raster/dib_decode.h"
@@ -288,6 +290,58 @@ TEST(DibDecode, LayoutOfThePackedForm) {
         EXPECT_EQ(f.infoBytes, c.infoBytes);
         EXPECT_EQ(f.bitsBytes, c.bitsBytes);
     }
+}
+
+}  // namespace
+}  // namespace zeph
+
+namespace zeph {
+namespace {
+
+// Seeded random headers near the valid ranges with random pixel bytes: every
+// decode either refuses cleanly or gives width x height pixels, and never
+// reads outside the views (the sanitizer build checks that).
+TEST(DibDecode, RandomHeadersAndStreamsStayInBounds) {
+    std::mt19937 rng(7);
+    const uint16_t depths[] = {0, 1, 2, 4, 7, 8, 16, 24, 32, 33};
+    const uint32_t compressions[] = {0, 1, 2, 3, 6, 4, 9};
+    const uint32_t sizes[] = {12, 40, 52, 56, 108, 124, 39, 200};
+    int decoded = 0;
+    for (int iter = 0; iter < 3000; ++iter) {
+        Bytes info;
+        uint32_t size = sizes[rng() % 8];
+        if (size == 12) {
+            Put32(info, 12);
+            Put16(info, rng() % 40);
+            Put16(info, rng() % 40);
+            Put16(info, 1);
+            Put16(info, depths[rng() % 10]);
+        } else {
+            int32_t w = static_cast<int32_t>(rng() % 40) - 2;
+            int32_t h = static_cast<int32_t>(rng() % 80) - 40;
+            if (rng() % 50 == 0) h = INT32_MIN;
+            info = InfoHeader(w, h, depths[rng() % 10], compressions[rng() % 7], rng() % 300,
+                              rng() % 2 ? rng() % 400 : 0);
+            info[0] = static_cast<uint8_t>(size);
+            info.resize(std::max<size_t>(info.size(), size) + rng() % 1100, 0);
+            for (size_t i = 40; i < info.size(); ++i) info[i] = static_cast<uint8_t>(rng());
+        }
+        if (rng() % 4 == 0) info.resize(rng() % (info.size() + 1));
+        Bytes bits(rng() % 3000);
+        for (uint8_t &b : bits) b = static_cast<uint8_t>(rng() % 4 == 0 ? 0 : rng());
+        // Copies of exactly the right length, so an overrun shows up under the sanitizer.
+        std::vector<uint8_t> infoCopy(info), bitsCopy(bits);
+        DecodedDib d;
+        uint32_t usage = rng() % 3;
+        DibStatus st = DecodeDib(View(infoCopy), View(bitsCopy), usage, nullptr, &d);
+        if (st == DibStatus::kOk) {
+            ++decoded;
+            ASSERT_EQ(d.pixels.size(), static_cast<size_t>(d.width) * d.height);
+        }
+        Bytes packed = Cat(info, bits);
+        DecodePackedDib(View(packed), usage, nullptr, &d);
+    }
+    EXPECT_GT(decoded, 100);  // the generator reaches the decoders, not only the header checks
 }
 
 }  // namespace

@@ -55,6 +55,8 @@ void GradientFillTriangle(const GradientVertex &a, const GradientVertex &b,
     const int64_t e2x = int64_t{c.x} - ax, e2y = int64_t{c.y} - ay;
     const int64_t area = e1x * e2y - e1y * e2x;
     if (area == 0) return;
+    // Below 2^40 the weights times a 16-bit colour difference stay inside 64 bits.
+    const bool exact = (area < 0 ? -area : area) < (int64_t{1} << 40);
     const GradientVertex *v[3] = {&a, &b, &c};
     int32_t top = std::max(std::min({a.y, b.y, c.y}), bounds.top);
     int32_t bottom = std::min(std::max({a.y, b.y, c.y}), bounds.bottom);
@@ -84,8 +86,14 @@ void GradientFillTriangle(const GradientVertex &a, const GradientVertex &b,
             // Barycentric weights of b and c, over the doubled area.
             int64_t wb = px * e2y - py * e2x;
             int64_t wc = e1x * py - e1y * px;
-            auto lerp = [&](uint16_t ca, uint16_t cb, uint16_t cc) {
-                return ca + ((int64_t{cb} - ca) * wb + (int64_t{cc} - ca) * wc) / area;
+            auto lerp = [&](uint16_t ca, uint16_t cb, uint16_t cc) -> int64_t {
+                if (exact)
+                    return ca + ((int64_t{cb} - ca) * wb + (int64_t{cc} - ca) * wc) / area;
+                // Weights of huge triangles would overflow the products above.
+                double v = (static_cast<double>(int64_t{cb} - ca) * static_cast<double>(wb) +
+                            static_cast<double>(int64_t{cc} - ca) * static_cast<double>(wc)) /
+                           static_cast<double>(area);
+                return ca + static_cast<int64_t>(std::clamp(v, -65536.0, 65536.0));
             };
             row[x - xl] = Pack(lerp(a.red, b.red, c.red), lerp(a.green, b.green, c.green),
                                lerp(a.blue, b.blue, c.blue));

@@ -2,6 +2,9 @@
 #include "raster/stretch.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "util/limits.h"
 
 namespace zeph {
 
@@ -10,6 +13,11 @@ bool NormaliseStretchAxis(int32_t dst, int32_t dstExtent, int32_t src, int32_t s
     if (dstExtent == 0 || srcExtent == 0) return false;
     // INT32_MIN has no positive twin; such an extent draws nothing anyway.
     if (dstExtent == INT32_MIN || srcExtent == INT32_MIN) return false;
+    // Extents past the coordinate space are bogus; refusing them keeps every
+    // product of the mappings below well inside 64 bits.
+    if (std::abs(int64_t{dstExtent}) > PlatformLimits::kMaxCoordinate ||
+        std::abs(int64_t{srcExtent}) > PlatformLimits::kMaxCoordinate)
+        return false;
     int64_t d0 = dst, dn = dstExtent, s0 = src, sn = srcExtent;
     bool dMirror = dn < 0, sMirror = sn < 0;
     if (dMirror) d0 = d0 + dn + 1, dn = -dn;
@@ -89,7 +97,9 @@ inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {  // f in 0..65536
 // Bilinear position of destination index i (lowest coordinate first) on an axis.
 inline void HalftonePos(const StretchAxis &a, int32_t i, int32_t *p0, int32_t *p1, uint32_t *f) {
     int64_t j = a.mirror ? a.dstCount - 1 - i : i;
-    int64_t pos = j * a.srcCount * 65536 / a.dstCount;
+    // j * src / dst in 16.16, split so that no product leaves 64 bits.
+    int64_t num = j * a.srcCount;
+    int64_t pos = (num / a.dstCount) * 65536 + ((num % a.dstCount) * 65536) / a.dstCount;
     int64_t whole = pos >> 16;
     *f = static_cast<uint32_t>(pos & 0xFFFF);
     int64_t next = std::min<int64_t>(whole + 1, a.srcCount - 1);

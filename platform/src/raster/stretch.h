@@ -25,7 +25,8 @@ struct StretchAxis {
     bool mirror = false;   // destination runs backwards over the source
 };
 
-// False when an extent is 0 (nothing is drawn) or the span overflows 32 bits.
+// False when an extent is 0 (nothing is drawn), an extent is larger than the
+// platform's coordinate space, or the span overflows 32 bits.
 bool NormaliseStretchAxis(int32_t dst, int32_t dstExtent, int32_t src, int32_t srcExtent,
                           StretchAxis *out);
 
