@@ -7,6 +7,10 @@
 #include "text/font_match.h"
 #include "zephwin_api.h"
 
+#if !defined(ZEPH_NO_WINE_FONTS) && !defined(ZEPH_REFERENCE_FONTS)
+#define ZEPH_TEST_WINE_FONTS 1
+#endif
+
 namespace zeph {
 namespace {
 
@@ -27,6 +31,7 @@ struct MappingCase {
     const char *family;
 };
 
+#ifndef ZEPH_REFERENCE_FONTS
 TEST(FontMatch, WindowsFacesMapToMetricCompatibleFonts) {
     const MappingCase cases[] = {
         {"Arial", 0, "Liberation Sans"},
@@ -38,7 +43,7 @@ TEST(FontMatch, WindowsFacesMapToMetricCompatibleFonts) {
         {"Courier", 0, "Liberation Mono"},
         {"Calibri", 0, "Carlito"},
         {"Cambria", 0, "Caladea"},
-#ifndef ZEPH_NO_WINE_FONTS
+#ifdef ZEPH_TEST_WINE_FONTS
         {"Tahoma", 0, "Tahoma"},
         {"Symbol", 0, "Symbol"},
         {"Wingdings", 0, "Wingdings"},
@@ -62,6 +67,23 @@ TEST(FontMatch, WindowsFacesMapToMetricCompatibleFonts) {
         EXPECT_FALSE(m.file.empty());
     }
 }
+#else
+TEST(FontMatch, FacesFallBackByPitchAndFamilyAsTheReferenceDoes) {
+    const MappingCase cases[] = {
+        {"Arial", 0, "Liberation Sans"},
+        {"Times New Roman", 0, "Liberation Sans"},
+        {"Times New Roman", FF_ROMAN | VARIABLE_PITCH, "Liberation Serif"},
+        {"Courier New", FF_MODERN | FIXED_PITCH, "Liberation Mono"},
+        {"Symbol", FF_ROMAN, "Liberation Serif"},
+        {"Liberation Serif", 0, "Liberation Serif"},
+    };
+    for (const MappingCase &c : cases) {
+        FontMatch m;
+        ASSERT_TRUE(MatchFont(Query(c.face, c.pitchAndFamily), &m)) << c.face;
+        EXPECT_EQ(m.family, c.family) << c.face;
+    }
+}
+#endif
 
 TEST(FontMatch, BoldAndItalicPickTheirFacesOrSynthesise) {
     FontMatch bold, italic, regular, symbolBold;
@@ -72,7 +94,7 @@ TEST(FontMatch, BoldAndItalicPickTheirFacesOrSynthesise) {
     EXPECT_FALSE(bold.syntheticBold);
     EXPECT_TRUE(italic.italic);
     EXPECT_FALSE(italic.syntheticItalic);
-#ifndef ZEPH_NO_WINE_FONTS
+#ifdef ZEPH_TEST_WINE_FONTS
     // Wingdings has one face only: bold is made by emboldening.
     ASSERT_TRUE(MatchFont(Query("Wingdings", 0, FW_BOLD, true), &symbolBold));
     EXPECT_TRUE(symbolBold.syntheticBold);
@@ -134,7 +156,7 @@ TEST(FontEngine, WidthScalesTheAverageCharacterWidth) {
     EXPECT_GT(AdvanceOf(*wide, GlyphIndexOf(*wide, 'H')), 25);
 }
 
-#ifndef ZEPH_NO_WINE_FONTS
+#ifdef ZEPH_TEST_WINE_FONTS
 TEST(FontEngine, SymbolFontsTakeBytesAndPrivateUseCodes) {
     auto f = RealizeFont(Spec("Symbol", -20));
     ASSERT_TRUE(f);

@@ -66,7 +66,7 @@ const FaceMapping kFaceMappings[] = {
 // Serif, Symbol, Wingdings); they are not in the system's font path.  A
 // build without them draws those faces with the fallback of their pitch
 // and family.
-#ifdef ZEPH_NO_WINE_FONTS
+#if defined(ZEPH_NO_WINE_FONTS) || defined(ZEPH_REFERENCE_FONTS)
 const char *const kExtraFontDirs[] = {};
 #else
 const char *const kExtraFontDirs[] = {"/usr/share/wine/fonts", "/usr/lib/wine/fonts"};
@@ -278,6 +278,12 @@ std::mutex &FontMutex() {
 }
 
 std::vector<std::string> MappedFamilies(const std::u16string &face) {
+#ifdef ZEPH_REFERENCE_FONTS
+    // The reference set-up knows no Windows face names: every face it lacks
+    // falls back by pitch and family.
+    (void)face;
+    return {};
+#endif
     std::string name = Lower(FaceToUtf8(face));
     for (const FaceMapping &m : kFaceMappings)
         if (name == m.windowsName) return SplitFamilies(m.families);
