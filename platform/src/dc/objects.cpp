@@ -64,12 +64,11 @@ std::shared_ptr<BitmapObject> NewBitmap(int32_t width, int32_t height, int bpp, 
         height > PlatformLimits::kMaxBitmapDimension)
         return nullptr;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
-    uint64_t pixels = 0, bytes = 0;
-    if (!CheckedMul(static_cast<uint64_t>(width), static_cast<uint64_t>(height), &pixels) ||
-        pixels > PlatformLimits::kMaxBitmapPixels)
-        return nullptr;
+    // Surfaces are budgeted by their bytes, so a large 24-bit picture fits.
+    uint64_t bytes = 0;
     int64_t stride = DibStride(width, bpp);
-    if (stride <= 0 || !CheckedMul(static_cast<uint64_t>(stride), static_cast<uint64_t>(height), &bytes))
+    if (stride <= 0 || !CheckedMul(static_cast<uint64_t>(stride), static_cast<uint64_t>(height), &bytes) ||
+        bytes > PlatformLimits::kMaxSurfaceBytes)
         return nullptr;
     auto b = std::make_shared<BitmapObject>();
     b->type = OBJ_BITMAP;

@@ -20,6 +20,9 @@ struct PlatformLimits {
     // Device coordinates beyond this are clamped: the platform's coordinate
     // space is 27 bits wide, so transformed geometry stays in 32-bit arithmetic.
     static constexpr int32_t kMaxCoordinate = (1 << 27) - 1;
+    // Largest drawing surface (DIB section, device bitmap) in bytes: the
+    // pictures a host renders reach 10200 x 13200 pixels at 24 bits.
+    static constexpr uint64_t kMaxSurfaceBytes = uint64_t{1} << 30;
     // Most points in one polygon, polyline or bezier call (after flattening).
     static constexpr uint64_t kMaxPoints = uint64_t{1} << 22;
     // Most polygons in one poly-polygon call.
