@@ -20,16 +20,12 @@ namespace {
 bool PenVisible(const DeviceContext &d) { return d.s.pen && d.s.pen->Style() != PS_NULL; }
 
 // The device box of a shape given by logical corners, when the transform
-// keeps it axis-aligned.  In the advanced mode the box includes its right
-// and bottom edges.
+// keeps it axis-aligned.  Unlike a rectangle's, an ellipse's box keeps its
+// right and bottom edges out in the advanced graphics mode too (so the
+// reference draws it).
 IRect DeviceBox(DeviceContext &d, int l, int t, int r, int b) {
     POINT a = DcToDevicePoint(d, l, t), c = DcToDevicePoint(d, r, b);
-    IRect box = NormalRect(a.x, a.y, c.x, c.y);
-    if (d.s.graphicsMode == GM_ADVANCED) {
-        ++box.right;
-        ++box.bottom;
-    }
-    return box;
+    return NormalRect(a.x, a.y, c.x, c.y);
 }
 
 // Draws a shape given as rows (ellipse, round rectangle) in a device box:
