@@ -165,3 +165,94 @@ TEST(Clip, IntersectClipRectUsesLogicalUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RegionDraw, FillFrameInvertPaint) {
+    TestCanvas c(20, 20);
+    HRGN r = CreateRectRgn(2, 2, 12, 10);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    EXPECT_TRUE(FrameRgn(c.dc, r, red, 2, 1));
+    // A frame two wide left and right, one high top and bottom.
+    EXPECT_EQ(c.Ascii(2, 2, 10, 8, 0xFF0000),
+              "##########\n"
+              "##......##\n"
+              "##......##\n"
+              "##......##\n"
+              "##......##\n"
+              "##......##\n"
+              "##......##\n"
+              "##########\n");
+    EXPECT_TRUE(InvertRgn(c.dc, r));
+    EXPECT_EQ(c.At(5, 5), 0x000000u);     // white inverted
+    EXPECT_EQ(c.At(2, 2), 0x00FFFFu);     // red inverted
+    SelectObject(c.dc, red);
+    EXPECT_TRUE(PaintRgn(c.dc, r));
+    EXPECT_EQ(c.At(5, 5), 0xFF0000u);
+    HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    EXPECT_TRUE(FillRgn(c.dc, r, white));
+    EXPECT_EQ(c.Count(0xFFFFFF), 400);
+    // Regions are logical units for drawing.
+    SetViewportOrgEx(c.dc, 5, 5, nullptr);
+    FillRgn(c.dc, r, red);
+    SetViewportOrgEx(c.dc, 0, 0, nullptr);  // GetPixel takes logical units too
+    EXPECT_EQ(c.At(7, 7), 0xFF0000u);
+    EXPECT_EQ(c.At(6, 6), 0xFFFFFFu);
+    EXPECT_FALSE(FillRgn(c.dc, r, reinterpret_cast<HBRUSH>(r)));  // not a brush
+    SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(red);
+    DeleteObject(r);
+}
+
+TEST(RegionDraw, FloodFillBorderAndSurface) {
+    TestCanvas c(20, 20);
+    SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+    Rectangle(c.dc, 2, 2, 12, 12);  // black frame
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    SelectObject(c.dc, red);
+    EXPECT_TRUE(FloodFill(c.dc, 5, 5, RGB(0, 0, 0)));
+    EXPECT_EQ(c.Count(0xFF0000), 64);  // the inside of the frame
+    EXPECT_EQ(c.At(1, 1), 0xFFFFFFu);
+    // Surface fill: the white area around the frame.
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    SelectObject(c.dc, blue);
+    EXPECT_TRUE(ExtFloodFill(c.dc, 0, 0, RGB(255, 255, 255), FLOODFILLSURFACE));
+    EXPECT_EQ(c.Count(0x0000FF), 400 - 64 - 36);
+    // Starting on the border colour fills nothing.
+    EXPECT_FALSE(FloodFill(c.dc, 2, 2, RGB(0, 0, 0)));
+    EXPECT_FALSE(ExtFloodFill(c.dc, 100, 100, 0, FLOODFILLSURFACE));
+    SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(red);
+    DeleteObject(blue);
+}
+
+TEST(Clip, OffsetClipRgnScalesByTheMapping) {
+    TestCanvas c(40, 40);
+    HRGN r = CreateRectRgn(0, 0, 10, 10);
+    SelectClipRgn(c.dc, r);
+    SetMapMode(c.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(c.dc, 1, 1, nullptr);
+    SetViewportExtEx(c.dc, 2, 2, nullptr);
+    EXPECT_EQ(OffsetClipRgn(c.dc, 5, 5), SIMPLEREGION);
+    HRGN got = CreateRectRgn(0, 0, 0, 0);
+    GetClipRgn(c.dc, got);
+    RECT box;
+    GetRgnBox(got, &box);
+    EXPECT_EQ(box.left, 10);
+    EXPECT_EQ(box.bottom, 20);
+    DeleteObject(r);
+    DeleteObject(got);
+}
+
+TEST(Dc, DcBrushAndPenColours) {
+    TestCanvas c(10, 10);
+    SelectObject(c.dc, GetStockObject(DC_BRUSH));
+    SelectObject(c.dc, GetStockObject(DC_PEN));
+    EXPECT_EQ(SetDCBrushColor(c.dc, RGB(0, 255, 0)), RGB(255, 255, 255));
+    SetDCPenColor(c.dc, RGB(0, 0, 255));
+    Rectangle(c.dc, 0, 0, 10, 10);
+    EXPECT_EQ(c.At(5, 5), 0x00FF00u);
+    EXPECT_EQ(c.At(0, 0), 0x0000FFu);
+}
+
+}  // namespace
