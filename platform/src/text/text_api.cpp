@@ -384,20 +384,40 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
     double baseX = sx + down * pf.dx, baseY = sy + down * pf.dy;
 
     if (surface) {
-        // Turned text gets no background cells (the reference platform
-        // draws none; the opaque rectangle of ETO_OPAQUE still is filled).
-        bool turned = !(pf.bx > 0 && std::fabs(pf.by) < 1e-9 && std::fabs(pf.dx) < 1e-9 && pf.dy > 0);
-        if (dc.s.bkMode == OPAQUE && !turned) {
+        if (dc.s.bkMode == OPAQUE) {
             // The cells behind the text, from the ascent to the descent.
+            // Turned text gets an upright box instead, from the start of its
+            // baseline across the horizontal part of its advance (none when
+            // that runs leftwards or straight up): what the reference
+            // platform draws, where Windows fills the turned cells.
             Paint bk = SolidPaint(*surface, DcResolveColor(dc, dc.s.bkColor), R2_COPYPEN);
-            double tx = baseX - m.ascent * pf.dx, ty = baseY - m.ascent * pf.dy;
-            FillQuad(clipped, tx, ty, l.endX, l.endY, m.height * pf.dx, m.height * pf.dy, bk);
+            bool upright = pf.bx > 0 && std::fabs(pf.by) < 1e-9 && std::fabs(pf.dx) < 1e-9 && pf.dy > 0;
+            if (upright) {
+                double tx = baseX - m.ascent * pf.dx, ty = baseY - m.ascent * pf.dy;
+                FillQuad(clipped, tx, ty, l.endX, l.endY, m.height * pf.dx, m.height * pf.dy, bk);
+            } else if (l.endX > 0) {
+                IRect box{RoundCoord(baseX), RoundCoord(baseY - m.ascent), RoundCoord(baseX + l.endX),
+                          RoundCoord(baseY + m.descent)};
+                FillRectangle(clipped, box, bk);
+            }
         }
         uint32_t rgb = DcResolveColor(dc, dc.s.textColor);
+        // Text turned by a quarter, a half or three quarters lands one pixel
+        // off where the unturned rule would put it: up when the baseline
+        // runs upwards, left when it runs leftwards (the reference platform's
+        // placement, pixel for pixel).
+        int32_t nudgeX = 0, nudgeY = 0;
+        double bl = std::hypot(pf.bx, pf.by);
+        if (bl > 0) {
+            double c = pf.bx / bl, sn = -pf.by / bl;
+            bool axis = std::fabs(c) < 1e-6 || std::fabs(sn) < 1e-6;
+            if (axis && c < -0.5) nudgeX = -1;
+            if (axis && sn > 0.5) nudgeY = -1;
+        }
         std::vector<uint32_t> row;
         for (size_t i = 0; i < chars.size(); ++i) {
             std::shared_ptr<const GlyphImage> g = GlyphOf(*pf.font, chars[i].glyph);
-            int32_t ox = RoundCoord(baseX + l.ox[i]), oy = RoundCoord(baseY + l.oy[i]);
+            int32_t ox = RoundCoord(baseX + l.ox[i]) + nudgeX, oy = RoundCoord(baseY + l.oy[i]) + nudgeY;
             DrawGlyph(*surface, clip, *g, ox, oy, rgb, row);
         }
         Paint fg = SolidPaint(*surface, rgb, R2_COPYPEN);
