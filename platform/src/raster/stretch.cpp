@@ -46,54 +46,6 @@ inline int64_t FirstOfGroup(int64_t i, int64_t n, int64_t m) {
     return std::max<int64_t>(0, CeilDiv(2 * m * i + 1 - n, 2 * n));
 }
 
-}  // namespace
-
-void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *out) {
-    const int64_t n = axis.dstCount, m = axis.srcCount;
-    from = std::max(from, 0);
-    to = std::min<int32_t>(to, axis.dstCount);
-    out->from = from;
-    out->lo.clear();
-    out->hi.clear();
-    if (from >= to) return;
-    out->lo.resize(static_cast<size_t>(to - from));
-    out->hi.resize(static_cast<size_t>(to - from));
-    for (int64_t i = from; i < to; ++i) {
-        // Mirroring walks the destination backwards over the source.
-        int64_t j = axis.mirror ? n - 1 - i : i;
-        int64_t lo, hi;
-        if (m <= n) {
-            lo = hi = ((2 * j + 1) * m - 1) / (2 * n);
-        } else {
-            lo = FirstOfGroup(j, n, m);
-            hi = j + 1 < n ? FirstOfGroup(j + 1, n, m) - 1 : m - 1;
-        }
-        out->lo[static_cast<size_t>(i - from)] = static_cast<int32_t>(axis.srcStart + lo);
-        out->hi[static_cast<size_t>(i - from)] = static_cast<int32_t>(axis.srcStart + hi);
-    }
-}
-
-namespace {
-
-inline bool Exists(const SourceImage &s, int32_t x, int32_t y) {
-    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return false;
-    return !s.coverage || s.coverage[static_cast<size_t>(y) * s.pitch + x];
-}
-
-inline uint32_t At(const SourceImage &s, int32_t x, int32_t y) {
-    return s.pixels[static_cast<size_t>(y) * s.pitch + x];
-}
-
-inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {  // f in 0..65536
-    uint32_t out = 0;
-    for (int sh = 0; sh < 32; sh += 8) {
-        uint64_t ca = (a >> sh) & 0xFF, cb = (b >> sh) & 0xFF;
-        uint64_t v = (ca * (65536 - f) + cb * f + 32768) >> 16;
-        out |= static_cast<uint32_t>(v) << sh;
-    }
-    return out;
-}
-
 // Bilinear position of destination index i (lowest coordinate first) on an axis.
 inline void HalftonePos(const StretchAxis &a, int32_t i, int32_t *p0, int32_t *p1, uint32_t *f) {
     int64_t j = a.mirror ? a.dstCount - 1 - i : i;
@@ -114,17 +66,70 @@ inline void HalftonePos(const StretchAxis &a, int32_t i, int32_t *p0, int32_t *p
 
 }  // namespace
 
+void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *out) {
+    const int64_t n = axis.dstCount, m = axis.srcCount;
+    from = std::max(from, 0);
+    to = std::min<int32_t>(to, axis.dstCount);
+    out->from = from;
+    out->lo.clear();
+    out->hi.clear();
+    if (from >= to) return;
+    out->lo.resize(static_cast<size_t>(to - from));
+    out->hi.resize(static_cast<size_t>(to - from));
+    out->near0.resize(static_cast<size_t>(to - from));
+    out->near1.resize(static_cast<size_t>(to - from));
+    out->weight.resize(static_cast<size_t>(to - from));
+    for (int64_t i = from; i < to; ++i) {
+        // Mirroring walks the destination backwards over the source.
+        int64_t j = axis.mirror ? n - 1 - i : i;
+        int64_t lo, hi;
+        if (m <= n) {
+            lo = hi = ((2 * j + 1) * m - 1) / (2 * n);
+        } else {
+            lo = FirstOfGroup(j, n, m);
+            hi = j + 1 < n ? FirstOfGroup(j + 1, n, m) - 1 : m - 1;
+        }
+        const size_t k = static_cast<size_t>(i - from);
+        out->lo[k] = static_cast<int32_t>(axis.srcStart + lo);
+        out->hi[k] = static_cast<int32_t>(axis.srcStart + hi);
+        HalftonePos(axis, static_cast<int32_t>(i), &out->near0[k], &out->near1[k], &out->weight[k]);
+    }
+}
+
+namespace {
+
+inline bool Exists(const SourceImage &s, int32_t x, int32_t y) {
+    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return false;
+    return !s.coverage || s.coverage[static_cast<size_t>(y) * s.pitch + x];
+}
+
+inline uint32_t At(const SourceImage &s, int32_t x, int32_t y) {
+    return s.pixels[static_cast<size_t>(y) * s.pitch + x];
+}
+
+inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {  // f in 0..65536
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+        uint32_t ca = (a >> sh) & 0xFF, cb = (b >> sh) & 0xFF;
+        uint32_t v = (ca * (65536 - f) + cb * f + 32768) >> 16;  // < 2^32
+        out |= static_cast<uint32_t>(v) << sh;
+    }
+    return out;
+}
+
+}  // namespace
+
 void SampleStretchRow(const SourceImage &src, const StretchAxis &ax, const AxisMap &mx,
                       const StretchAxis &ay, const AxisMap &my, int mode, int32_t dy,
                       int32_t dx0, int32_t dx1, uint32_t *out, uint8_t *mask) {
     if (mode == kStretchHalftone) {
-        int32_t y0, y1;
-        uint32_t fy;
-        HalftonePos(ay, dy, &y0, &y1, &fy);
+        const size_t yk = static_cast<size_t>(dy - my.from);
+        const int32_t y0 = my.near0[yk], y1 = my.near1[yk];
+        const uint32_t fy = my.weight[yk];
         for (int32_t i = dx0; i < dx1; ++i) {
-            int32_t x0, x1;
-            uint32_t fx;
-            HalftonePos(ax, i, &x0, &x1, &fx);
+            const size_t xk = static_cast<size_t>(i - mx.from);
+            const int32_t x0 = mx.near0[xk], x1 = mx.near1[xk];
+            const uint32_t fx = mx.weight[xk];
             size_t k = static_cast<size_t>(i - dx0);
             if (!Exists(src, x0, y0)) {
                 mask[k] = 0;
