@@ -5,10 +5,15 @@
 #include <vector>
 
 #include "dc/dc.h"
+#include "raster/ellipse.h"
 #include "util/limits.h"
 #include "zephwin.h"
 
 using namespace zeph;
+
+namespace zeph {
+IRect NormalRect(int64_t l, int64_t t, int64_t r, int64_t b);
+}
 
 namespace {
 
@@ -63,6 +68,58 @@ void ArcPoints(DeviceContext &d, int l, int t, int r, int b, int xs, int ys, int
     }
 }
 
+// Whether the selected pen draws plain one-pixel lines.
+bool ThinSolidPen(DeviceContext &d) {
+    if (!d.s.pen || d.s.pen->Style() != PS_SOLID) return false;
+    if (d.s.pen->extended && !d.s.pen->Geometric()) return true;
+    return RoundCoord(DcPenDeviceWidth(d)) <= 1;
+}
+
+// The pixels of the ellipse's outline (as Ellipse draws it) whose direction
+// from the centre lies within the arc, drawn with the pen.  Keeps arcs,
+// chords and pies pixel for pixel on the ellipse of the same box.
+void DrawArcPixels(DeviceContext &d, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+    RasterTarget tg = DcTarget(d);
+    Paint pen;
+    if (!tg.surface || !DcPenPaint(d, &pen)) return;
+    POINT a = DcToDevicePoint(d, l, t), c = DcToDevicePoint(d, r, b);
+    IRect box = NormalRect(a.x, a.y, c.x, c.y);
+    if (box.Empty()) return;
+    // Centre and radii through the outermost pixels' centres.
+    double cx = (double(box.left) + box.right - 1) / 2, cy = (double(box.top) + box.bottom - 1) / 2;
+    double rx = std::max(0.5, (double(box.right) - box.left - 1) / 2);
+    double ry = std::max(0.5, (double(box.bottom) - box.top - 1) / 2);
+    DPoint s = DcTransform(d, xs, ys), e = DcTransform(d, xe, ye);
+    double a0 = std::atan2((s.y - cy) / ry, (s.x - cx) / rx);
+    double a1 = std::atan2((e.y - cy) / ry, (e.x - cx) / rx);
+    const Affine &m = DcToDevice(d);
+    bool ccw = d.s.arcDirection == AD_COUNTERCLOCKWISE;
+    if (m.m11 * m.m22 < 0) ccw = !ccw;  // a mirroring mapping turns the direction
+    double sweep = ccw ? a0 - a1 : a1 - a0;
+    while (sweep <= 0) sweep += 2 * M_PI;
+    bool full = xs == xe && ys == ye;
+    EllipseRows rows;
+    RoundRectRowsOf(box, int64_t{box.right} - box.left, int64_t{box.bottom} - box.top,
+                    tg.clip->bounds.top - 1, tg.clip->bounds.bottom + 1, &rows);
+    struct Pixels : SpanSink {
+        std::vector<IPoint> pts;
+        void Span(int32_t y, int32_t x0, int32_t x1) override {
+            for (int32_t x = x0; x < x1; ++x) pts.push_back(IPoint{x, y});
+        }
+    } outline;
+    RowsOutlineSpans(rows, &outline);
+    for (const IPoint &p : outline.pts) {
+        if (!full) {
+            double ang = std::atan2((p.y - cy) / ry, (p.x - cx) / rx);
+            double off = ccw ? a0 - ang : ang - a0;
+            while (off < 0) off += 2 * M_PI;
+            while (off >= 2 * M_PI) off -= 2 * M_PI;
+            if (off > sweep + 1e-9) continue;
+        }
+        PaintPixel(tg, p.x, p.y, pen);
+    }
+}
+
 void DrawArc(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
     std::vector<DPoint> pts;
     DPoint centre;
@@ -76,16 +133,40 @@ void DrawArc(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs,
         if (kind == ArcKind::kChord || kind == ArcKind::kPie) DcPathCloseFigure(d);
         return;
     }
+    bool pixelArc = ThinSolidPen(d) && DcToDevice(d).IsScaleTranslate();
     if (kind == ArcKind::kArc || kind == ArcKind::kArcTo) {
-        if (kind == ArcKind::kArcTo) pts.insert(pts.begin(), DcTransform(d, d.s.curPos.x, d.s.curPos.y));
-        DcStrokeDevice(d, pts.data(), pts.size(), false);
+        if (kind == ArcKind::kArcTo) {
+            DPoint from = DcTransform(d, d.s.curPos.x, d.s.curPos.y);
+            if (pixelArc) {
+                DPoint seg[2] = {from, pts.front()};
+                DcStrokeDevice(d, seg, 2, false);
+            } else {
+                pts.insert(pts.begin(), from);
+            }
+        }
+        if (pixelArc) DrawArcPixels(d, l, t, r, b, xs, ys, xe, ye);
+        else DcStrokeDevice(d, pts.data(), pts.size(), false);
         return;
     }
     std::vector<IPoint> ip(pts.size());
     for (size_t i = 0; i < pts.size(); ++i) ip[i] = IPoint{RoundCoord(pts[i].x), RoundCoord(pts[i].y)};
     size_t n = ip.size();
     DcFillDevice(d, ip.data(), &n, 1, FillRule::kAlternate);
-    DcStrokeDevice(d, pts.data(), pts.size(), true);
+    if (!pixelArc) {
+        DcStrokeDevice(d, pts.data(), pts.size(), true);
+        return;
+    }
+    // The curved part is the ellipse's own outline; the straight sides join
+    // its ends (through the centre for a pie).
+    DrawArcPixels(d, l, t, r, b, xs, ys, xe, ye);
+    DPoint first = pts[kind == ArcKind::kPie ? 1 : 0], last = pts.back();
+    if (kind == ArcKind::kPie) {
+        DPoint sides[3] = {last, pts[0], first};
+        DcStrokeDevice(d, sides, 3, false);
+    } else {
+        DPoint side[2] = {last, first};
+        DcStrokeDevice(d, side, 2, false);
+    }
 }
 
 // The last point of an arc, in logical units (for ArcTo's current position).
