@@ -149,8 +149,31 @@ BOOL WINAPI RoundRect(HDC dc, int left, int top, int right, int bottom, int widt
     if (!d) return FALSE;
     const Affine &m = DcToDevice(*d);
     if (DcPathRecording(*d) || !m.IsScaleTranslate()) {
-        // TODO(gdi): round corners under rotation and in paths; drawn square for now.
-        return Rectangle(dc, left, top, right, bottom);
+        // Under a rotation, and in a path, the outline is four quarter
+        // ellipses joined by the sides, flattened in logical space.
+        double l = std::min(left, right), r = std::max(left, right);
+        double t = std::min(top, bottom), b = std::max(top, bottom);
+        double rx = std::min<double>(std::fabs(double(width)), r - l) / 2;
+        double ry = std::min<double>(std::fabs(double(height)), b - t) / 2;
+        std::vector<DevPoint> q;
+        EllipsePolygon(0, 0, 2 * rx, 2 * ry, &q);
+        std::vector<DPoint> dp;
+        for (const DevPoint &p : q) {
+            double x = p.x - rx, y = p.y - ry;
+            x += x >= 0 ? r - rx : l + rx;
+            y += y >= 0 ? b - ry : t + ry;
+            dp.push_back(DcTransform(*d, x, y));
+        }
+        if (DcPathRecording(*d)) {
+            DcPathPolygon(*d, dp.data(), dp.size());
+            return TRUE;
+        }
+        std::vector<IPoint> ip(dp.size());
+        for (size_t i = 0; i < dp.size(); ++i) ip[i] = IPoint{RoundCoord(dp[i].x), RoundCoord(dp[i].y)};
+        size_t n = ip.size();
+        DcFillDevice(*d, ip.data(), &n, 1, FillRule::kAlternate);
+        DcStrokeDevice(*d, dp.data(), dp.size(), true);
+        return TRUE;
     }
     IRect box = DeviceBox(*d, left, top, right, bottom);
     if (box.right - box.left < 1 || box.bottom - box.top < 1) return TRUE;
