@@ -17,33 +17,37 @@ bool ReadPngPicture(const char *path, SavePicture *picture, std::string *error) 
         *error = "picture too large";
         return false;
     }
-    // Read with alpha and lay the picture onto white, as a metafile's page
-    // is, blending the stored (gamma-encoded) values as viewers do; libpng's
-    // own background option blends in linear light, which comes out lighter.
-    image.format = PNG_FORMAT_BGRA;
+    // A picture with transparency is read with its alpha and laid onto
+    // white, as a metafile's page is, blending the stored (gamma-encoded)
+    // values as viewers do; libpng's own background option blends in linear
+    // light, which comes out lighter.  One without is read as it is.
+    const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    const size_t channels = alpha ? 4 : 3;
+    image.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
     try {
-        picture->Pixels.assign(static_cast<size_t>(pixels) * 4, 0);
+        picture->Pixels.assign(static_cast<size_t>(pixels) * channels, 0);
     } catch (const std::bad_alloc &) {
         png_image_free(&image);
         *error = "out of memory";
         return false;
     }
     uint8_t *data = picture->Pixels.data();
-    if (!png_image_finish_read(&image, nullptr, data, static_cast<png_int_32>(image.width * 4),
-                               nullptr)) {
+    if (!png_image_finish_read(&image, nullptr, data,
+                               static_cast<png_int_32>(image.width * channels), nullptr)) {
         *error = image.message[0] ? image.message : "damaged PNG image";
         png_image_free(&image);
         picture->Pixels.clear();
         return false;
     }
-    for (size_t i = 0; i < static_cast<size_t>(pixels); ++i) {
-        const unsigned alpha = data[4 * i + 3];
-        for (int k = 0; k < 3; ++k)
-            data[3 * i + k] = static_cast<uint8_t>(
-                (data[4 * i + k] * alpha + 255 * (255 - alpha) + 127) / 255);
+    if (alpha) {
+        for (size_t i = 0; i < static_cast<size_t>(pixels); ++i) {
+            const unsigned a = data[4 * i + 3];
+            for (int k = 0; k < 3; ++k)
+                data[3 * i + k] =
+                    static_cast<uint8_t>((data[4 * i + k] * a + 255 * (255 - a) + 127) / 255);
+        }
+        picture->Pixels.resize(static_cast<size_t>(pixels) * 3);
     }
-    picture->Pixels.resize(static_cast<size_t>(pixels) * 3);
-    picture->Pixels.shrink_to_fit();
     picture->Width = static_cast<int32_t>(image.width);
     picture->Height = static_cast<int32_t>(image.height);
     return true;
