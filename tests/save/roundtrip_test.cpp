@@ -173,3 +173,63 @@ TEST(SaveRoundTrip, EmfComesBackAsThePictureRescaledByItsFrame) {
         EXPECT_EQ(off, 0) << "pixels unlike any source pixel nearby";
     }
 }
+
+namespace {
+int g_rowsBeforeFailure;
+int32_t FLT_CALL FailingGetSaveRow(HostBitmap *bitmap, HostBitmap *converted, uint8_t *rowBuffer,
+                                   int32_t row, int32_t count, uint32_t flags, uint32_t param1,
+                                   uint32_t param2, uint8_t *palette) {
+    if (g_rowsBeforeFailure-- == 0) return -77;
+    return GetSaveRow(bitmap, converted, rowBuffer, row, count, flags, param1, param2, palette);
+}
+int32_t FLT_CALL RefusingBeginSave(HostBitmap *, HostBitmap **, int32_t, uint32_t *, uint8_t **, int32_t,
+                                   uint32_t, uint32_t, uint8_t **) {
+    return 0;
+}
+}  // namespace
+
+TEST(SaveRoundTrip, FailedSavesLeaveWhatWasWrittenOnDisk) {
+    SavePicture picture;
+    picture.Width = 10;
+    picture.Height = 6;
+    picture.Pixels.assign(10 * 6 * 3, 0x5A);
+    ASSERT_TRUE(PrepareSavePicture(&picture, true));
+    struct Case {
+        int32_t Format;
+        bool RefuseBegin;
+        size_t Bytes;  // on disk afterwards
+        int32_t Result;
+    };
+    const Case cases[] = {
+        {FLT_FORMAT_WMF, true, 0, 0},                // created, then the conversion refused
+        {FLT_FORMAT_WMF, false, 136 + 2 * 32, -77},  // two rows of 32 bytes, then the host stops
+        {FLT_FORMAT_EMF, false, 296 + 2 * 32, -77},
+    };
+    for (const Case &c : cases) {
+        const std::string path = TempPath("partial");
+        {
+            std::ofstream old(path, std::ios::binary);
+            old << std::string(5000, 'x');  // an older, longer file is emptied first
+        }
+        FltSaveRequest request;
+        std::memset(&request, 0, sizeof request);
+        request.FileName = path.c_str();
+        request.Bitmap = &picture.Source;
+        request.BitsPerPixel = 24;
+        request.Format = c.Format;
+        SetSaveCallbacks(&request);
+        if (c.RefuseBegin) request.BeginSave = RefusingBeginSave;
+        request.GetSaveRow = FailingGetSaveRow;
+        g_rowsBeforeFailure = 2;
+        EXPECT_EQ(fltSave(&request), c.Result);
+        const std::vector<uint8_t> f = ReadAll(path);
+        EXPECT_EQ(f.size(), c.Bytes);
+        if (c.Bytes > 0 && c.Format == FLT_FORMAT_WMF) {
+            EXPECT_EQ(f[28], 9) << "provisional mtSize";
+        }
+        if (c.Bytes > 0 && c.Format == FLT_FORMAT_EMF) {
+            EXPECT_EQ(f[48], 100) << "provisional nBytes";
+        }
+    }
+    ReleaseSavePicture(&picture);
+}
