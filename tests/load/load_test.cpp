@@ -60,6 +60,8 @@ TEST_F(FltLoad, ReadFailuresReleaseTheFileAndTheBlock) {
         {"no_block", true, false, 0, FLT_FAILURE},
         {"no_lock", false, true, 0, FLT_FAILURE},
         {"emf_short", false, false, 1, FLT_ERR_FORMAT},
+        // nBytes 0xFFFFFFFF: FileSize + 2 does not fit in 32 bits, so no block is asked for.
+        {"size_beyond_32_bits", false, false, 0, FLT_FAILURE},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,6 +69,8 @@ TEST_F(FltLoad, ReadFailuresReleaseTheFileAndTheBlock) {
         g_fake = &fresh;
         std::vector<uint8_t> emf = Emf(200);
         emf.resize(emf.size() - c.cut);
+        const bool huge = std::string(c.name) == "size_beyond_32_bits";
+        if (huge) emf[48] = emf[49] = emf[50] = emf[51] = 0xFF;
         fresh.Disk["picture"] = emf;
         fresh.FailGlobalAlloc = c.failAlloc;
         fresh.FailGlobalLock = c.failLock;
@@ -75,6 +79,7 @@ TEST_F(FltLoad, ReadFailuresReleaseTheFileAndTheBlock) {
         EXPECT_TRUE(fresh.GlobalBlocks.empty());
         EXPECT_EQ(fresh.Count("HostFileClose"), 1);
         EXPECT_EQ(fresh.Count("SetEnhMetaFileBits"), 0);
+        EXPECT_EQ(fresh.Count("GlobalAlloc"), huge ? 0 : 1);
         g_fake = &fake;
     }
 }
