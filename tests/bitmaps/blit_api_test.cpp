@@ -423,3 +423,59 @@ TEST(BlitApi, RandomHostileGeometryStaysInBounds) {
 
 }  // namespace
 }  // namespace zeph
+
+namespace zeph {
+namespace {
+
+// A WMF of one record, without placeable header.
+Bytes Wmf(const Bytes &record) {
+    Bytes b;
+    Put16(b, 1);
+    Put16(b, 9);
+    Put16(b, 0x300);
+    Put32(b, static_cast<uint32_t>((18 + record.size() + 6) / 2));
+    Put16(b, 0);
+    Put32(b, static_cast<uint32_t>(record.size() / 2));
+    Put16(b, 0);
+    b.insert(b.end(), record.begin(), record.end());
+    Put32(b, 3);
+    Put16(b, 0);
+    return b;
+}
+
+// META_DIBBITBLT and META_DIBSTRETCHBLT of the same 1-bit DIB (red, blue;
+// bits 0x0F): the reference draws the stretch form from the bits after the
+// colour table, and the plain form from bytes that start two bytes a colour
+// after the header (0xFF here, from the table's blue entry): all blue.
+TEST(BlitApi, WmfDibBitBltFindsItsPixelsAsTheReferenceDoes) {
+    Bytes dib = InfoHeader(8, 1, 1);
+    Put32(dib, 0xFF0000);
+    Put32(dib, 0x0000FF);
+    const Bytes bits{0x0F, 0, 0, 0};
+    dib.insert(dib.end(), bits.begin(), bits.end());
+    ASSERT_EQ(dib.size(), 52u);
+    auto record = [&](uint16_t function, std::initializer_list<int> params) {
+        Bytes r;
+        Put32(r, static_cast<uint32_t>(3 + params.size() + dib.size() / 2));
+        Put16(r, function);
+        for (int p : params) Put16(r, static_cast<uint16_t>(p));
+        r.insert(r.end(), dib.begin(), dib.end());
+        return r;
+    };
+    Canvas c(8, 2);
+    for (int row = 0; row < 2; ++row) {
+        Bytes r = row == 0 ? record(0x0940, {0x0020, 0x00CC, 0, 0, 1, 8, 0, 0})
+                           : record(0x0B41, {0x0020, 0x00CC, 1, 8, 0, 0, 1, 8, 1, 0});
+        Bytes file = Wmf(r);
+        HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(file.size()), file.data());
+        ASSERT_NE(mf, nullptr);
+        EXPECT_TRUE(PlayMetaFile(c.dc, mf));
+        DeleteMetaFile(mf);
+    }
+    auto key = [](uint32_t v) { return v == 0xFF0000 ? 'R' : v == 0x0000FF ? 'B' : '?'; };
+    EXPECT_EQ(c.Row(0, key), "BBBBBBBB");
+    EXPECT_EQ(c.Row(1, key), "RRRRBBBB");
+}
+
+}  // namespace
+}  // namespace zeph

@@ -370,8 +370,10 @@ TEST(WmfBitmaps, DibBlitsReadSourceAndDestination) {
     ASSERT_EQ(dib.size(), 40u + 8u + 8u);
     Bytes bit = RecordBytes(0x0940, WithParams({0x0020, 0x00CC, 1, 0, 1, 1, 20, 10}, dib));
     Bytes stretch = RecordBytes(0x0B41, WithParams({0x0020, 0x00CC, 2, 2, 0, 0, 8, 8, 20, 10}, dib));
+    // META_DIBBITBLT's pixels start two bytes a colour after the header (inside
+    // the RGB table, here at its second entry), as the reference reads them.
     EXPECT_EQ(PlayRecords({bit, stretch}),
-              (Lines{"StretchDIBits(10,20,1,1,0,1,1,1,2x2x1,c0,clr2,img8,first=a0,0,00cc0020)",
+              (Lines{"StretchDIBits(10,20,1,1,0,1,1,1,2x2x1,c0,clr2,img8,first=ff,0,00cc0020)",
                      "StretchDIBits(10,20,8,8,0,0,2,2,2x2x1,c0,clr2,img8,first=a0,0,00cc0020)"}));
 }
 

@@ -56,6 +56,34 @@ bool MakeBitmap16Source(HDC target, const RecordView &r, uint64_t at, SourceDc *
     return true;
 }
 
+// Where a packed DIB's pixels would begin if its colour table held 2-byte
+// palette indices: header, bit-field masks after a 40-byte header, then two
+// bytes per colour.
+uint64_t IndexTableEnd(ByteView packed) {
+    LeCursor c(packed);
+    uint32_t size = c.u32le();
+    uint32_t bitCount, compression = BI_RGB, used = 0;
+    if (size == 12) {
+        c.skip(6);
+        bitCount = c.u16le();
+    } else {
+        c.skip(10);
+        bitCount = c.u16le();
+        compression = c.u32le();
+        c.skip(12);
+        used = c.u32le();
+    }
+    uint64_t masks = size == 40 && compression == BI_BITFIELDS ? 12 : size == 40 && compression == 6 ? 16 : 0;
+    uint64_t entries;
+    if (bitCount <= 8) {
+        uint32_t full = 1u << bitCount;
+        entries = size == 12 || used == 0 || used > full ? full : used;
+    } else {
+        entries = used > 256 ? 256 : used;
+    }
+    return uint64_t{size} + masks + 2 * entries;
+}
+
 }  // namespace
 
 // ROP, height, width, y, x.
@@ -96,9 +124,14 @@ void Play_DIBBITBLT(Player &p, const RecordView &r) {
         PatBlt(p.dc, ParamI(r, 8), ParamI(r, 7), ParamI(r, 6), ParamI(r, 5), rop);
         return;
     }
+    // The reference finds this record's pixels where they would start if the
+    // colour table held 16-bit palette indices (2 bytes an entry, not 4), while
+    // it reads the colours themselves as RGB: a paletted bitmap is drawn from
+    // bytes that begin inside its own colour table.  Played the same way.
+    ByteView packed = r.tail(kRecordHeaderBytes + 16);
     PreparedDib dib;
-    if (!PreparePackedDib(r.tail(kRecordHeaderBytes + 16), DIB_RGB_COLORS, 0, DibRows::kShrinkHeight,
-                          &dib))
+    if (!PrepareDib(packed, SubView(packed, IndexTableEnd(packed), UINT64_MAX), DIB_RGB_COLORS, 0,
+                    DibRows::kShrinkHeight, &dib))
         return;
     int width = ParamI(r, 5), height = ParamI(r, 4);
     StretchDIBits(p.dc, ParamI(r, 7), ParamI(r, 6), width, height, ParamI(r, 3), ParamI(r, 2), width,
