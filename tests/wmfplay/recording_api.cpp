@@ -260,6 +260,8 @@ int WINAPI GetObjectW(HGDIOBJ h, int size, LPVOID out) {
     std::memcpy(out, &o->font, sizeof(LOGFONTW));
     return sizeof(LOGFONTW);
 }
+// No realised font here: the player falls back to the selected font's charset.
+BOOL WINAPI GetTextMetricsW(HDC, TEXTMETRICW *) { return FALSE; }
 UINT WINAPI RealizePalette(HDC) { Add("RealizePalette"); return 0; }
 UINT WINAPI SetPaletteEntries(HPALETTE p, UINT start, UINT n, const PALETTEENTRY *e) {
     Add("SetPaletteEntries(#%d,%u,%u,%02x%02x%02x)", Id(p), start, n, e[0].peRed, e[0].peGreen, e[0].peBlue);

@@ -27,7 +27,12 @@ HRGN RegionAt(const Player &p, uint32_t index) {
     return object && GetObjectType(object) == OBJ_REGION ? static_cast<HRGN>(object) : nullptr;
 }
 
+// Text bytes are in the code page of the font the DC realised, which is the
+// requested charset only when the chosen face has it (a CJK request drawn
+// with a Latin face reads its bytes as Latin ones).
 uint8_t SelectedCharset(const Player &p) {
+    TEXTMETRICW tm{};
+    if (GetTextMetricsW(p.dc, &tm)) return tm.tmCharSet;
     HGDIOBJ font = GetCurrentObject(p.dc, OBJ_FONT);
     LOGFONTW lf{};
     if (font && GetObjectW(font, sizeof lf, &lf) == sizeof lf) return lf.lfCharSet;
