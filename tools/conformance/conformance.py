@@ -150,26 +150,32 @@ def load_reference_times(cache_dir, index_path):
 
 
 def run_reference_batch(reference, items, dpi, index_path, sizes=None):
-    """Renders items [(input, output png)] with the reference renderer in one
-    batch, at the given sizes {input: "WxH"} or its own; returns {input:
-    result line} and appends them to the index."""
+    """Renders items [(input, output png)] with the reference renderer in
+    batches, at the given sizes {input: "WxH"} or its own; returns {input:
+    result line} and appends them to the index.  The renderer answers one
+    line per input in order; when it dies on a file, that file is recorded
+    as a crash and the rest go into a new batch."""
     results = {}
-    if not items:
-        return results
     sizes = sizes or {}
-    listing = "".join("%s\t%s\t%d\t%s\n" % (i, o, dpi, sizes.get(i, "-")) for i, o in items)
-    try:
-        proc = subprocess.run([os.path.join(reference, "render-ref"), "--batch"], input=listing,
-                              capture_output=True, text=True, timeout=max(600, 30 * len(items)))
-        lines = [l for l in proc.stdout.splitlines() if RESULT_RE.match(l)]
-    except (OSError, subprocess.TimeoutExpired) as e:
-        print("conformance: reference batch failed: %s" % e, file=sys.stderr)
-        lines = []
-    # One result line per input, in order; a crash of the batch leaves the rest unknown.
     with open(index_path, "a") as index:
-        for (i, _), line in zip(items, lines):
-            results[i] = line
-            index.write("%s\t%s\n" % (i, line))
+        while items:
+            listing = "".join("%s\t%s\t%d\t%s\n" % (i, o, dpi, sizes.get(i, "-")) for i, o in items)
+            try:
+                proc = subprocess.run([os.path.join(reference, "render-ref"), "--batch"], input=listing,
+                                      capture_output=True, text=True, timeout=max(600, 30 * len(items)))
+                lines = [l for l in proc.stdout.splitlines() if RESULT_RE.match(l)]
+            except (OSError, subprocess.TimeoutExpired) as e:
+                print("conformance: reference batch failed: %s" % e, file=sys.stderr)
+                return results
+            for (i, _), line in zip(items, lines):
+                results[i] = line
+                index.write("%s\t%s\n" % (i, line))
+            if len(lines) >= len(items):
+                break
+            crashed = items[len(lines)][0]
+            results[crashed] = "error ? crash"
+            index.write("%s\t%s\n" % (crashed, "error ? crash"))
+            items = items[len(lines) + 1:]
     return results
 
 
@@ -248,8 +254,8 @@ def main():
     p.add_argument("--timeout", type=int, default=120, help="seconds for one render of ours")
     p.add_argument("--diffs", action="store_true", help="write a difference PNG per file")
     p.add_argument("--ref-at-our-size", action="store_true",
-                   help="render the reference at the size zephwmf info reports, so that pictures "
-                        "are compared even where the two work the size out differently")
+                   help="render the reference at the size zephwmf info reports where its own "
+                        "render has another size, so that such pictures are compared too")
     p.add_argument("--tsv", help="also write the table as TSV to this file")
     args = p.parse_args()
 
@@ -310,8 +316,9 @@ def main():
     if args.ref_at_our_size:
         with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
             paths = [os.path.join(folder, r) for r in files]
-            for path, size in zip(paths, pool.map(lambda q: our_size(args.tool, q, args.dpi), paths)):
-                if size:
+            for rel, path, size in zip(files, paths, pool.map(lambda q: our_size(args.tool, q, args.dpi), paths)):
+                # A cached reference of the same size serves as it is.
+                if size and png_size(reference_png(rel)) != size:
                     sizes[path] = size
     ref_times = {}
     for d in reversed(read_caches):
