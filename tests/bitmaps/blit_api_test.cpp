@@ -479,3 +479,76 @@ TEST(BlitApi, WmfDibBitBltFindsItsPixelsAsTheReferenceDoes) {
 
 }  // namespace
 }  // namespace zeph
+
+namespace zeph {
+namespace {
+
+void PutRecord(Bytes &emf, uint32_t type, const Bytes &payload) {
+    Put32(emf, type);
+    Put32(emf, static_cast<uint32_t>(8 + payload.size()));
+    emf.insert(emf.end(), payload.begin(), payload.end());
+}
+
+// EMR_CREATEMONOBRUSH of a 1-bit DIB (red, blue) used by a PATCOPY blit:
+// the reference paints the DIB's own colours, not the text (green) and
+// background (yellow) colours.
+TEST(BlitApi, EmfMonochromeBrushDrawsItsColourTable) {
+    Bytes dib = InfoHeader(8, 8, 1);
+    Put32(dib, 0xFF0000);
+    Put32(dib, 0x0000FF);
+    for (int row = 0; row < 8; ++row) Put32(dib, 0xF0);
+    ASSERT_EQ(dib.size(), 80u);
+    Bytes records;
+    Bytes colour;
+    Put32(colour, RGB(0, 255, 0));
+    PutRecord(records, 24, colour);  // EMR_SETTEXTCOLOR
+    colour.clear();
+    Put32(colour, RGB(255, 255, 0));
+    PutRecord(records, 25, colour);  // EMR_SETBKCOLOR
+    Bytes brush;
+    for (uint32_t v : {1u, 0u, 32u, 48u, 80u, 32u}) Put32(brush, v);  // index, usage, offsets and sizes
+    brush.insert(brush.end(), dib.begin(), dib.end());
+    PutRecord(records, 93, brush);  // EMR_CREATEMONOBRUSH
+    Bytes select;
+    Put32(select, 1);
+    PutRecord(records, 37, select);  // EMR_SELECTOBJECT
+    Bytes blt(92, 0);                // EMR_BITBLT without a source
+    auto set32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) blt[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    set32(16, 0);          // xDest
+    set32(20, 0);          // yDest
+    set32(24, 8);          // cxDest
+    set32(28, 2);          // cyDest
+    set32(32, PATCOPY);    // dwRop
+    set32(44, 0x3F800000); // xformSrc eM11 = 1
+    set32(56, 0x3F800000); // xformSrc eM22 = 1
+    PutRecord(records, 76, blt);
+    Bytes eof;
+    for (uint32_t v : {0u, 16u, 20u}) Put32(eof, v);
+    Bytes emf;
+    Put32(emf, 1);
+    Put32(emf, 88);
+    for (int32_t v : {0, 0, 7, 1, 0, 0, 211, 52}) Put32(emf, static_cast<uint32_t>(v));  // bounds, frame
+    Put32(emf, 0x464D4520);
+    Put32(emf, 0x10000);
+    Put32(emf, static_cast<uint32_t>(88 + records.size() + 20));
+    Put32(emf, 7);
+    Put16(emf, 4);
+    Put16(emf, 0);
+    for (uint32_t v : {0u, 0u, 0u, 960u, 960u, 254u, 254u}) Put32(emf, v);
+    emf.insert(emf.end(), records.begin(), records.end());
+    PutRecord(emf, 14, eof);
+    Canvas c(8, 2);
+    HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(emf.size()), emf.data());
+    ASSERT_NE(mf, nullptr);
+    RECT frame{0, 0, 8, 2};
+    EXPECT_TRUE(PlayEnhMetaFile(c.dc, mf, &frame));
+    DeleteEnhMetaFile(mf);
+    auto key = [](uint32_t v) { return v == 0xFF0000 ? 'R' : v == 0x0000FF ? 'B' : '?'; };
+    EXPECT_EQ(c.Row(0, key), "BBBBRRRR");
+    EXPECT_EQ(c.Row(1, key), "BBBBRRRR");
+}
+
+}  // namespace
+}  // namespace zeph

@@ -8,29 +8,6 @@ namespace zeph::emf {
 
 namespace {
 
-// A monochrome bitmap brush takes its colours from the DC's text and
-// background colours when it is used, so it becomes a pattern brush over a
-// 1-bit device bitmap (rows top-down, padded to 16 bits) rather than a DIB brush.
-HBRUSH MonoBrush(const Dib &dib, uint32_t usage) {
-    if (dib.bitCount != 1 || dib.compression != BI_RGB) {
-        std::vector<uint64_t> packed = PackDib(dib);
-        return CreateDIBPatternBrushPt(packed.data(), usage);
-    }
-    int32_t w = dib.width, h = dib.height < 0 ? -dib.height : dib.height;
-    size_t srcStride = ((size_t(w) + 31) / 32) * 4;
-    size_t dstStride = ((size_t(w) + 15) / 16) * 2;
-    std::vector<uint8_t> rows(dstStride * size_t(h));
-    for (int32_t y = 0; y < h; y++) {
-        size_t src = size_t(dib.height < 0 ? y : h - 1 - y) * srcStride;
-        std::memcpy(rows.data() + size_t(y) * dstStride, dib.bits.data() + src, dstStride);
-    }
-    HBITMAP bitmap = CreateBitmap(w, h, 1, 1, rows.data());
-    if (!bitmap) return nullptr;
-    HBRUSH brush = CreatePatternBrush(bitmap);
-    DeleteObject(bitmap);
-    return brush;
-}
-
 bool CreateExtPen(Playback &pb, const Record &r) {
     LeCursor c = r.at(8);
     uint32_t index = c.u32le();
@@ -67,14 +44,11 @@ bool CreateBitmapBrush(Playback &pb, const Record &r) {
     uint32_t offBmi = c.u32le(), cbBmi = c.u32le(), offBits = c.u32le(), cbBits = c.u32le();
     Dib dib;
     if (!ReadDib(r, offBmi, cbBmi, offBits, cbBits, usage, &dib)) return false;
-    HBRUSH brush;
-    if (r.type == EMR_CREATEMONOBRUSH) {
-        brush = MonoBrush(dib, usage);
-    } else {
-        std::vector<uint64_t> packed = PackDib(dib);
-        brush = CreateDIBPatternBrushPt(packed.data(), usage);
-    }
-    return StoreObject(pb, index, brush);
+    // EMR_CREATEMONOBRUSH is documented as a brush in the text and background
+    // colours, but the reference draws it from its DIB's own colour table, as
+    // a DIB pattern brush: played the same way.
+    std::vector<uint64_t> packed = PackDib(dib);
+    return StoreObject(pb, index, CreateDIBPatternBrushPt(packed.data(), usage));
 }
 
 HPALETTE PaletteAt(const Playback &pb, uint32_t index) {
