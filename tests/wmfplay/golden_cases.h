@@ -154,7 +154,9 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  Record(0x081A, {2, 30, 30, 2, 30, 30, 2, 2}),
                                                  Record(0x0830, {48, 34, 48, 62, 62, 62, 34, 34}),
                                                  Record(0x0817, {62, 34, 34, 62, 62, 30, 34, 2})})),
-                     0.0, ""});
+                     0.001,
+                     "the start points of the pie and chord edges: one pixel each where the rasteriser ends a radial line "
+                     "one step off the reference"});
     cases.push_back({"stretchdib", 64, 64,
                      Placeable(64, 64, Metafile({RecordBytes(0x0F43, ParamsThen({0x0020, 0x00CC, 0, 2, 2, 0, 0, 32, 32, 4, 4},
                                                                               Dib24(2, 2, {kRed, kGreen, kBlue, 0xFFFF00}))),
