@@ -196,6 +196,21 @@ TEST(BlitApi, PatBltUsesTheBrushAndMirrorsNegativeExtents) {
     DeleteObject(red);
 }
 
+TEST(BlitApi, HatchIndicesPastTheSixPatternsPaintSolid) {
+    Canvas c(4, 3);
+    const int hatches[] = {6, 11, 99};
+    for (int i = 0; i < 3; ++i) {
+        HBRUSH b = CreateHatchBrush(hatches[i], RGB(255, 0, 0));
+        ASSERT_NE(b, nullptr);
+        HGDIOBJ old = SelectObject(c.dc, b);
+        EXPECT_TRUE(PatBlt(c.dc, 0, i, 4, 1, PATCOPY));
+        SelectObject(c.dc, old);
+        DeleteObject(b);
+    }
+    auto key = [](uint32_t v) { return v == 0xFF0000 ? 'R' : '?'; };
+    for (int y = 0; y < 3; ++y) EXPECT_EQ(c.Row(y, key), "RRRR");
+}
+
 TEST(BlitApi, ClipRegionLimitsEveryBlit) {
     Canvas c(8, 2);
     Region clip = RectRegion(IRect{2, 0, 5, 1});

@@ -160,7 +160,9 @@ HBRUSH WINAPI CreateSolidBrush(COLORREF colour) {
 }
 
 HBRUSH WINAPI CreateHatchBrush(int hatch, COLORREF colour) {
-    if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS) return nullptr;
+    // A hatch index past HS_DIAGCROSS (the metafile formats' HS_SOLIDCLR and
+    // its kin, or garbage) still makes a brush: it paints solid in its colour,
+    // as the reference draws it.
     auto b = std::make_shared<BrushObject>();
     b->type = OBJ_BRUSH;
     b->style = BS_HATCHED;
