@@ -256,3 +256,19 @@ TEST(Dc, DcBrushAndPenColours) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RegionApi, HugePolygonRegionsFinishQuickly) {
+    // A sliver spanning the whole coordinate space has far more rows than a
+    // region may hold: refused or cut short, but quickly.
+    POINT pts[3] = {{0, -2000000000}, {3, 2000000000}, {-3, 2000000000}};
+    HRGN r = CreatePolygonRgn(pts, 3, ALTERNATE);
+    if (r) DeleteObject(r);
+    INT counts[1] = {3};
+    r = CreatePolyPolygonRgn(pts, counts, 1, WINDING);
+    if (r) DeleteObject(r);
+    SUCCEED();
+}
+
+}  // namespace

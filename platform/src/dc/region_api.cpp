@@ -72,6 +72,12 @@ std::shared_ptr<RegionObject> GetRgn(HRGN h) { return LookupAs<RegionObject>(h, 
 
 int KindOf(const Region &r) { return static_cast<int>(r.Kind()); }
 
+// Region coordinates stay inside the platform's coordinate space.
+IPoint ClampPoint(const POINT &p) {
+    const int32_t lim = PlatformLimits::kMaxCoordinate;
+    return IPoint{std::clamp<int32_t>(p.x, -lim, lim), std::clamp<int32_t>(p.y, -lim, lim)};
+}
+
 void FillRegionWithBrush(DeviceContext &d, const Region &logical, const BrushObject &brush) {
     RasterTarget t = DcTarget(d);
     if (!t.surface) return;
@@ -113,7 +119,7 @@ HRGN WINAPI CreatePolygonRgn(const POINT *points, int count, int mode) {
     if (!points || count < 0 || static_cast<uint64_t>(count) > PlatformLimits::kMaxPoints) return nullptr;
     if (mode != ALTERNATE && mode != WINDING) return nullptr;
     std::vector<IPoint> ip(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) ip[static_cast<size_t>(i)] = IPoint{points[i].x, points[i].y};
+    for (int i = 0; i < count; ++i) ip[static_cast<size_t>(i)] = ClampPoint(points[i]);
     size_t n = ip.size();
     if (n < 3) return RegisterRegion(Region{});
     return RegisterRegion(PolygonRegion(ip.data(), &n, 1,
@@ -133,7 +139,7 @@ HRGN WINAPI CreatePolyPolygonRgn(const POINT *points, const INT *counts, int pol
         cs[static_cast<size_t>(i)] = static_cast<size_t>(counts[i]);
     }
     std::vector<IPoint> ip(static_cast<size_t>(total));
-    for (size_t i = 0; i < ip.size(); ++i) ip[i] = IPoint{points[i].x, points[i].y};
+    for (size_t i = 0; i < ip.size(); ++i) ip[i] = ClampPoint(points[i]);
     return RegisterRegion(PolygonRegion(ip.data(), cs.data(), cs.size(),
                                         mode == WINDING ? FillRule::kWinding : FillRule::kAlternate));
 }

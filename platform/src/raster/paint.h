@@ -64,6 +64,9 @@ class SpanSink {
 public:
     virtual ~SpanSink() = default;
     virtual void Span(int32_t y, int32_t x0, int32_t x1) = 0;
+    // True once more spans would change nothing (a full region sink), so
+    // producers can stop early.
+    virtual bool Done() const { return false; }
 };
 
 class PaintSink : public SpanSink {
@@ -82,6 +85,7 @@ public:
     void Span(int32_t y, int32_t x0, int32_t x1) override;
     Region Finish();
     bool Overflowed() const { return overflow_; }
+    bool Done() const override { return overflow_; }
 
 private:
     struct S {

@@ -20,6 +20,14 @@ inline int64_t CeilDiv(int64_t num, int64_t den) {
     return q;
 }
 
+// ceil(num / den) for den > 0; the quotient fits in 64 bits for coordinates
+// within the clamp below.
+inline int64_t CeilDiv128(__int128 num, int64_t den) {
+    __int128 q = num / den;
+    if ((num % den) != 0 && num > 0) ++q;
+    return static_cast<int64_t>(q);
+}
+
 // Coordinates past this are clamped before the arithmetic (products of two
 // stay inside 64 bits).
 constexpr int64_t kCoordLimit = int64_t{1} << 31;
@@ -78,12 +86,14 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
             int64_t dy = e.y1 - e.y0;
             // x at the sample line in subpixels is num / dy; the first pixel
             // at or right of it is ceil(num / (dy * unit)).
-            int64_t num = e.x0 * dy + (sy - e.y0) * (e.x1 - e.x0);
-            xs.push_back(Crossing{CeilDiv(num, dy * unit), e.dir});
+            // Coordinates reach 2^31 and their differences 2^32, so the
+            // products are worked out in 128 bits.
+            __int128 num = static_cast<__int128>(e.x0) * dy + static_cast<__int128>(sy - e.y0) * (e.x1 - e.x0);
+            xs.push_back(Crossing{CeilDiv128(num, dy * unit), e.dir});
         }
         active.resize(keep);
         work += xs.size() + 1;
-        if (work > kMaxCrossings) return;
+        if (work > kMaxCrossings || sink->Done()) return;
         if (xs.size() < 2) {
             if (active.empty() && next >= edges.size()) break;
             continue;
