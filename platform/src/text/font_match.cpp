@@ -148,6 +148,13 @@ FcConfig *Config() {
         closedir(d);
     }
     g_state.config = config;
+    // Fontconfig keeps its patterns behind encoded offsets, which leak
+    // checkers cannot follow; give the configuration back at exit.
+    std::atexit([] {
+        std::lock_guard<std::mutex> lock(g_fontMutex);
+        if (g_state.config) FcConfigDestroy(g_state.config);
+        g_state.config = nullptr;
+    });
     return config;
 }
 
