@@ -195,6 +195,10 @@ bool WritePng(const char *path, const Picture &picture, std::string *why) {
     png_init_io(png, f);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Speed over size: renders are compared and thrown away far more often
+    // than kept, and a fast level still packs flat drawings tightly.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(png, info);
     png_set_bgr(png);  // the rows hold blue, green, red
     for (int32_t y = picture.height - 1; y >= 0; --y) {
