@@ -29,9 +29,8 @@ bool AllocateBitmapPixels(HostBitmap *bitmap, HostBitmapPrivate *priv) {
             if (section) DeleteObject(section);
             return false;
         }
-        // DIB rows are padded to 4 bytes, as BytesPerLine is; the section
-        // starts zeroed like the heap storage does.
-        std::memset(bits, 0, static_cast<size_t>(priv->byteCount));
+        // DIB rows are padded to 4 bytes, as BytesPerLine is; a new section
+        // is zeroed, like the heap storage.
         priv->pixels = static_cast<uint8_t *>(bits);
         priv->storage = section;
         priv->dibSection = true;
