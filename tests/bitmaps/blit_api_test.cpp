@@ -163,6 +163,26 @@ TEST(BlitApi, MirroringMappingShiftsByOnePixel) {
     EXPECT_EQ(c.Row(14, Level), ".....3210.......");
 }
 
+// SetDIBitsToDevice with bits for scan lines 1..2 of a 6-row picture: the
+// scans count from the bottom in both row orders, as the reference places them.
+TEST(BlitApi, SetDibitsToDeviceScansCountFromTheBottom) {
+    Canvas c(2, 7);
+    const std::vector<uint32_t> levels = Levels(6);
+    Bytes chunk = Row24({levels[1]}), second = Row24({levels[2]});
+    chunk.insert(chunk.end(), second.begin(), second.end());
+    Bytes up = InfoHeader(1, 6, 24), down = InfoHeader(1, -6, 24);
+    EXPECT_EQ(SetDibViewToDevice(c.dc, 0, 0, 1, 6, 0, 0, 1, 2, ViewOf(up, chunk)), 2);
+    EXPECT_EQ(SetDibViewToDevice(c.dc, 1, 0, 1, 6, 0, 0, 1, 2, ViewOf(down, chunk)), 2);
+    std::string col0, col1;
+    for (int y = 0; y < 7; ++y) {
+        uint32_t a = c.At(0, y), b = c.At(1, y);
+        col0 += a == 0xFFFFFF ? '.' : Level(a);
+        col1 += b == 0xFFFFFF ? '.' : Level(b);
+    }
+    EXPECT_EQ(col0, "...21..");  // bottom-up: scan 1 (level 1) is the lower
+    EXPECT_EQ(col1, "...12..");  // top-down: the chunk's first row is its top
+}
+
 TEST(BlitApi, RleSkippedPixelsKeepTheDestinationAndBrokenStreamsDrawNothing) {
     Canvas c(8, 2);
     Bytes table;

@@ -470,8 +470,9 @@ int SetDibViewToDevice(HDC hdc, int xDst, int yDst, DWORD width, DWORD height, i
     if (startScan >= static_cast<UINT>(f.height)) return 0;
     uint32_t lines = std::min<uint32_t>(scanLines, static_cast<uint32_t>(f.height) - startScan);
     if (lines == 0) return 0;
-    // The bits hold only `lines` rows from startScan (counted from the bottom
-    // for bottom-up pictures, from the top for top-down ones).
+    // The bits hold only `lines` rows from startScan, counted from the
+    // picture's bottom row whatever its row order (as the reference places
+    // them; a top-down chunk is still stored top row first).
     Picture pic;
     DibView chunk = dib;
     std::vector<uint8_t> patched;
@@ -483,10 +484,8 @@ int SetDibViewToDevice(HDC hdc, int xDst, int yDst, DWORD width, DWORD height, i
     int64_t top;  // top row of the source rectangle in the chunk's rows
     if (f.IsRle() || lines == static_cast<uint32_t>(f.height)) {
         top = int64_t{f.height} - ySrc - int64_t{height};
-    } else if (f.topDown) {
-        top = int64_t{f.height} - ySrc - int64_t{height} - startScan;
     } else {
-        top = int64_t{lines} - (int64_t{ySrc} - startScan) - int64_t{height};
+        top = int64_t{startScan} + lines - ySrc - int64_t{height};
     }
     if (top < INT32_MIN || top > INT32_MAX) return 0;
     POINT o = DcToDevicePoint(*dc, xDst, yDst);
