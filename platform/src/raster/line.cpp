@@ -101,9 +101,21 @@ struct PaintPixels : LinePixels {
     const RasterTarget *t;
     const Paint *pen;
     const Paint *gap;
+    // With a clip of one rectangle every traced pixel lies inside it (the
+    // trace keeps to the bounds), so pixels go straight to the surface.
+    bool direct = false;
+    void Put(int32_t x, int32_t y, const Paint &p) {
+        if (!direct || p.pattern) {
+            PaintPixel(*t, x, y, p);
+            return;
+        }
+        const Surface &s = *t->surface;
+        uint32_t v = p.rop2 == 13 ? p.pixel : ApplyRop2(p.rop2, p.pixel, ReadPixelValue(s, x, y));
+        WritePixelValue(s, x, y, v & PixelValueMask(s));
+    }
     void Pixel(int32_t x, int32_t y, bool on) override {
-        if (on) PaintPixel(*t, x, y, *pen);
-        else if (gap) PaintPixel(*t, x, y, *gap);
+        if (on) Put(x, y, *pen);
+        else if (gap) Put(x, y, *gap);
     }
 };
 
@@ -118,6 +130,7 @@ void DrawCosmeticLine(const RasterTarget &t, IPoint a, IPoint b, LineStyle *styl
     pp.t = &t;
     pp.pen = &pen;
     pp.gap = gap;
+    pp.direct = PaintFastPaths() && (!t.clip || t.clip->rects.size() == 1);
     if (bounds.Empty()) {
         // Nothing visible, but a styled line still moves on by its length.
         IRect none{0, 0, 0, 0};

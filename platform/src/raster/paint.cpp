@@ -3,12 +3,15 @@
 #include "raster/paint.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "util/limits.h"
 
 namespace zeph {
 
 namespace {
+
+std::atomic<bool> gFastPaths{true};
 
 inline int32_t Mod(int64_t a, int32_t m) {
     int64_t r = a % m;
@@ -17,8 +20,9 @@ inline int32_t Mod(int64_t a, int32_t m) {
 
 void FillRun(const Surface &s, int32_t y, int32_t x0, int32_t x1, const Paint &p) {
     const uint32_t valueMask = PixelValueMask(s);
+    const bool fast = gFastPaths.load(std::memory_order_relaxed);
     if (!p.pattern) {
-        if (p.rop2 == 13 && s.bpp == 24) {
+        if (fast && p.rop2 == 13 && s.bpp == 24) {
             uint8_t *q = s.Row(y) + 3 * static_cast<int64_t>(x0);
             uint8_t b0 = static_cast<uint8_t>(p.pixel), b1 = static_cast<uint8_t>(p.pixel >> 8),
                     b2 = static_cast<uint8_t>(p.pixel >> 16);
@@ -29,7 +33,7 @@ void FillRun(const Surface &s, int32_t y, int32_t x0, int32_t x1, const Paint &p
             }
             return;
         }
-        if (p.rop2 == 13 && s.bpp == 32) {
+        if (fast && p.rop2 == 13 && s.bpp == 32) {
             uint32_t *q = reinterpret_cast<uint32_t *>(s.Row(y)) + x0;
             std::fill(q, q + (x1 - x0), p.pixel & valueMask);
             return;
@@ -56,6 +60,9 @@ void FillRun(const Surface &s, int32_t y, int32_t x0, int32_t x1, const Paint &p
 }
 
 }  // namespace
+
+void SetPaintFastPaths(bool enabled) { gFastPaths.store(enabled); }
+bool PaintFastPaths() { return gFastPaths.load(std::memory_order_relaxed); }
 
 void FillSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, const Paint &p) {
     if (!t.surface || !t.surface->Valid()) return;

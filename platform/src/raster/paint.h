@@ -43,6 +43,11 @@ inline uint32_t ApplyRop2(int rop2, uint32_t pen, uint32_t dst) {
     return r;
 }
 
+// Turns the fast paths of span filling off or on (tests compare them with
+// the plain path; both must write the same pixels).
+void SetPaintFastPaths(bool enabled);
+bool PaintFastPaths();
+
 // Fills device pixels x0 <= x < x1 of row y (clipped by the target).
 void FillSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, const Paint &p);
 // Fills a rectangle (right and bottom excluded).
