@@ -1,0 +1,206 @@
+// Small hand-made placeable WMFs of text whose pictures were rendered once
+// by the reference renderer at 96 dpi and committed as golden/NAME.png.
+// `text_golden_writer DIR` writes them as files to render again.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace texttest {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void Put16(Bytes &b, int v) {
+    b.push_back(uint8_t(v & 0xFF));
+    b.push_back(uint8_t((v >> 8) & 0xFF));
+}
+inline void Put32(Bytes &b, uint32_t v) {
+    Put16(b, int(v & 0xFFFF));
+    Put16(b, int(v >> 16));
+}
+
+// One record: size in words, function, then the parameter words.
+inline Bytes Rec(int fn, const std::vector<int> &words) {
+    Bytes b;
+    Put32(b, uint32_t(3 + words.size()));
+    Put16(b, fn);
+    for (int w : words) Put16(b, w);
+    return b;
+}
+// Words of a byte string, padded to a whole word.
+inline std::vector<int> StringWords(const std::string &s) {
+    std::vector<int> w;
+    for (size_t i = 0; i < s.size(); i += 2)
+        w.push_back(uint8_t(s[i]) | (i + 1 < s.size() ? uint8_t(s[i + 1]) << 8 : 0));
+    return w;
+}
+
+struct Font {
+    int height = -16, width = 0, escapement = 0, weight = 400;
+    int italic = 0, underline = 0, strikeOut = 0, charset = 0, quality = 0, pitchAndFamily = 0x22;
+    std::string face = "Arial";
+};
+
+inline Bytes CreateFont(const Font &f) {
+    std::vector<int> w = {f.height, f.width, f.escapement, f.escapement, f.weight,
+                          f.italic | (f.underline << 8), f.strikeOut | (f.charset << 8), 0,
+                          f.quality | (f.pitchAndFamily << 8)};
+    std::string face = f.face;
+    face.push_back('\0');
+    for (int v : StringWords(face)) w.push_back(v);
+    return Rec(0x02FB, w);
+}
+inline Bytes Select(int i) { return Rec(0x012D, {i}); }
+inline Bytes Delete(int i) { return Rec(0x01F0, {i}); }
+inline Bytes TextAlign(int a) { return Rec(0x012E, {a}); }
+inline Bytes BkMode(int m) { return Rec(0x0102, {m}); }
+inline Bytes BkColor(uint32_t c) { return Rec(0x0201, {int(c & 0xFFFF), int(c >> 16)}); }
+inline Bytes TextColor(uint32_t c) { return Rec(0x0209, {int(c & 0xFFFF), int(c >> 16)}); }
+inline Bytes CharExtra(int e) { return Rec(0x0108, {e}); }
+inline Bytes Justify(int extra, int count) { return Rec(0x020A, {count, extra}); }
+inline Bytes MoveTo(int x, int y) { return Rec(0x0214, {y, x}); }
+inline Bytes WindowExt(int x, int y) { return Rec(0x020C, {y, x}); }
+inline Bytes WindowOrg(int x, int y) { return Rec(0x020B, {y, x}); }
+inline Bytes MapMode(int m) { return Rec(0x0103, {m}); }
+
+// META_EXTTEXTOUT: y, x, count, options, [rect], string, [dx].
+inline Bytes TextOut(int x, int y, const std::string &s, int options = 0,
+                     const std::vector<int> &rect = {}, const std::vector<int> &dx = {}) {
+    std::vector<int> w = {y, x, int(s.size()), options};
+    for (int v : rect) w.push_back(v);
+    for (int v : StringWords(s)) w.push_back(v);
+    for (int v : dx) w.push_back(v);
+    return Rec(0x0A32, w);
+}
+
+// A placeable WMF of `w` x `h` units at 96 per inch around the records.
+inline Bytes Placeable(int w, int h, const std::vector<Bytes> &records) {
+    Bytes body;
+    for (const Bytes &r : records) body.insert(body.end(), r.begin(), r.end());
+    Bytes eof = Rec(0, {});
+    body.insert(body.end(), eof.begin(), eof.end());
+    uint32_t maxRecord = 0;
+    for (const Bytes &r : records)
+        maxRecord = std::max(maxRecord, uint32_t(r[0] | r[1] << 8 | r[2] << 16 | uint32_t(r[3]) << 24));
+    Bytes b;
+    Put32(b, 0x9AC6CDD7u);
+    Put16(b, 0);
+    Put16(b, 0);
+    Put16(b, 0);
+    Put16(b, w);
+    Put16(b, h);
+    Put16(b, 96);
+    Put32(b, 0);
+    int sum = 0;
+    for (size_t i = 0; i < b.size(); i += 2) sum ^= b[i] | b[i + 1] << 8;
+    Put16(b, sum);
+    Put16(b, 1);   // mtType
+    Put16(b, 9);   // mtHeaderSize
+    Put16(b, 0x300);
+    Put32(b, uint32_t((18 + body.size()) / 2));
+    Put16(b, 16);  // mtNoObjects
+    Put32(b, maxRecord);
+    Put16(b, 0);
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+
+struct GoldenCase {
+    std::string name;
+    int width, height;
+    Bytes file;
+    double minExact;   // fraction of pixels that must be identical
+    const char *why;   // reason for allowing any pixel to differ
+};
+
+inline std::vector<GoldenCase> GoldenCases() {
+    const std::string s = "Hamburg Wg";
+    Font arial;
+    Font serif;
+    serif.face = "Times New Roman";
+    serif.pitchAndFamily = 0x12;
+    serif.height = 20;  // a cell height
+    Font mono;
+    mono.face = "Courier New";
+    mono.pitchAndFamily = 0x31;
+    mono.height = -12;
+    auto with = [](Font f, auto edit) {
+        edit(f);
+        return f;
+    };
+    std::vector<GoldenCase> cases;
+    cases.push_back({"align", 300, 100,
+                     Placeable(300, 100,
+                               {BkMode(1), CreateFont(arial), Select(0), TextAlign(6 | 24),
+                                TextOut(150, 20, s), TextAlign(2 | 8), TextOut(290, 50, s),
+                                TextAlign(0), TextOut(10, 60, s), TextAlign(24), TextOut(10, 95, s)}),
+                     1.0, ""});
+    cases.push_back({"update_cp", 300, 100,
+                     Placeable(300, 100,
+                               {BkMode(1), CreateFont(arial), Select(0), MoveTo(10, 30), TextAlign(1),
+                                TextOut(0, 0, "One "), TextOut(0, 0, "Two"), TextAlign(1 | 2),
+                                MoveTo(290, 70), TextOut(0, 0, "Right1"), TextOut(0, 0, "R2")}),
+                     1.0, ""});
+    cases.push_back({"dx_and_extra", 300, 100,
+                     Placeable(300, 100,
+                               {BkMode(1), CreateFont(arial), Select(0),
+                                TextOut(5, 5, "Spaced", 0, {}, {20, 18, 16, 14, 12, 10}),
+                                CharExtra(3), TextOut(5, 30, s), CharExtra(0), Justify(40, 2),
+                                TextOut(5, 55, "Just if ied text"), Justify(0, 0), CharExtra(2),
+                                TextOut(150, 5, "Extra dx", 0, {}, {12, 12, 12, 12, 12, 12, 12, 12})}),
+                     1.0, ""});
+    cases.push_back({"opaque_clipped", 300, 100,
+                     Placeable(300, 100,
+                               {CreateFont(arial), Select(0), BkMode(2), BkColor(0x00FFFF),
+                                TextOut(5, 5, s), BkMode(1), BkColor(0xFFCC00),
+                                TextOut(5, 40, s, 2, {2, 38, 150, 70}),
+                                TextOut(160, 40, s, 4, {165, 45, 220, 55}), BkMode(2),
+                                TextOut(160, 70, s, 6, {160, 72, 240, 95})}),
+                     1.0, ""});
+    cases.push_back({"styles_and_sizes", 300, 120,
+                     Placeable(300, 120,
+                               {BkMode(1), CreateFont(with(arial, [](Font &f) { f.underline = 1; })),
+                                Select(0), TextOut(5, 5, s),
+                                CreateFont(with(arial, [](Font &f) { f.strikeOut = 1; f.weight = 700; })),
+                                Select(1), TextOut(5, 30, s), CreateFont(serif), Select(2),
+                                TextOut(150, 5, s), CreateFont(mono), Select(3),
+                                TextOut(150, 30, "Courier twelve"),
+                                CreateFont(with(arial, [](Font &f) { f.height = -10; })), Select(4),
+                                TextOut(5, 60, "Ten pixels, aliased"),
+                                CreateFont(with(arial, [](Font &f) { f.height = -7; })), Select(5),
+                                TextOut(5, 80, "Seven pixels, grey"),
+                                CreateFont(with(arial, [](Font &f) { f.width = 12; })), Select(6),
+                                TextOut(150, 60, s),
+                                CreateFont(with(arial, [](Font &f) { f.italic = 1; })), Select(7),
+                                TextOut(150, 90, s)}),
+                     0.99, "a horizontally stretched font (lfWidth) places some glyphs a pixel off"});
+    cases.push_back({"quarter_turns", 300, 300,
+                     Placeable(300, 300,
+                               {BkMode(1), CreateFont(with(arial, [](Font &f) { f.escapement = 900; })),
+                                Select(0), TextOut(40, 200, s),
+                                CreateFont(with(arial, [](Font &f) { f.escapement = 1800; })),
+                                Select(1), TextOut(280, 280, s),
+                                CreateFont(with(arial, [](Font &f) { f.escapement = 2700; })),
+                                Select(2), TextOut(200, 40, s)}),
+                     0.99, "turned aliased glyphs are hinted a little differently"});
+    cases.push_back({"scaled_mapping", 300, 100,
+                     Placeable(300, 100,
+                               {WindowOrg(0, 0), WindowExt(3000, 1000), BkMode(1),
+                                CreateFont(with(arial, [](Font &f) { f.height = -160; })), Select(0),
+                                TextOut(50, 50, s),
+                                TextOut(50, 400, "Spaced", 0, {}, {200, 180, 160, 140, 120, 100}),
+                                CreateFont(with(serif, [](Font &f) { f.height = 170; })), Select(1),
+                                TextOut(1500, 50, s)}),
+                     0.99, "grey edges of the serif glyphs differ by a level here and there"});
+    cases.push_back({"colours", 300, 100,
+                     Placeable(300, 100,
+                               {BkMode(1), CreateFont(with(arial, [](Font &f) { f.height = -20; })),
+                                Select(0), TextColor(0x0000FF), TextOut(5, 5, s), BkMode(2),
+                                BkColor(0), TextColor(0xFFFFFF), TextOut(5, 35, s),
+                                BkColor(0x00FF00), TextColor(0x800080), TextOut(150, 35, s)}),
+                     0.98, "blends of coloured text differ from the reference's ramp by one level"});
+    return cases;
+}
+
+}  // namespace texttest
