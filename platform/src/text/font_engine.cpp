@@ -418,14 +418,17 @@ constexpr uint8_t kBlackOnWhite[17] = {255, 255, 240, 233, 225, 217, 208, 199, 1
                                        178, 167, 154, 140, 124, 104, 77,  0};
 
 struct GammaTables {
-    double toLinear[256];
-    double coverage[17];
+    uint32_t toLinear[256];     // 0..65535
+    uint32_t coverage[17];      // 0..65536
     uint8_t fromLinear[65536];
     GammaTables() {
-        for (int i = 0; i < 256; ++i) toLinear[i] = std::pow(i / 255.0, kTextGamma);
+        for (int i = 0; i < 256; ++i)
+            toLinear[i] = static_cast<uint32_t>(std::lround(std::pow(i / 255.0, kTextGamma) * 65535.0));
         for (int i = 0; i < 65536; ++i)
             fromLinear[i] = static_cast<uint8_t>(std::lround(255.0 * std::pow(i / 65535.0, 1 / kTextGamma)));
-        for (int k = 0; k <= 16; ++k) coverage[k] = 1.0 - toLinear[kBlackOnWhite[k]];
+        for (int k = 0; k <= 16; ++k)
+            coverage[k] = static_cast<uint32_t>(
+                std::lround((1.0 - std::pow(kBlackOnWhite[k] / 255.0, kTextGamma)) * 65536.0));
     }
 };
 
@@ -439,13 +442,13 @@ const GammaTables &Gamma() {
 uint32_t BlendTextPixel(uint32_t fg, uint32_t bg, unsigned level) {
     if (level >= 16) return fg;
     const GammaTables &g = Gamma();
-    double a = g.coverage[level];
-    if (a <= 0) return bg;
+    uint64_t a = g.coverage[level];
+    if (a == 0) return bg;
     uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
-        double lf = g.toLinear[(fg >> shift) & 0xFF], lb = g.toLinear[(bg >> shift) & 0xFF];
-        double l = lf * a + lb * (1 - a);
-        out |= uint32_t(g.fromLinear[std::lround(std::clamp(l, 0.0, 1.0) * 65535)]) << shift;
+        uint64_t lf = g.toLinear[(fg >> shift) & 0xFF], lb = g.toLinear[(bg >> shift) & 0xFF];
+        uint64_t l = (lf * a + lb * (65536 - a) + 32768) >> 16;
+        out |= uint32_t(g.fromLinear[l > 65535 ? 65535 : l]) << shift;
     }
     return out;
 }

@@ -259,8 +259,29 @@ void ForRowSpans(const Region &r, int32_t y, int32_t x0, int32_t x1, Fn fn) {
     }
 }
 
+// Blends of the text colour over the background met last: text mostly lies
+// on one colour, so each of the 17 levels is worked out once.
+struct BlendCache {
+    uint32_t fg = 0, bg = 0;
+    bool valid = false;
+    uint32_t have = 0;  // bit per level
+    uint32_t out[17] = {};
+    uint32_t Blend(uint32_t back, unsigned level) {
+        if (!valid || back != bg) {
+            bg = back;
+            valid = true;
+            have = 0;
+        }
+        if (!(have & (1u << level))) {
+            out[level] = BlendTextPixel(fg, bg, level);
+            have |= 1u << level;
+        }
+        return out[level];
+    }
+};
+
 void DrawGlyph(const Surface &s, const Region &clip, const GlyphImage &g, int32_t ox, int32_t oy,
-               uint32_t rgb, std::vector<uint32_t> &row) {
+               BlendCache &blend, std::vector<uint32_t> &row) {
     if (g.width <= 0 || g.height <= 0) return;
     int64_t left = int64_t(ox) + g.left, top = int64_t(oy) - g.top;
     for (int32_t gy = 0; gy < g.height; ++gy) {
@@ -278,7 +299,7 @@ void DrawGlyph(const Surface &s, const Region &clip, const GlyphImage &g, int32_
             for (int32_t i = 0; i < n; ++i) {
                 unsigned level = levels[a - left + i];
                 if (level) {
-                    row[size_t(i)] = BlendTextPixel(rgb, row[size_t(i)], level);
+                    row[size_t(i)] = blend.Blend(row[size_t(i)], level);
                     any = true;
                 }
             }
@@ -415,10 +436,12 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
             if (axis && sn > 0.5) nudgeY = -1;
         }
         std::vector<uint32_t> row;
+        BlendCache blend;
+        blend.fg = rgb;
         for (size_t i = 0; i < chars.size(); ++i) {
             std::shared_ptr<const GlyphImage> g = GlyphOf(*pf.font, chars[i].glyph);
             int32_t ox = RoundCoord(baseX + l.ox[i]) + nudgeX, oy = RoundCoord(baseY + l.oy[i]) + nudgeY;
-            DrawGlyph(*surface, clip, *g, ox, oy, rgb, row);
+            DrawGlyph(*surface, clip, *g, ox, oy, blend, row);
         }
         Paint fg = SolidPaint(*surface, rgb, R2_COPYPEN);
         auto line = [&](int32_t position, int32_t size) {
