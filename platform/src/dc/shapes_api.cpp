@@ -19,6 +19,19 @@ namespace {
 
 bool PenVisible(const DeviceContext &d) { return d.s.pen && d.s.pen->Style() != PS_NULL; }
 
+// A one-pixel pen with dashes (cosmetic styles draw their pattern).
+bool StyledThinPen(const DeviceContext &d) {
+    switch (d.s.pen->Style()) {
+    case PS_DASH:
+    case PS_DOT:
+    case PS_DASHDOT:
+    case PS_DASHDOTDOT:
+    case PS_ALTERNATE:
+    case PS_USERSTYLE: return true;
+    default: return false;
+    }
+}
+
 // The device box of a shape given by logical corners, when the transform
 // keeps it axis-aligned.  Unlike a rectangle's, an ellipse's box keeps its
 // right and bottom edges out in the advanced graphics mode too (so the
@@ -51,7 +64,30 @@ void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, b
             if (pen) RowsInteriorSpans(rows, &sink);
             else RowsSpans(rows, &sink);
         }
-        if (pen) {
+        if (pen && StyledThinPen(d)) {
+            // Dashes need an order along the outline: trace the curve
+            // through the outermost pixels' centres counter-clockwise from
+            // its rightmost point and draw it as a styled polyline.
+            std::vector<DevPoint> q;
+            double l = shape.left, tp = shape.top, r = shape.right - 1.0, b = shape.bottom - 1.0;
+            if (ellipse) {
+                EllipsePolygon(l, tp, r, b, &q);
+            } else {
+                double rx = std::min<double>(cwx, shape.right - shape.left) / 2.0;
+                double ry = std::min<double>(chy, shape.bottom - shape.top) / 2.0;
+                std::vector<DevPoint> c;
+                EllipsePolygon(0, 0, 2 * rx, 2 * ry, &c);
+                for (const DevPoint &p : c) {
+                    double x = p.x - rx, y = p.y - ry;
+                    x += x >= 0 ? r - rx : l + rx;
+                    y += y >= 0 ? b - ry : tp + ry;
+                    q.push_back(DevPoint{x, y});
+                }
+            }
+            std::vector<DPoint> dp(q.size());
+            for (size_t i = 0; i < q.size(); ++i) dp[i] = DPoint{q[i].x, q[i].y};
+            DcStrokeDevice(d, dp.data(), dp.size(), true);
+        } else if (pen) {
             Paint pp;
             if (DcPenPaint(d, &pp)) {
                 PaintSink sink(t, pp);
