@@ -124,3 +124,37 @@ TEST(EmfPlayback, PutsBackTheDcStateItFound) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged copies of the golden pictures played on a real DC: the player and
+// the layers under it must take whatever a damaged record asks of them.
+TEST(EmfDamageOnDc, SeededMutationsPlayToTheEnd) {
+    uint64_t state = 0xD1B54A32D192ED03ull;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    Surface s(200, 200);
+    ASSERT_NE(s.bits, nullptr);
+    for (const GoldenCase &c : emftest::GoldenCases()) {
+        for (int round = 0; round < 40; round++) {
+            std::vector<uint8_t> bytes = c.file;
+            int edits = 1 + int(next() % 6);
+            for (int e = 0; e < edits; e++) {
+                size_t at = 108 + size_t(next() % (bytes.size() - 108));
+                uint8_t v = (next() & 1) ? uint8_t(next()) : uint8_t(0xFF);
+                bytes[at] = v;
+            }
+            RECT rect{0, 0, 200, 200};
+            EXPECT_TRUE(zeph::PlayEmfBytes(s.dc, bytes.data(), bytes.size(), &rect)) << c.name;
+        }
+    }
+    // The DC is back as it was: the mapping of the raster load.
+    EXPECT_EQ(GetMapMode(s.dc), MM_ANISOTROPIC);
+    EXPECT_EQ(GetGraphicsMode(s.dc), GM_COMPATIBLE);
+}
+
+}  // namespace

@@ -261,7 +261,7 @@ TEST(EmfDecode, ClipRegionIsInDeviceUnitsOfTheRecordingDevice) {
     b.Raw(EMR_EXTSELECTCLIPRGN, Le({32, RGN_COPY, 32, 1, 0, 0, 0, 0, 0, 0}));  // no rectangles: no clip
     Play(b);
     EXPECT_EQ(rec::Only({"ExtCreateRegion", "ExtSelectClipRgn"}),
-              (Calls{"ExtCreateRegion(xform,0:0:10:10)", "ExtSelectClipRgn(h0,5)", "ExtSelectClipRgn(null,5)",
+              (Calls{"ExtCreateRegion(null,0:0:10:10)", "ExtSelectClipRgn(h0,5)", "ExtSelectClipRgn(null,5)",
                      "ExtSelectClipRgn(null,5)"}));
 }
 
@@ -309,6 +309,51 @@ TEST(EmfDecode, MiterLimitReadsAsFloatOrAsAnInteger) {
     b.Rec(EMR_SETMITERLIMIT, {EmfBuilder::F(4.5f)}).Rec(EMR_SETMITERLIMIT, {7});
     Play(b);
     EXPECT_EQ(rec::Only({"SetMiterLimit"}), (Calls{"SetMiterLimit(4.5,null)", "SetMiterLimit(7,null)"}));
+}
+
+}  // namespace
+
+// ---- Damaged copies of real pictures --------------------------------------------
+
+#include "golden_cases.h"
+
+namespace {
+
+// Seeded damage of every golden picture: bytes overwritten, sizes and
+// counts bent, the file cut short.  Each copy must play to its end (the
+// recording DC checks nothing; the sanitizer build checks every read).
+TEST(EmfDamage, SeededMutationsOfTheGoldenPicturesPlayToTheEnd) {
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    size_t played = 0;
+    for (const emftest::GoldenCase &c : emftest::GoldenCases()) {
+        for (int round = 0; round < 300; round++) {
+            std::vector<uint8_t> bytes = c.file;
+            int edits = 1 + int(next() % 8);
+            for (int e = 0; e < edits; e++) {
+                size_t at = 108 + size_t(next() % (bytes.size() - 108));
+                switch (next() % 4) {
+                    case 0: bytes[at] = uint8_t(next()); break;
+                    case 1: bytes[at] = 0xFF; break;
+                    case 2:  // a large little-endian word
+                        for (size_t k = 0; k < 4 && at + k < bytes.size(); k++) bytes[at + k] = k == 3 ? 0x7F : 0xFF;
+                        break;
+                    default: bytes[at] = 0; break;
+                }
+            }
+            if (next() % 5 == 0) bytes.resize(108 + size_t(next() % (bytes.size() - 108)));
+            rec::Reset();
+            RECT rect{0, 0, 200, 200};
+            zeph::PlayEmfBytes(rec::TestDc(), bytes.data(), bytes.size(), &rect);
+            played++;
+        }
+    }
+    EXPECT_EQ(played, emftest::GoldenCases().size() * 300);
 }
 
 }  // namespace

@@ -152,7 +152,10 @@ BOOL WINAPI ExtTextOutA(HDC, int x, int y, UINT o, const RECT *r, LPCSTR s, UINT
                         std::string(s, n), dx ? "dx" : "nodx"});
     return 1;
 }
-HGDIOBJ WINAPI GetStockObject(int i) { return reinterpret_cast<HGDIOBJ>(uintptr_t(0x800000 + i)); }
+HGDIOBJ WINAPI GetStockObject(int i) {
+    if (i < 0 || i > DC_PEN) return nullptr;
+    return reinterpret_cast<HGDIOBJ>(uintptr_t(0x800000) + uintptr_t(i));
+}
 int WINAPI SaveDC(HDC) { Log("SaveDC", {}); return ++rec::saveLevel; }
 int WINAPI GetMapMode(HDC) { return MM_TEXT; }
 // A display of 4 pixels per millimetre.

@@ -77,6 +77,20 @@ Region ToRegion(const DeviceContext &d, const Path &path) {
     return PolygonRegion(pts.data(), polys.counts.data(), polys.counts.size(), Rule(d));
 }
 
+// The same, only the rows of the DC's surface: all a clip needs, and a path
+// of enormous extent does not cost a scan of every row it spans.
+Region ToClipRegion(DeviceContext &d, const Path &path) {
+    const Surface *surface = DcSurface(d);
+    if (!surface) return ToRegion(d, path);
+    PathPolygons polys = PathToPolygons(path);
+    std::vector<IPoint> pts = ToIPoints(polys.points);
+    RegionSink sink;
+    FillPolyPolygon(pts.data(), polys.counts.data(), polys.counts.size(), Rule(d), -1, surface->height + 1,
+                    &sink);
+    if (sink.Overflowed()) return Region{};
+    return sink.Finish();
+}
+
 void Discard(DeviceContext &d) { d.s.path = PathData{}; }
 
 }  // namespace
@@ -178,7 +192,7 @@ BOOL WINAPI SelectClipPath(HDC h, int mode) {
     if (!d || mode < RGN_AND || mode > RGN_COPY) return FALSE;
     Path path = ToPath(d->s.path);
     Discard(*d);
-    HRGN region = RegisterRegion(ToRegion(*d, path));
+    HRGN region = RegisterRegion(ToClipRegion(*d, path));
     if (!region) return FALSE;
     int result = ExtSelectClipRgn(h, region, mode);
     DeleteObject(region);

@@ -156,6 +156,28 @@ HRGN WINAPI ExtCreateRegion(const XFORM *xform, DWORD count, const RGNDATA *data
     const uint8_t *rects = reinterpret_cast<const uint8_t *>(data) + h.dwSize;
     Affine m;
     if (xform) m = Affine{xform->eM11, xform->eM12, xform->eM21, xform->eM22, xform->eDx, xform->eDy};
+    if (m.IsScaleTranslate()) {
+        // Rectangles stay rectangles: united directly (pairwise, so n of them
+        // cost n log n), not scanned row by row, which a damaged metafile's
+        // rectangle of enormous height would make slow.
+        std::vector<Region> parts;
+        for (DWORD i = 0; i < h.nCount; ++i) {
+            RECT r;
+            std::memcpy(&r, rects + i * sizeof(RECT), sizeof(RECT));
+            if (r.left >= r.right || r.top >= r.bottom) continue;
+            DPoint a = Apply(m, r.left, r.top), b = Apply(m, r.right, r.bottom);
+            IRect q = NormalRect(RoundCoord(a.x), RoundCoord(a.y), RoundCoord(b.x), RoundCoord(b.y));
+            if (!q.Empty()) parts.push_back(RectRegion(q));
+        }
+        while (parts.size() > 1) {
+            std::vector<Region> next;
+            for (size_t i = 0; i + 1 < parts.size(); i += 2)
+                next.push_back(CombineRegions(parts[i], parts[i + 1], RegionOp::kOr));
+            if (parts.size() & 1) next.push_back(std::move(parts.back()));
+            parts = std::move(next);
+        }
+        return RegisterRegion(parts.empty() ? Region{} : std::move(parts[0]));
+    }
     RegionSink sink;
     for (DWORD i = 0; i < h.nCount; ++i) {
         RECT r;

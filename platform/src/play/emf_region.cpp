@@ -1,9 +1,14 @@
 // EMF records of regions and clipping.
+#include <algorithm>
+#include <cmath>
+
 #include "play/emf_internal.h"
 
 namespace zeph::emf {
 
 namespace {
+
+constexpr int32_t kMaxCoordinate = (1 << 27) - 1;
 
 // A region from the RGNDATA at `at` of `size` bytes; null when it does not fit.
 HRGN ReadRegion(const Record &r, size_t at, uint32_t size, const XFORM *xform) {
@@ -18,6 +23,15 @@ HRGN ReadRegion(const Record &r, size_t at, uint32_t size, const XFORM *xform) {
     uint64_t fit = (size - headerSize) / 16;
     if (count > fit) return nullptr;
     c = r.at(at + headerSize);
+    // Under a transform that only scales and moves, the rectangles are
+    // mapped here, each corner rounded, and clamped to the coordinate space,
+    // so that a damaged rectangle of enormous size stays a rectangle instead
+    // of a polygon scanned row by row.
+    bool mapHere = xform && xform->eM12 == 0 && xform->eM21 == 0;
+    auto map = [](double v) {
+        v = std::floor(v + 0.5);
+        return LONG(std::clamp(v, -double(kMaxCoordinate), double(kMaxCoordinate)));
+    };
     size_t bytes = 32 + size_t(count) * 16;
     std::vector<uint64_t> store((bytes + 7) / 8);
     auto *data = reinterpret_cast<RGNDATA *>(store.data());
@@ -27,7 +41,21 @@ HRGN ReadRegion(const Record &r, size_t at, uint32_t size, const XFORM *xform) {
     data->rdh.nRgnSize = count * 16;
     data->rdh.rcBound = bound;
     RECT *rects = reinterpret_cast<RECT *>(data->Buffer);
-    for (uint32_t i = 0; i < count; i++) rects[i] = ReadRect(c);
+    for (uint32_t i = 0; i < count; i++) {
+        RECT q = ReadRect(c);
+        if (mapHere) {
+            q = RECT{map(q.left * double(xform->eM11) + xform->eDx), map(q.top * double(xform->eM22) + xform->eDy),
+                     map(q.right * double(xform->eM11) + xform->eDx),
+                     map(q.bottom * double(xform->eM22) + xform->eDy)};
+            if (q.left > q.right) std::swap(q.left, q.right);
+            if (q.top > q.bottom) std::swap(q.top, q.bottom);
+        }
+        rects[i] = q;
+    }
+    if (mapHere) {
+        data->rdh.rcBound = count ? rects[0] : RECT{0, 0, 0, 0};
+        return ExtCreateRegion(nullptr, DWORD(bytes), data);
+    }
     return ExtCreateRegion(xform, DWORD(bytes), data);
 }
 
