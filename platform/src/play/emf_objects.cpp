@@ -8,6 +8,37 @@ namespace zeph::emf {
 
 namespace {
 
+// A 1-bit DIB whose colours are black then white is a monochrome pattern:
+// drawn in the DC's text and background colours at the time of use, as a
+// pattern brush over a 1-bit device bitmap (rows top-down, padded to 16
+// bits).  A 1-bit DIB of other colours keeps them (the reference draws both so).
+bool IsBlackAndWhite(const Dib &dib, uint32_t usage) {
+    if (dib.bitCount != 1 || dib.compression != BI_RGB || usage != DIB_RGB_COLORS) return false;
+    const BITMAPINFO *info = dib.info();
+    if (info->bmiHeader.biClrUsed < 2) return false;
+    const uint8_t *table = reinterpret_cast<const uint8_t *>(info) + 40;
+    static const uint8_t kBlackWhite[8] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
+    for (int i = 0; i < 8; i++)
+        if (i % 4 != 3 && table[i] != kBlackWhite[i]) return false;
+    return true;
+}
+
+HBRUSH MonoBrush(const Dib &dib) {
+    int32_t w = dib.width, h = dib.height < 0 ? -dib.height : dib.height;
+    size_t srcStride = ((size_t(w) + 31) / 32) * 4;
+    size_t dstStride = ((size_t(w) + 15) / 16) * 2;
+    std::vector<uint8_t> rows(dstStride * size_t(h));
+    for (int32_t y = 0; y < h; y++) {
+        size_t src = size_t(dib.height < 0 ? y : h - 1 - y) * srcStride;
+        std::memcpy(rows.data() + size_t(y) * dstStride, dib.bits.data() + src, dstStride);
+    }
+    HBITMAP bitmap = CreateBitmap(w, h, 1, 1, rows.data());
+    if (!bitmap) return nullptr;
+    HBRUSH brush = CreatePatternBrush(bitmap);
+    DeleteObject(bitmap);
+    return brush;
+}
+
 bool CreateExtPen(Playback &pb, const Record &r) {
     LeCursor c = r.at(8);
     uint32_t index = c.u32le();
@@ -45,8 +76,10 @@ bool CreateBitmapBrush(Playback &pb, const Record &r) {
     Dib dib;
     if (!ReadDib(r, offBmi, cbBmi, offBits, cbBits, usage, &dib)) return false;
     // EMR_CREATEMONOBRUSH is documented as a brush in the text and background
-    // colours, but the reference draws it from its DIB's own colour table, as
-    // a DIB pattern brush: played the same way.
+    // colours; the reference draws it so only when its DIB is black and white,
+    // and from the DIB's own colour table otherwise, as a DIB pattern brush.
+    if (r.type == EMR_CREATEMONOBRUSH && IsBlackAndWhite(dib, usage))
+        return StoreObject(pb, index, MonoBrush(dib));
     std::vector<uint64_t> packed = PackDib(dib);
     return StoreObject(pb, index, CreateDIBPatternBrushPt(packed.data(), usage));
 }
