@@ -126,6 +126,9 @@ int32_t WriteEmfRaster(SaveContext *context) {
     uint32_t totalBytes = EMF_HEADER_SIZE;
     uint32_t totalRecords = 1;
 
+    // A host that cannot say where the header goes, or cannot return there
+    // at the end, would have the final header written over the picture or
+    // behind it while the save reports success; both count as failed writes.
     const int32_t headerPosition = HostFileSeek(file, 0, HOST_SEEK_CUR);
     if (headerPosition < 0) return FLT_ERR_WRITE;
     if (!WriteBytes(file, headerBytes, EMF_HEADER_SIZE)) return FLT_ERR_WRITE;

@@ -95,6 +95,8 @@ int32_t WriteWmfRaster(SaveContext *context) {
     if (!RecordOk(&placeable)) return FLT_FAILURE;
     if (!WriteBytes(file, placeableBytes, WMF_PLACEABLE_SIZE)) return FLT_ERR_WRITE;
 
+    // As in the EMF writer: without a known METAHEADER position the final
+    // totals could not be put in place, so a failed seek is a failed write.
     const int32_t headerPosition = HostFileSeek(file, 0, HOST_SEEK_CUR);
     if (headerPosition < 0) return FLT_ERR_WRITE;
 
