@@ -4,10 +4,42 @@
 #include "vector/vector_bridge.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
 const char kEngineName[] = "ZEPHVEC.DLL";
+
+#if defined(_WIN32)
+// The system's search for a bare library name also looks in the current
+// directory, which is often the folder of the picture being opened; a
+// ZEPHVEC.DLL planted beside a picture would run inside the host.  So on
+// Windows the engine is taken from beside this module first, and otherwise
+// only from where the system's safe search looks (the program's folder and
+// the system folder): never from the current directory or along PATH.
+HMODULE LoadEngine() {
+    HMODULE self = nullptr;
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           kEngineName, &self)) {
+        char path[MAX_PATH];
+        const DWORD n = GetModuleFileNameA(self, path, MAX_PATH);
+        if (n > 0 && n < MAX_PATH) {
+            DWORD folder = n;
+            while (folder > 0 && path[folder - 1] != '\\' && path[folder - 1] != '/') --folder;
+            if (folder > 0 && folder + sizeof kEngineName <= MAX_PATH) {
+                std::memcpy(path + folder, kEngineName, sizeof kEngineName);
+                HMODULE engine = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+                if (engine) return engine;
+            }
+        }
+    }
+    return LoadLibraryExA(kEngineName, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+}
+#else
+// The platform stand-in maps the name to the engine's shared object through
+// the dynamic loader's search, which never looks in the current directory.
+HMODULE LoadEngine() { return LoadLibraryA(kEngineName); }
+#endif
 
 typedef int32_t(WINAPI *ConvertFromEmf)(HDC dc, uintptr_t drawing, HENHMETAFILE emf);
 typedef int32_t(WINAPI *ConvertFromWmf)(HDC dc, uintptr_t drawing, HMETAFILE wmf);
@@ -26,7 +58,7 @@ template <typename Entry, typename Handle>
 int32_t VectorLoad(FltLoadRequest *request, Handle metafile, const char *entryName) {
     HDC screen = GetDC(nullptr);
     if (!screen) return FLT_FAILURE;
-    HMODULE engine = LoadLibraryA(kEngineName);
+    HMODULE engine = LoadEngine();
     if (!engine) {
         ReleaseDC(nullptr, screen);
         return FLT_FAILURE;
@@ -57,7 +89,7 @@ int32_t VectorLoadWmf(FltLoadRequest *request, HMETAFILE wmf) {
 // drawing can become a metafile without a device to measure.
 int32_t VectorSave(FltSaveRequest *request) {
     HDC screen = GetDC(nullptr);
-    HMODULE engine = LoadLibraryA(kEngineName);
+    HMODULE engine = LoadEngine();
     if (!engine) {
         if (screen) ReleaseDC(nullptr, screen);
         return FLT_FAILURE;
