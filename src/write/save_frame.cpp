@@ -65,7 +65,10 @@ int32_t CheckConvertedImage(const SaveContext *context, int32_t format) {
         if (image->XResolution < 1 || image->XResolution > 65535) return FLT_ERR_FORMAT;
         if (166 + 8 * colors + rowBytes > INT64_C(0xFFFFFFFF)) return FLT_ERR_FORMAT;
     } else {
-        if (296 + 4 * colors + rowBytes + 1044 > INT64_C(0xFFFFFFFF)) return FLT_ERR_FORMAT;
+        // nBytes holds the whole file, whose end-of-file record carries a
+        // palette only in an 8-bit save.
+        const int64_t eofBytes = request->BitsPerPixel == 8 ? 1044 : 20;
+        if (296 + 4 * colors + rowBytes + eofBytes > INT64_C(0xFFFFFFFF)) return FLT_ERR_FORMAT;
     }
     return FLT_SUCCESS;
 }
