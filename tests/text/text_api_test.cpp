@@ -105,6 +105,33 @@ TEST(TextApi, MetricsAndExtentsAreInLogicalUnits) {
     DeleteObject(big);
 }
 
+TEST(TextApi, WithNoFontSelectedTextIsTheCondensedBoldSystemFont) {
+    // The reference draws "Hamburg Wg" at (5, 5) in the stock font with ink
+    // in rows 8..20 and columns 5..75: a bold face in a 16-pixel cell,
+    // condensed to characters 7 pixels wide on average.
+    Canvas c(200, 40);
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(c.dc, &tm));
+    EXPECT_EQ(tm.tmHeight, 16);
+    EXPECT_EQ(tm.tmAveCharWidth, 7);
+    EXPECT_EQ(tm.tmWeight, FW_BOLD);
+    LOGFONTW lf{};
+    ASSERT_EQ(GetObjectW(GetStockObject(SYSTEM_FONT), sizeof lf, &lf), int(sizeof lf));
+    EXPECT_EQ(lf.lfHeight, 16);
+    EXPECT_EQ(lf.lfWidth, 7);
+    const WCHAR s[] = {'H', 'a', 'm', 'b', 'u', 'r', 'g', ' ', 'W', 'g'};
+    ASSERT_TRUE(ExtTextOutW(c.dc, 5, 5, 0, nullptr, s, 10, nullptr));
+    RECT ink;
+    ASSERT_TRUE(c.InkBounds(&ink));
+    EXPECT_EQ(ink.left, 5);
+    EXPECT_EQ(ink.top, 8);
+    EXPECT_EQ(ink.bottom, 21);
+    // Narrow glyphs advance a pixel less than the reference's, so the line
+    // ends up to 3 pixels short of column 75 (not wide: that was 85).
+    EXPECT_GE(ink.right, 72);
+    EXPECT_LE(ink.right, 76);
+}
+
 struct AlignCase {
     UINT align;
     // Where the ink of "H" must lie relative to the reference point (60, 40).

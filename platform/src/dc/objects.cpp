@@ -127,12 +127,13 @@ std::shared_ptr<PenObject> MakePen(DWORD style, COLORREF c) {
     return p;
 }
 
-std::shared_ptr<FontObject> MakeFont(const char *face, LONG height, LONG weight, BYTE pitch,
-                                     BYTE charset) {
+std::shared_ptr<FontObject> MakeFont(const char *face, LONG height, LONG width, LONG weight,
+                                     BYTE pitch, BYTE charset) {
     auto f = std::make_shared<FontObject>();
     f->type = OBJ_FONT;
     f->stock = true;
     f->font.lfHeight = height;
+    f->font.lfWidth = width;
     f->font.lfWeight = weight;
     f->font.lfCharSet = charset;
     f->font.lfPitchAndFamily = pitch;
@@ -157,17 +158,19 @@ Stock &Stocks() {
         reg(WHITE_PEN, MakePen(PS_SOLID, RGB(255, 255, 255)));
         reg(BLACK_PEN, MakePen(PS_SOLID, RGB(0, 0, 0)));
         reg(NULL_PEN, MakePen(PS_NULL, 0));
-        reg(OEM_FIXED_FONT, MakeFont("Terminal", 12, FW_NORMAL, FIXED_PITCH | FF_MODERN, OEM_CHARSET));
-        reg(ANSI_FIXED_FONT, MakeFont("Courier", 12, FW_NORMAL, FIXED_PITCH | FF_MODERN, ANSI_CHARSET));
-        reg(ANSI_VAR_FONT, MakeFont("MS Sans Serif", 12, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, ANSI_CHARSET));
-        reg(SYSTEM_FONT, MakeFont("System", 16, FW_BOLD, VARIABLE_PITCH | FF_SWISS, ANSI_CHARSET));
-        reg(DEVICE_DEFAULT_FONT, MakeFont("System", 16, FW_BOLD, VARIABLE_PITCH | FF_SWISS, ANSI_CHARSET));
+        reg(OEM_FIXED_FONT, MakeFont("Terminal", 12, 0, FW_NORMAL, FIXED_PITCH | FF_MODERN, OEM_CHARSET));
+        reg(ANSI_FIXED_FONT, MakeFont("Courier", 12, 0, FW_NORMAL, FIXED_PITCH | FF_MODERN, ANSI_CHARSET));
+        reg(ANSI_VAR_FONT, MakeFont("MS Sans Serif", 12, 0, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, ANSI_CHARSET));
+        // The system font is a bold face in a 16-pixel cell, realised
+        // condensed to an average character width of 7 pixels.
+        reg(SYSTEM_FONT, MakeFont("System", 16, 7, FW_BOLD, VARIABLE_PITCH | FF_SWISS, ANSI_CHARSET));
+        reg(DEVICE_DEFAULT_FONT, MakeFont("System", 16, 7, FW_BOLD, VARIABLE_PITCH | FF_SWISS, ANSI_CHARSET));
         auto pal = std::make_shared<PaletteObject>();
         pal->type = OBJ_PAL;
         pal->entries = DefaultPaletteEntries();
         reg(DEFAULT_PALETTE, pal);
-        reg(SYSTEM_FIXED_FONT, MakeFont("Fixedsys", 15, FW_NORMAL, FIXED_PITCH | FF_MODERN, ANSI_CHARSET));
-        reg(DEFAULT_GUI_FONT, MakeFont("MS Shell Dlg", -11, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, ANSI_CHARSET));
+        reg(SYSTEM_FIXED_FONT, MakeFont("Fixedsys", 15, 0, FW_NORMAL, FIXED_PITCH | FF_MODERN, ANSI_CHARSET));
+        reg(DEFAULT_GUI_FONT, MakeFont("MS Shell Dlg", -11, 0, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, ANSI_CHARSET));
         auto dcBrush = MakeBrush(BS_SOLID, RGB(255, 255, 255));
         dcBrush->dcBrush = true;
         reg(DC_BRUSH, dcBrush);
