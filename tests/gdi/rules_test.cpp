@@ -2,6 +2,8 @@
 // expected pictures below were read off those renders).
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "gdi_test_util.h"
 #include "zephwin.h"
 
@@ -186,6 +188,73 @@ TEST(WidePen, GeometricDashesScaleWithTheWidth) {
         MoveToEx(t.dc, 5, 5, nullptr);
         LineTo(t.dc, 58, 5);
         EXPECT_EQ(t.Ascii(0, 5, 41, 1, kBlack), std::string(c.centreRow) + "\n") << c.style;
+        SelectObject(t.dc, GetStockObject(BLACK_PEN));
+        DeleteObject(pen);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WidePen, UserStyleDashesAreDevicePixelsWhateverTheMapping) {
+    // The reference draws the entries {5, 3} as 5 pixels on, 3 off whether a
+    // logical unit is 2 pixels or a third of one; the width is scaled.
+    struct Case {
+        int windowExt, viewportExt, logicalWidth, startX;
+    } cases[] = {{100, 200, 2, 3}, {300, 100, 12, 9}, {100, 100, 4, 3}};
+    for (const Case &c : cases) {
+        TestCanvas t(80, 30);
+        SetMapMode(t.dc, MM_ANISOTROPIC);
+        SetWindowExtEx(t.dc, c.windowExt, c.windowExt, nullptr);
+        SetViewportExtEx(t.dc, c.viewportExt, c.viewportExt, nullptr);
+        LOGBRUSH lb{BS_SOLID, RGB(0, 0, 0), 0};
+        const DWORD user[] = {5, 3};
+        HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, c.logicalWidth, &lb, 2, user);
+        ASSERT_NE(pen, nullptr);
+        SelectObject(t.dc, pen);
+        int y = 10 * c.windowExt / c.viewportExt;
+        MoveToEx(t.dc, c.startX, y, nullptr);
+        LineTo(t.dc, 70 * c.windowExt / c.viewportExt, y);
+        int x0 = c.startX * c.viewportExt / c.windowExt;
+        SetMapMode(t.dc, MM_TEXT);  // the canvas reads pixels through the DC
+        EXPECT_EQ(t.Ascii(x0, 10, 24, 1, kBlack), "#####...#####...#####...\n") << c.windowExt;
+        // The pen is 4 pixels wide: rows 8..11.
+        EXPECT_EQ(t.Ascii(x0, 7, 1, 6, kBlack), ".\n#\n#\n#\n#\n.\n") << c.windowExt;
+        SelectObject(t.dc, GetStockObject(BLACK_PEN));
+        DeleteObject(pen);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WidePen, StandardDashesAreMultiplesOfTheRoundedWidth) {
+    // A 4-unit pen under a 400:535 mapping is 5.35 pixels wide; the
+    // reference dashes it 15 on, 5 off (w = 5), and a 5.6-pixel pen 18/6.
+    struct Case {
+        int viewportExt;
+        const char *row;
+    } cases[] = {{535, "###############.....###############.....#####"},
+                 {560, "##################......##################....."}};
+    for (const Case &c : cases) {
+        TestCanvas t(120, 30);
+        SetMapMode(t.dc, MM_ANISOTROPIC);
+        SetWindowExtEx(t.dc, 400, 400, nullptr);
+        SetViewportExtEx(t.dc, c.viewportExt, c.viewportExt, nullptr);
+        LOGBRUSH lb{BS_SOLID, RGB(0, 0, 0), 0};
+        HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT, 4, &lb, 0, nullptr);
+        ASSERT_NE(pen, nullptr);
+        SelectObject(t.dc, pen);
+        // From device (10, 10) to beyond the right edge.
+        MoveToEx(t.dc, 10 * 400 / c.viewportExt + 1, 10 * 400 / c.viewportExt, nullptr);
+        LineTo(t.dc, 400, 10 * 400 / c.viewportExt);
+        SetMapMode(t.dc, MM_TEXT);  // the canvas reads pixels through the DC
+        std::string row = t.Ascii(0, 10, 120, 1, kBlack);
+        size_t first = row.find('#');
+        ASSERT_NE(first, std::string::npos) << c.viewportExt;
+        EXPECT_EQ(row.substr(first, std::strlen(c.row)), c.row) << c.viewportExt;
         SelectObject(t.dc, GetStockObject(BLACK_PEN));
         DeleteObject(pen);
     }

@@ -50,17 +50,20 @@ bool CosmeticStyle(const PenObject &pen, std::vector<uint32_t> *user, LineStyle 
 // round and square caps reach half a width past each end of a dash, so the
 // dash itself is a width shorter and the gap a width longer (a dot of a
 // round-capped pen is a dash of length 0: only its caps show).  User styles
-// are logical units scaled like the width.
-void GeometricDashes(const PenObject &pen, double width, double scale, std::vector<double> *out) {
+// are device pixels: neither the mapping nor the world transform scales
+// them, though both scale the width.
+void GeometricDashes(const PenObject &pen, double width, std::vector<double> *out) {
     out->clear();
-    double w = width;
+    // The multiples are of the width rounded to whole pixels: a pen 5.35
+    // pixels wide dashes 15 on, 5 off.
+    double w = std::max(1.0, std::round(width));
     switch (pen.Style()) {
     case PS_DASH: *out = {3 * w, w}; break;
     case PS_DOT: *out = {w, w}; break;
     case PS_DASHDOT: *out = {3 * w, w, w, w}; break;
     case PS_DASHDOTDOT: *out = {3 * w, w, w, w, w, w}; break;
     case PS_USERSTYLE:
-        for (DWORD v : pen.userStyle) out->push_back(v * scale);
+        for (DWORD v : pen.userStyle) out->push_back(double(v));
         if (out->size() & 1) {
             size_t n = out->size();
             for (size_t i = 0; i < n; ++i) out->push_back((*out)[i]);
@@ -182,7 +185,7 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
     IRect clipBounds = t.clip ? t.clip->bounds : IRect{};
     RegionSink sink;
     std::vector<double> dashes;
-    if (ext) GeometricDashes(po, width, DcPenDeviceWidth(dc) / std::max(1, po.width), &dashes);
+    if (ext) GeometricDashes(po, width, &dashes);
     if (dashes.empty()) {
         StrokeWidePolyline(points, count, closed, wp, clipBounds, &sink);
     } else {
