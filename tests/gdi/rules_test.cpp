@@ -2,6 +2,7 @@
 // expected pictures below were read off those renders).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "gdi_test_util.h"
@@ -257,6 +258,40 @@ TEST(WidePen, StandardDashesAreMultiplesOfTheRoundedWidth) {
         EXPECT_EQ(row.substr(first, std::strlen(c.row)), c.row) << c.viewportExt;
         SelectObject(t.dc, GetStockObject(BLACK_PEN));
         DeleteObject(pen);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The top 100 x 60 device pixels of a dashed geometric line from (x0, 20)
+// to (x1, 20) and down to (x1, y2), on a canvas `height` pixels high.
+std::string DashedLine(int x0, int x1, int y2, DWORD cap, int height) {
+    TestCanvas t(100, height);
+    LOGBRUSH lb{BS_SOLID, RGB(0, 0, 0), 0};
+    HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_DASHDOT | cap | PS_JOIN_MITER, 4, &lb, 0, nullptr);
+    SelectObject(t.dc, pen);
+    MoveToEx(t.dc, x0, 20, nullptr);
+    LineTo(t.dc, x1, 20);
+    LineTo(t.dc, x1, y2);
+    SelectObject(t.dc, GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
+    return t.Ascii(0, 0, 100, 60, kBlack);
+}
+
+TEST(WidePen, DashesOfAHugeLineOutsideTheSurfaceCostNothing) {
+    // The pattern (12 on, 4, 4, 4: a period of 24) is in the same phase at
+    // x = -8 and at x = -8 - 24 * 5,000,000, so the top of the picture is
+    // the same whether the line starts there or 120 million pixels off the
+    // surface, and ends 60 million pixels below it or on a taller surface.
+    for (DWORD cap : {DWORD(PS_ENDCAP_FLAT), DWORD(PS_ENDCAP_ROUND), DWORD(PS_ENDCAP_SQUARE)}) {
+        std::string near = DashedLine(-8, 70, 36 + 24 * 5, cap, 200);
+        auto t0 = std::chrono::steady_clock::now();
+        std::string far = DashedLine(-8 - 24 * 5000000, 70, 36 + 24 * 2500000, cap, 60);
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_EQ(far, near) << cap;
+        EXPECT_LT(ms, 200.0) << cap;  // walking every dash took seconds
     }
 }
 

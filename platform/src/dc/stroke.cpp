@@ -80,11 +80,44 @@ void GeometricDashes(const PenObject &pen, double width, std::vector<double> *ou
     if (!(total > 0.01)) out->clear();
 }
 
+struct DRectBox {
+    double left, top, right, bottom;
+};
+
+// The distances along a -> b (of length len) between which the segment is
+// inside `box`; false when it misses the box.
+bool SegmentInBox(DPoint a, DPoint b, double len, const DRectBox &box, double *from, double *to) {
+    double t0 = 0, t1 = 1;
+    const double d[2] = {b.x - a.x, b.y - a.y};
+    const double p[2] = {a.x, a.y};
+    const double lo[2] = {box.left, box.top}, hi[2] = {box.right, box.bottom};
+    for (int k = 0; k < 2; ++k) {
+        if (d[k] == 0) {
+            if (p[k] < lo[k] || p[k] > hi[k]) return false;
+            continue;
+        }
+        double ta = (lo[k] - p[k]) / d[k], tb = (hi[k] - p[k]) / d[k];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+    }
+    if (!(t0 <= t1)) return false;
+    *from = t0 * len;
+    *to = t1 * len;
+    return true;
+}
+
 // Cuts a polyline into its dashes (each an open polyline; a dash of length 0
-// is a single point).  The pattern runs on across the segments.
+// is a single point).  The pattern runs on across the segments.  Where a
+// segment leaves `box` (the clip bounds grown by what a pen's caps and joins
+// can reach), the walk jumps to where it comes back, advancing the pattern
+// by whole periods, so dashes nobody sees cost nothing; a dash cut there
+// ends or starts outside the box, where its cap cannot show.
 void SplitDashes(const DPoint *pts, size_t count, bool closed, const std::vector<double> &dashes,
-                 std::vector<std::vector<DPoint>> *out) {
+                 const DRectBox *box, std::vector<std::vector<DPoint>> *out) {
     size_t segs = closed ? count : count - 1;
+    double total = 0;
+    for (double d : dashes) total += d;
     size_t di = 0;
     double left = dashes[0];  // length left in the current dash or gap
     bool on = true;
@@ -94,12 +127,43 @@ void SplitDashes(const DPoint *pts, size_t count, bool closed, const std::vector
     for (size_t i = 0; i < segs; ++i) {
         DPoint a = pts[i], b = pts[(i + 1) % count];
         double len = std::hypot(b.x - a.x, b.y - a.y), pos = 0;
+        auto at = [&](double q) {
+            return DPoint{a.x + (b.x - a.x) * (len > 0 ? q / len : 0), a.y + (b.y - a.y) * (len > 0 ? q / len : 0)};
+        };
+        // The visible stretch [from, to) of this segment; all of it without a box.
+        double from = 0, to = len;
+        if (box && !(std::isfinite(len) && SegmentInBox(a, b, len, *box, &from, &to))) from = to = len;
         while (true) {
+            if (box && (pos < from || pos >= to) && len - pos > 0) {
+                double target = pos < from ? from : len;
+                if (target - pos > left) {
+                    // Jump: end the current dash here, out of sight, and find
+                    // the entry the pattern is in at `target`.
+                    if (on && !cur.empty()) {
+                        cur.push_back(at(pos));
+                        out->push_back(cur);
+                        if (++pieces > PlatformLimits::kMaxPoints) return;
+                    }
+                    cur.clear();
+                    double d = target - pos - left;
+                    di = (di + 1) % dashes.size();
+                    on = !on;
+                    d = std::fmod(d, total);
+                    while (d >= dashes[di]) {
+                        d -= dashes[di];
+                        di = (di + 1) % dashes.size();
+                        on = !on;
+                    }
+                    left = dashes[di] - d;
+                    pos = target;
+                    if (on) cur.push_back(at(pos));
+                    continue;
+                }
+            }
             // Zero-length entries end at once.
             if (left <= 0) {
                 if (on) {
-                    DPoint p{a.x + (b.x - a.x) * (len > 0 ? pos / len : 0), a.y + (b.y - a.y) * (len > 0 ? pos / len : 0)};
-                    cur.push_back(p);
+                    cur.push_back(at(pos));
                     out->push_back(cur);
                     if (++pieces > PlatformLimits::kMaxPoints) return;
                 }
@@ -107,10 +171,7 @@ void SplitDashes(const DPoint *pts, size_t count, bool closed, const std::vector
                 on = !on;
                 di = (di + 1) % dashes.size();
                 left = dashes[di];
-                if (on) {
-                    DPoint p{a.x + (b.x - a.x) * (len > 0 ? pos / len : 0), a.y + (b.y - a.y) * (len > 0 ? pos / len : 0)};
-                    cur.push_back(p);
-                }
+                if (on) cur.push_back(at(pos));
                 continue;
             }
             if (len - pos <= left) {
@@ -189,8 +250,13 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
     if (dashes.empty()) {
         StrokeWidePolyline(points, count, closed, wp, clipBounds, &sink);
     } else {
+        // The clip bounds (or the surface) grown by the reach of a cap or a
+        // miter join past the centre line, and a margin for rounding.
+        IRect bounds = clipBounds.Empty() ? IRect{0, 0, t.surface->width, t.surface->height} : clipBounds;
+        double reach = width * std::max(1.0, double(dc.s.miterLimit)) + 4;
+        DRectBox box{bounds.left - reach, bounds.top - reach, bounds.right + reach, bounds.bottom + reach};
         std::vector<std::vector<DPoint>> pieces;
-        SplitDashes(points, count, closed, dashes, &pieces);
+        SplitDashes(points, count, closed, dashes, &box, &pieces);
         for (const auto &piece : pieces) {
             StrokeWidePolyline(piece.data(), piece.size(), false, wp, clipBounds, &sink);
             if (sink.Overflowed()) return;
