@@ -73,7 +73,7 @@ TEST(Cli, InfoJsonHasExactlyTheKeys) {
 }
 
 TEST(Cli, InfoJsonReportsTheResolutionAfterTheCall) {
-    EmfSpec s;
+    EmfHeaderFields s;
     s.deviceCx = 960;
     s.millimetresCx = 254;
     s.deviceCy = 960;

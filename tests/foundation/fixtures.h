@@ -8,7 +8,7 @@
 
 namespace foundation_test {
 
-struct EmfSpec {
+struct EmfHeaderFields {
     int32_t frameLeft = 0, frameTop = 0, frameRight = 2540, frameBottom = 2540;
     int32_t deviceCx = 1280, deviceCy = 1024;
     int32_t millimetresCx = 320, millimetresCy = 256;
@@ -20,7 +20,7 @@ struct EmfSpec {
 };
 
 // The first 100 bytes of an EMF: ENHMETAHEADER up to bOpenGL.
-inline std::vector<uint8_t> EmfHeader(const EmfSpec &s) {
+inline std::vector<uint8_t> EmfHeader(const EmfHeaderFields &s) {
     Bytes b;
     b.u32(s.iType).u32(s.nSize);
     b.i32(0).i32(0).i32(100).i32(100);  // rclBounds

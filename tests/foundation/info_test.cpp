@@ -50,7 +50,7 @@ void ExpectOnlyListedFieldsWritten(const FltImageInfo &info) {
 }
 
 std::vector<uint8_t> Emf96By72() {
-    EmfSpec s;
+    EmfHeaderFields s;
     s.deviceCx = 960;  // over 254 mm: exactly 96 dpi
     s.millimetresCx = 254;
     s.deviceCy = 567;  // over 200 mm: 72.009 dpi
@@ -94,7 +94,7 @@ TEST(FltInfo, EmfAtAGivenResolutionKeepsIt) {
 }
 
 TEST(FltInfo, EmfPositionIsLeftAtHeaderSize) {
-    EmfSpec s;
+    EmfHeaderFields s;
     s.nSize = 120;
     InfoRun r = RunInfo(Cat({EmfHeader(s), std::vector<uint8_t>(20)}), 0);
     ASSERT_EQ(r.result, FLT_SUCCESS);
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImageSizeTest,
 
 TEST(FltInfo, ImageSizeWrapsModulo2To32) {
     // A million pixels square: 3 * 10^12 bytes, reported modulo 2^32.
-    EmfSpec s;
+    EmfHeaderFields s;
     s.deviceCx = 1000000;
     s.millimetresCx = 1;
     s.deviceCy = 1000000;
@@ -172,7 +172,7 @@ TEST(FltInfo, RejectedFileLeavesEverythingAlone) {
 }
 
 TEST(FltInfo, UnreadableHandleIsReadError) {
-    TempFile f(EmfHeader(EmfSpec{}));
+    TempFile f(EmfHeader(EmfHeaderFields{}));
     FltImageInfo info;
     std::memset(&info, kUntouched, sizeof info);
     FltInfoRequest request{};

@@ -38,7 +38,7 @@ TEST(ProbeReplay, KeptInputsAndSamples) {
 // often than random bytes; the seed keeps the run the same every time.
 TEST(ProbeReplay, SeededMutations) {
     std::vector<std::vector<uint8_t>> seeds = {
-        EmfHeader(EmfSpec{}),
+        EmfHeader(EmfHeaderFields{}),
         Cat({Placeable(0, 0, 1440, 720, 1440), MetaHeader(), Record(kSetMapMode, {8}),
              Record(kSetWindowExt, {-480, 640}), Record(kSetViewportExt, {300, 400}), Record(kEof, {})}),
         Cat({MetaHeader(), Record(kSetWindowExt, {-480, 640}), Record(kSetBkColor, {1, 2}), Record(kEof, {})}),

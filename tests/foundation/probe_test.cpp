@@ -49,7 +49,7 @@ WmfRun RunWmf(const std::vector<uint8_t> &bytes, int32_t resolution, int failRea
 // ---- EMF ------------------------------------------------------------------
 
 TEST(ProbeEmf, ReadsTheHeaderInOrder) {
-    EmfSpec s;
+    EmfHeaderFields s;
     s.nBytes = 4242;
     std::vector<uint8_t> bytes = EmfHeader(s);
     ASSERT_EQ(bytes.size(), 100u);
@@ -67,7 +67,7 @@ TEST(ProbeEmf, ReadsTheHeaderInOrder) {
 }
 
 TEST(ProbeEmf, SeeksToHeaderSizeWhenNot100) {
-    EmfSpec s;
+    EmfHeaderFields s;
     s.nSize = 108;
     EmfRun r = RunEmf(Cat({EmfHeader(s), std::vector<uint8_t>(8)}));
     ASSERT_EQ(r.result, FLT_SUCCESS);
@@ -79,7 +79,7 @@ TEST(ProbeEmf, SeeksToHeaderSizeWhenNot100) {
 }
 
 TEST(ProbeEmf, OnlyTheVersionIsTested) {
-    EmfSpec s;
+    EmfHeaderFields s;
     s.iType = 0xDEADBEEF;
     s.dSignature = 0;
     EXPECT_EQ(RunEmf(EmfHeader(s)).result, FLT_SUCCESS);
@@ -90,11 +90,11 @@ TEST(ProbeEmf, OnlyTheVersionIsTested) {
 }
 
 TEST(ProbeEmf, ShortHeaderIsFormatErrorAndFailedReadIsReadError) {
-    std::vector<uint8_t> bytes = EmfHeader(EmfSpec{});
+    std::vector<uint8_t> bytes = EmfHeader(EmfHeaderFields{});
     bytes.resize(99);
     EXPECT_EQ(RunEmf(bytes).result, FLT_ERR_FORMAT);
     EXPECT_EQ(RunEmf({}).result, FLT_ERR_FORMAT);
-    EXPECT_EQ(RunEmf(EmfHeader(EmfSpec{}), 0).result, FLT_ERR_READ);
+    EXPECT_EQ(RunEmf(EmfHeader(EmfHeaderFields{}), 0).result, FLT_ERR_READ);
 }
 
 struct ResolutionCase {
@@ -105,7 +105,7 @@ class EmfResolutionTest : public ::testing::TestWithParam<ResolutionCase> {};
 
 TEST_P(EmfResolutionTest, DividesThenMultipliesAndTruncates) {
     const ResolutionCase &k = GetParam();
-    EmfSpec s;
+    EmfHeaderFields s;
     s.deviceCx = k.pixels;
     s.millimetresCx = k.millimetres;
     s.deviceCy = k.pixels;
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ResolutionCase{INT_MAX, 1, -1288490215}));
 
 TEST(ProbeEmf, ZeroMillimetresGiveWidthOne) {
-    EmfSpec s;
+    EmfHeaderFields s;
     s.millimetresCx = 0;
     EmfRun r = RunEmf(EmfHeader(s));
     ASSERT_EQ(r.result, FLT_SUCCESS);
@@ -141,7 +141,7 @@ TEST(ProbeEmf, ZeroMillimetresGiveWidthOne) {
 }
 
 TEST(ProbeEmf, ReversedFrameGivesTheSameSize) {
-    EmfSpec s;
+    EmfHeaderFields s;
     s.frameTop = 500;
     s.frameBottom = 3000;
     s.frameLeft = 100;
@@ -159,7 +159,7 @@ TEST(ProbeEmf, ReversedFrameGivesTheSameSize) {
 }
 
 TEST(ProbeEmf, ExtremeFramesWrapAndNeverGoNegative) {
-    EmfSpec s;
+    EmfHeaderFields s;
     s.frameLeft = INT_MIN;
     s.frameRight = INT_MAX;  // difference wraps to -1
     s.deviceCx = 1;

@@ -102,8 +102,8 @@ TEST(FontMatch, BoldAndItalicPickTheirFacesOrSynthesise) {
 #endif
 }
 
-FontSpec Spec(const char *face, int32_t height, int32_t width = 0) {
-    FontSpec s;
+FontRequest Request(const char *face, int32_t height, int32_t width = 0) {
+    FontRequest s;
     s.query = Query(face);
     s.height = height;
     s.width = width;
@@ -112,19 +112,19 @@ FontSpec Spec(const char *face, int32_t height, int32_t width = 0) {
 
 TEST(FontEngine, NegativeHeightIsTheEmAndPositiveTheCell) {
     // Liberation Sans: ascent 1854, descent 434 of 2048 units.
-    auto em = RealizeFont(Spec("Arial", -20));
+    auto em = RealizeFont(Request("Arial", -20));
     ASSERT_TRUE(em);
     EXPECT_EQ(MetricsOf(*em).ascent, 18);
     EXPECT_EQ(MetricsOf(*em).descent, 4);
     EXPECT_EQ(MetricsOf(*em).height, 22);
     EXPECT_EQ(MetricsOf(*em).internalLeading, 2);
 
-    auto cell = RealizeFont(Spec("Arial", 22));
+    auto cell = RealizeFont(Request("Arial", 22));
     ASSERT_TRUE(cell);
     EXPECT_EQ(MetricsOf(*cell).height, 22);
     EXPECT_EQ(MetricsOf(*cell).ascent, 18);
 
-    auto times = RealizeFont(Spec("Times New Roman", 20));
+    auto times = RealizeFont(Request("Times New Roman", 20));
     ASSERT_TRUE(times);
     EXPECT_EQ(MetricsOf(*times).height, 20);
     EXPECT_EQ(MetricsOf(*times).ascent, 16);
@@ -132,7 +132,7 @@ TEST(FontEngine, NegativeHeightIsTheEmAndPositiveTheCell) {
 }
 
 TEST(FontEngine, AdvancesAreWholePixelsOfTheHintedFont) {
-    auto f = RealizeFont(Spec("Arial", -20));
+    auto f = RealizeFont(Request("Arial", -20));
     ASSERT_TRUE(f);
     // Cell increments of "H", "g", " " and "W" at 20 pixels per em.
     EXPECT_EQ(AdvanceOf(*f, GlyphIndexOf(*f, 'H')), 14);
@@ -148,8 +148,8 @@ TEST(FontEngine, AdvancesAreWholePixelsOfTheHintedFont) {
 }
 
 TEST(FontEngine, WidthScalesTheAverageCharacterWidth) {
-    auto natural = RealizeFont(Spec("Arial", -20));
-    auto wide = RealizeFont(Spec("Arial", -20, 24));
+    auto natural = RealizeFont(Request("Arial", -20));
+    auto wide = RealizeFont(Request("Arial", -20, 24));
     ASSERT_TRUE(natural && wide);
     EXPECT_EQ(MetricsOf(*wide).height, MetricsOf(*natural).height);
     EXPECT_NEAR(MetricsOf(*wide).aveCharWidth, 24, 1);
@@ -158,14 +158,14 @@ TEST(FontEngine, WidthScalesTheAverageCharacterWidth) {
 
 #ifdef ZEPH_TEST_WINE_FONTS
 TEST(FontEngine, SymbolFontsTakeBytesAndPrivateUseCodes) {
-    auto f = RealizeFont(Spec("Symbol", -20));
+    auto f = RealizeFont(Request("Symbol", -20));
     ASSERT_TRUE(f);
     uint32_t alpha = GlyphIndexOf(*f, 0xF061);
     EXPECT_NE(alpha, 0u);
     EXPECT_EQ(GlyphIndexOf(*f, 0x61), alpha);
     EXPECT_EQ(MetricsOf(*f).charset, SYMBOL_CHARSET);
     // Characters the symbol face lacks come from the serif fallback as bytes.
-    FontSpec integral = Spec("Symbol", -20);
+    FontRequest integral = Request("Symbol", -20);
     integral.query.pitchAndFamily = FF_ROMAN;
     auto g = RealizeFont(integral);
     ASSERT_TRUE(g);
@@ -179,13 +179,13 @@ TEST(FontEngine, SymbolFontsTakeBytesAndPrivateUseCodes) {
 TEST(FontEngine, HostileSizesAndIndicesStayBounded) {
     const int32_t heights[] = {INT32_MIN, INT32_MAX, -1000000000, 1000000000, 0, 1, -1};
     for (int32_t h : heights) {
-        auto f = RealizeFont(Spec("Arial", h, h));
+        auto f = RealizeFont(Request("Arial", h, h));
         ASSERT_TRUE(f) << h;
         EXPECT_LE(MetricsOf(*f).height, kMaxFontPixels * 2) << h;
         auto g = GlyphOf(*f, GlyphIndexOf(*f, 'M'));
         EXPECT_LE(int64_t(g->width) * g->height, kMaxGlyphMaskPixels) << h;
     }
-    auto f = RealizeFont(Spec("Arial", -12));
+    auto f = RealizeFont(Request("Arial", -12));
     ASSERT_TRUE(f);
     // Indices past the face's glyphs draw the missing glyph.
     EXPECT_EQ(GlyphOf(*f, 0xFFFFFFFFu).get(), GlyphOf(*f, 0).get());

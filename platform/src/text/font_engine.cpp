@@ -15,7 +15,7 @@
 namespace zeph {
 
 struct RealizedFont {
-    FontSpec spec;
+    FontRequest request;
     FontMatch match;
     FontMetrics metrics;
     FT_Face face = nullptr;
@@ -64,7 +64,7 @@ int32_t RoundToInt(double v) {
     return static_cast<int32_t>(std::lround(v));
 }
 
-std::string SpecKey(const FontSpec &s) {
+std::string RequestKey(const FontRequest &s) {
     std::string key(s.query.face.begin(), s.query.face.end());
     char buf[256];
     snprintf(buf, sizeof buf, "|%d|%d|%d|%d|%d|%d|%.6g|%.6g|%.6g|%.6g|%d|%d|%d|%d", s.query.weight,
@@ -107,12 +107,12 @@ void ComputeMetrics(RealizedFont *f, double ppemX, double ppemY, double exactEm)
     m.maxCharWidth = RoundToInt((face->bbox.xMax - face->bbox.xMin) * scaleX);
     m.weight = f->match.syntheticBold ? 700 : (os2 && os2->usWeightClass ? os2->usWeightClass
                                                                           : f->match.weight);
-    m.italic = f->spec.query.italic ? 1 : 0;
-    m.underlined = f->spec.underline ? 1 : 0;
-    m.struckOut = f->spec.strikeOut ? 1 : 0;
+    m.italic = f->request.query.italic ? 1 : 0;
+    m.underlined = f->request.underline ? 1 : 0;
+    m.struckOut = f->request.strikeOut ? 1 : 0;
     bool symbolFace = f->symbolCmap ||
                       (os2 && os2->version != 0xFFFF && (os2->ulCodePageRange1 & 0x80000000u));
-    m.charset = symbolFace ? 2 : f->spec.query.charset == 2 ? 0 : f->spec.query.charset;
+    m.charset = symbolFace ? 2 : f->request.query.charset == 2 ? 0 : f->request.query.charset;
     if (f->symbolCmap) {
         m.firstChar = 0x1F;
         m.lastChar = 0xFF;
@@ -149,12 +149,12 @@ void ComputeMetrics(RealizedFont *f, double ppemX, double ppemY, double exactEm)
     }
 }
 
-std::shared_ptr<RealizedFont> Create(const FontSpec &spec) {
+std::shared_ptr<RealizedFont> Create(const FontRequest &request) {
     FT_Library library = Library();
     if (!library) return nullptr;
     auto font = std::make_shared<RealizedFont>();
-    font->spec = spec;
-    if (!MatchFont(spec.query, &font->match)) return nullptr;
+    font->request = request;
+    if (!MatchFont(request.query, &font->match)) return nullptr;
     if (FT_New_Face(library, font->match.file.c_str(), font->match.index, &font->face) != 0) {
         font->face = nullptr;
         return nullptr;
@@ -172,7 +172,7 @@ std::shared_ptr<RealizedFont> Create(const FontSpec &spec) {
         cell = double(os2->usWinAscent) + double(os2->usWinDescent);
     if (cell <= 0) cell = upem;
     // Height 0 asks for the default font size, a cell of 16 pixels.
-    int64_t h = spec.height == 0 ? 16 : spec.height;
+    int64_t h = request.height == 0 ? 16 : request.height;
     double ppemY = h < 0 ? double(-h) : double(h) * upem / cell;
     ppemY = std::clamp(ppemY, 1.0, double(kMaxFontPixels));
     // A cell height gives a fractional em; the font is scaled to the whole
@@ -182,7 +182,7 @@ std::shared_ptr<RealizedFont> Create(const FontSpec &spec) {
     double exactEm = ppemY;
     ppemY = std::max(1.0, std::round(ppemY));
     double ppemX = ppemY;
-    if (spec.width != 0) {
+    if (request.width != 0) {
         // lfWidth is the average character width the font shall have.
         double avg = os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth
                                                                            : upem / 2;
@@ -190,7 +190,7 @@ std::shared_ptr<RealizedFont> Create(const FontSpec &spec) {
         // The stretch relates lfWidth to the average width as the metrics
         // report it, a whole number of pixels.
         naturalAvg = std::max(1.0, std::round(naturalAvg));
-        int64_t w = spec.width < 0 ? -int64_t(spec.width) : spec.width;
+        int64_t w = request.width < 0 ? -int64_t(request.width) : request.width;
         if (naturalAvg > 0) ppemX = std::clamp(ppemY * double(w) / naturalAvg, 1.0, double(kMaxFontPixels));
     }
     // Glyphs are scaled to whole pixels per em, as the platform's rasteriser does.
@@ -198,30 +198,30 @@ std::shared_ptr<RealizedFont> Create(const FontSpec &spec) {
     FT_F26Dot6 sizeY = static_cast<FT_F26Dot6>(std::max<long>(1, std::lround(ppemY)) * 64);
     // A width of its own is a horizontal stretch of the glyphs hinted at
     // their square size, with advances from the unhinted widths.
-    if (spec.width != 0) {
+    if (request.width != 0) {
         font->stretch = ppemX / ppemY;
         sizeX = sizeY;
     }
     if (FT_Set_Char_Size(face, sizeX, sizeY, 72, 72) != 0) return nullptr;
     ComputeMetrics(font.get(), ppemX, ppemY, exactEm);
 
-    bool identity = spec.m11 == 1 && spec.m12 == 0 && spec.m21 == 0 && spec.m22 == 1 && font->stretch == 1;
+    bool identity = request.m11 == 1 && request.m12 == 0 && request.m21 == 0 && request.m22 == 1 && font->stretch == 1;
     if (!identity) {
         font->transformed = true;
         // Device space has y down, FreeType y up: conjugate by the flip.
         auto fixed = [](double v) {
             return static_cast<FT_Fixed>(std::lround(std::clamp(v, -32767.0, 32767.0) * 65536.0));
         };
-        font->matrix.xx = fixed(spec.m11 * font->stretch);
-        font->matrix.xy = fixed(-spec.m12);
-        font->matrix.yx = fixed(-spec.m21 * font->stretch);
-        font->matrix.yy = fixed(spec.m22);
+        font->matrix.xx = fixed(request.m11 * font->stretch);
+        font->matrix.xy = fixed(-request.m12);
+        font->matrix.yx = fixed(-request.m21 * font->stretch);
+        font->matrix.yy = fixed(request.m22);
     }
     // Sizes whose gasp entry asks for no grey levels are drawn aliased, as the
     // font's makers meant them to be (Liberation: 9 to 16 pixels per em).
-    if (font->spec.antialias && !spec.forceAntialias) {
+    if (font->request.antialias && !request.forceAntialias) {
         FT_Int gasp = FT_Get_Gasp(face, static_cast<FT_UInt>(sizeY >> 6));
-        if (gasp != FT_GASP_NO_TABLE && !(gasp & FT_GASP_DO_GRAY)) font->spec.antialias = false;
+        if (gasp != FT_GASP_NO_TABLE && !(gasp & FT_GASP_DO_GRAY)) font->request.antialias = false;
     }
     if (font->match.syntheticBold)
         font->emboldenStrength = std::max<FT_Pos>(64, static_cast<FT_Pos>(std::lround(ppemY * 64 / 24)));
@@ -244,7 +244,7 @@ bool LoadOutline(RealizedFont &font, uint32_t index, bool forDrawing) {
     // Aliased glyphs are hinted for monochrome output, which moves their
     // advances too; the metrics keep the advances of grey-level hinting.
     FT_Int32 flags = FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP;
-    if (forDrawing && !font.spec.antialias) flags |= FT_LOAD_TARGET_MONO;
+    if (forDrawing && !font.request.antialias) flags |= FT_LOAD_TARGET_MONO;
     if (FT_Load_Glyph(font.face, index, flags) != 0) return false;
     FT_GlyphSlot slot = font.face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
@@ -269,16 +269,16 @@ int32_t HintedAdvance(RealizedFont &font) {
 
 }  // namespace
 
-std::shared_ptr<RealizedFont> RealizeFont(const FontSpec &spec) {
+std::shared_ptr<RealizedFont> RealizeFont(const FontRequest &request) {
     std::lock_guard<std::mutex> lock(FontMutex());
-    std::string key = SpecKey(spec);
+    std::string key = RequestKey(request);
     for (auto it = g_fonts.begin(); it != g_fonts.end(); ++it) {
         if (it->first == key) {
             if (it != g_fonts.begin()) g_fonts.splice(g_fonts.begin(), g_fonts, it);
             return g_fonts.front().second;
         }
     }
-    std::shared_ptr<RealizedFont> font = Create(spec);
+    std::shared_ptr<RealizedFont> font = Create(request);
     if (!font) return nullptr;
     g_fonts.emplace_front(key, font);
     if (g_fonts.size() > kFontCacheSize) g_fonts.pop_back();
@@ -287,7 +287,7 @@ std::shared_ptr<RealizedFont> RealizeFont(const FontSpec &spec) {
 
 const FontMetrics &MetricsOf(const RealizedFont &font) { return font.metrics; }
 const FontMatch &MatchOf(const RealizedFont &font) { return font.match; }
-const FontSpec &SpecOf(const RealizedFont &font) { return font.spec; }
+const FontRequest &RequestOf(const RealizedFont &font) { return font.request; }
 
 uint32_t GlyphCountOf(const RealizedFont &font) {
     return font.face && font.face->num_glyphs > 0 ? static_cast<uint32_t>(font.face->num_glyphs) : 0;
@@ -341,7 +341,7 @@ std::shared_ptr<const GlyphImage> GlyphLocked(RealizedFont &font, uint32_t glyph
     glyph->advanceX = glyph->advance;
     glyph->advanceY = 0;
     if (font.transformed) {
-        const FontSpec &s = font.spec;
+        const FontRequest &s = font.request;
         glyph->advanceX = s.m11 * glyph->advance;
         glyph->advanceY = s.m21 * glyph->advance;
         FT_Outline_Transform(&slot->outline, &font.matrix);
@@ -355,7 +355,7 @@ std::shared_ptr<const GlyphImage> GlyphLocked(RealizedFont &font, uint32_t glyph
         StoreGlyph(font, glyphIndex, glyph);
         return glyph;
     }
-    FT_Render_Mode mode = font.spec.antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO;
+    FT_Render_Mode mode = font.request.antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO;
     if (FT_Render_Glyph(slot, mode) == 0) {
         const FT_Bitmap &bm = slot->bitmap;
         glyph->left = slot->bitmap_left;
@@ -385,12 +385,12 @@ std::shared_ptr<const GlyphImage> GlyphLocked(RealizedFont &font, uint32_t glyph
 uint32_t GlyphIndexOf(RealizedFont &font, uint32_t codePoint) {
     std::lock_guard<std::mutex> lock(FontMutex());
     uint32_t index = OwnGlyphIndex(font, codePoint);
-    if (index || codePoint < 0x20 || font.spec.query.face.empty()) return index;
+    if (index || codePoint < 0x20 || font.request.query.face.empty()) return index;
     if (!font.fallbackTried) {
         font.fallbackTried = true;
-        FontSpec spec = font.spec;
-        spec.query.face.clear();
-        font.fallback = Create(spec);
+        FontRequest request = font.request;
+        request.query.face.clear();
+        font.fallback = Create(request);
     }
     if (!font.fallback) return 0;
     uint32_t other = OwnGlyphIndex(*font.fallback, codePoint);

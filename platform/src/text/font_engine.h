@@ -17,7 +17,7 @@ constexpr int32_t kMaxFontPixels = 4096;
 // Largest glyph mask in pixels; larger glyphs are left out.
 constexpr int64_t kMaxGlyphMaskPixels = int64_t{1} << 24;
 
-struct FontSpec {
+struct FontRequest {
     FontQuery query;
     // Device pixels.  Negative: character height (the em); positive: cell
     // height (ascent plus descent); 0: the platform's default size.
@@ -60,11 +60,11 @@ struct GlyphImage {
 struct RealizedFont;
 
 // Realises (or finds in the cache) a font; null only when no font is installed.
-std::shared_ptr<RealizedFont> RealizeFont(const FontSpec &spec);
+std::shared_ptr<RealizedFont> RealizeFont(const FontRequest &request);
 
 const FontMetrics &MetricsOf(const RealizedFont &font);
 const FontMatch &MatchOf(const RealizedFont &font);
-const FontSpec &SpecOf(const RealizedFont &font);
+const FontRequest &RequestOf(const RealizedFont &font);
 
 // Glyph index of a UTF-16 code unit (or code point).  Symbol fonts take
 // bytes and U+F0xx alike.  A character the face lacks comes from the face of

@@ -60,18 +60,18 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
     if (!fo) return false;
     const LOGFONTW &lf = fo->font;
     const Affine &t = DcToDevice(dc);
-    FontSpec spec;
-    spec.query.face = FaceOf(lf);
-    spec.query.weight = lf.lfWeight;
-    spec.query.italic = lf.lfItalic != 0;
-    spec.query.charset = lf.lfCharSet;
-    spec.query.pitchAndFamily = lf.lfPitchAndFamily;
-    spec.underline = lf.lfUnderline != 0;
-    spec.strikeOut = lf.lfStrikeOut != 0;
-    spec.antialias = lf.lfQuality != NONANTIALIASED_QUALITY;
-    spec.forceAntialias = lf.lfQuality == ANTIALIASED_QUALITY;
+    FontRequest request;
+    request.query.face = FaceOf(lf);
+    request.query.weight = lf.lfWeight;
+    request.query.italic = lf.lfItalic != 0;
+    request.query.charset = lf.lfCharSet;
+    request.query.pitchAndFamily = lf.lfPitchAndFamily;
+    request.underline = lf.lfUnderline != 0;
+    request.strikeOut = lf.lfStrikeOut != 0;
+    request.antialias = lf.lfQuality != NONANTIALIASED_QUALITY;
+    request.forceAntialias = lf.lfQuality == ANTIALIASED_QUALITY;
     const Surface *surface = DcSurface(dc);
-    if (surface && surface->bpp < 16) spec.antialias = false;  // grey levels need true colour
+    if (surface && surface->bpp < 16) request.antialias = false;  // grey levels need true colour
 
     double theta = (lf.lfEscapement % 3600) * kPi / 1800.0;
     // In compatible mode a mapping that mirrors one axis (y up, as in the
@@ -128,16 +128,16 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
     };
     if (lf.lfHeight != 0) {
         int32_t hd = scaled(lf.lfHeight, heightScale);
-        spec.height = lf.lfHeight < 0 ? -hd : hd;
+        request.height = lf.lfHeight < 0 ? -hd : hd;
     }
-    if (lf.lfWidth != 0) spec.width = scaled(lf.lfWidth, widthScale);
+    if (lf.lfWidth != 0) request.width = scaled(lf.lfWidth, widthScale);
     auto near = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
     if (near(u11, 1) && near(u12, 0) && near(u21, 0) && near(u22, 1)) {
-        spec.m11 = 1; spec.m12 = 0; spec.m21 = 0; spec.m22 = 1;
+        request.m11 = 1; request.m12 = 0; request.m21 = 0; request.m22 = 1;
     } else {
-        spec.m11 = u11; spec.m12 = u12; spec.m21 = u21; spec.m22 = u22;
+        request.m11 = u11; request.m12 = u12; request.m21 = u21; request.m22 = u22;
     }
-    p.font = RealizeFont(spec);
+    p.font = RealizeFont(request);
     if (!p.font) return false;
     *out = p;
     return true;
