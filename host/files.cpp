@@ -84,6 +84,25 @@ inline bool FileSize(int fd, int64_t *size) {
 }
 #endif
 
+// Moves bytes with read or write until the count is reached, the file ends
+// or an error occurs; an error after some bytes moved reports those bytes.
+template <typename Transfer, typename Pointer>
+int32_t TransferAll(int32_t handle, Pointer *buffer, int32_t count, Transfer transfer) {
+    if (handle < 0 || count < 0 || (!buffer && count > 0)) return -1;
+    Pointer *p = buffer;
+    int32_t done = 0;
+    while (done < count) {
+        auto n = transfer(handle, p + done, static_cast<ByteCount>(count - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return done > 0 ? done : -1;
+        }
+        if (n == 0) break;
+        done += static_cast<int32_t>(n);
+    }
+    return done;
+}
+
 }  // namespace
 
 extern "C" {
@@ -103,38 +122,14 @@ int32_t FLT_CALL HostFileClose(int32_t handle) {
     return close(handle) == 0 ? 0 : -1;
 }
 
-// Reads until the count is reached, the file ends or an error occurs; an
-// error after some bytes arrived reports those bytes.
 int32_t FLT_CALL HostFileRead(int32_t handle, void *buffer, int32_t count) {
-    if (handle < 0 || count < 0 || (!buffer && count > 0)) return -1;
-    auto *p = static_cast<uint8_t *>(buffer);
-    int32_t done = 0;
-    while (done < count) {
-        auto n = read(handle, p + done, static_cast<ByteCount>(count - done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return done > 0 ? done : -1;
-        }
-        if (n == 0) break;
-        done += static_cast<int32_t>(n);
-    }
-    return done;
+    return TransferAll(handle, static_cast<uint8_t *>(buffer), count,
+                       [](int h, uint8_t *at, ByteCount n) { return read(h, at, n); });
 }
 
 int32_t FLT_CALL HostFileWrite(int32_t handle, const void *buffer, int32_t count) {
-    if (handle < 0 || count < 0 || (!buffer && count > 0)) return -1;
-    const auto *p = static_cast<const uint8_t *>(buffer);
-    int32_t done = 0;
-    while (done < count) {
-        auto n = write(handle, p + done, static_cast<ByteCount>(count - done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return done > 0 ? done : -1;
-        }
-        if (n == 0) break;
-        done += static_cast<int32_t>(n);
-    }
-    return done;
+    return TransferAll(handle, static_cast<const uint8_t *>(buffer), count,
+                       [](int h, const uint8_t *at, ByteCount n) { return write(h, at, n); });
 }
 
 // The target is worked out before moving, so a seek that would land before

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 #include "play/emf_player.h"
+#include "common/reference_timing.h"
 #include "zephwin.h"
 
 namespace {
@@ -103,92 +104,28 @@ void Play(benchmark::State &state, const Picture *p) {
     DeleteDC(dc);
 }
 
-// Playback milliseconds the reference renderer reports, per file ("ok KIND W H MS").
-std::map<std::string, double> ReferenceTimes(const std::string &dir, const std::vector<Picture> &pictures) {
-    std::map<std::string, double> times;
-    std::string tmp = std::filesystem::temp_directory_path() / "emfplay_bench_ref";
-    std::filesystem::create_directories(tmp);
-    std::string list = tmp + "/list.tsv";
-    {
-        std::ofstream out(list);
-        for (size_t i = 0; i < pictures.size(); ++i)
-            out << pictures[i].path << '\t' << tmp << '/' << i << ".png\t96\t" << pictures[i].width << 'x'
-                << pictures[i].height << '\n';
-    }
-    std::string command = "'" + dir + "/render-ref' --batch < '" + list + "' 2>/dev/null";
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) return times;
-    char line[512];
-    size_t i = 0;
-    while (i < pictures.size() && std::fgets(line, sizeof line, pipe)) {
-        char kind[16];
-        int w, h;
-        double ms;
-        if (std::strncmp(line, "ok ", 3) == 0 && std::sscanf(line, "ok %15s %d %d %lf", kind, &w, &h, &ms) == 4)
-            times[pictures[i].path] = ms;
-        if (std::strncmp(line, "ok ", 3) == 0 || std::strncmp(line, "error ", 6) == 0) ++i;
-    }
-    pclose(pipe);
-    std::filesystem::remove_all(tmp);
-    return times;
-}
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::vector<double> ratios;
-    std::map<std::string, double> *reference = nullptr;
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs) {
-            auto it = reference->find(run.benchmark_name());
-            if (it != reference->end() && it->second > 0 && run.iterations > 0)
-                ratios.push_back(run.GetAdjustedRealTime() / it->second);  // both in ms
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     std::string referenceDir;
-    std::vector<std::string> paths;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--reference") == 0 && i + 1 < argc) referenceDir = argv[++i];
-        else paths.push_back(argv[i]);
-    }
-    std::vector<std::string> files;
-    for (const std::string &p : paths) {
-        if (std::filesystem::is_directory(p)) {
-            for (const auto &e : std::filesystem::recursive_directory_iterator(p)) {
-                std::string ext = e.path().extension().string();
-                std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-                if (e.is_regular_file() && ext == ".emf") files.push_back(e.path().string());
-            }
-        } else {
-            files.push_back(p);
-        }
-    }
-    std::sort(files.begin(), files.end());
     static std::vector<Picture> pictures;
-    for (const std::string &f : files) {
+    for (const std::string &f : zephbench::CollectFiles(argc, argv, ".emf", &referenceDir)) {
         Picture p;
         if (Load(f, &p)) pictures.push_back(std::move(p));
     }
-    if (!referenceDir.empty()) gReference = ReferenceTimes(referenceDir, pictures);
+    if (!referenceDir.empty()) {
+        std::vector<zephbench::ReferenceItem> items;
+        for (const Picture &p : pictures) items.push_back({p.path, std::to_string(p.width) + "x" + std::to_string(p.height)});
+        gReference = zephbench::ReferenceTimes(referenceDir, items);
+    }
     for (const Picture &p : pictures) {
         auto *b = benchmark::RegisterBenchmark(p.path.c_str(), Play, &p);
         b->Unit(benchmark::kMillisecond);
     }
-    RatioReporter reporter;
-    reporter.reference = &gReference;
+    zephbench::RatioReporter reporter(&gReference);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (!reporter.ratios.empty()) {
-        std::vector<double> r = reporter.ratios;
-        std::sort(r.begin(), r.end());
-        std::printf("# %zu files timed against the reference: median time ratio (ours / reference) %.3f\n",
-                    r.size(), r[r.size() / 2]);
-    }
+    reporter.PrintMedianRatio();
     benchmark::Shutdown();
     return 0;
 }
