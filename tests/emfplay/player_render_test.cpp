@@ -2,71 +2,19 @@
 // rendered by the reference, and what a playback leaves of the DC's state.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "golden_cases.h"
-#include "image_compare.h"
+#include "golden_surface.h"
 #include "play/emf_player.h"
 #include "zephwin.h"
 
 using emftest::GoldenCase;
 using wmftest::Comparison;
+using wmftest::GoldenSurface;
 using wmftest::RgbImage;
 
 namespace {
-
-// A white 24-bit surface set up as the raster load sets it up for an EMF.
-struct Surface {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previous = nullptr;
-    uint8_t *bits = nullptr;
-    int width = 0, height = 0;
-
-    Surface(int w, int h) : width(w), height(h) {
-        dc = CreateCompatibleDC(nullptr);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
-        void *p = nullptr;
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0);
-        bits = static_cast<uint8_t *>(p);
-        if (bits) std::memset(bits, 0xFF, size_t(Stride()) * h);
-        previous = SelectObject(dc, bitmap);
-        SetMapMode(dc, MM_ANISOTROPIC);
-        SetWindowOrgEx(dc, 0, 0, nullptr);
-        SetWindowExtEx(dc, w, h, nullptr);
-        SetViewportOrgEx(dc, 0, 0, nullptr);
-        SetViewportExtEx(dc, w, h, nullptr);
-        SetStretchBltMode(dc, COLORONCOLOR);
-    }
-    ~Surface() {
-        if (previous) SelectObject(dc, previous);
-        if (bitmap) DeleteObject(bitmap);
-        if (dc) DeleteDC(dc);
-    }
-    int Stride() const { return (width * 3 + 3) & ~3; }
-    RgbImage Image() const {
-        RgbImage img;
-        img.width = width;
-        img.height = height;
-        img.rgb.resize(size_t(width) * height * 3);
-        for (int y = 0; y < height; ++y) {
-            const uint8_t *row = bits + size_t(height - 1 - y) * Stride();  // bottom-up
-            for (int x = 0; x < width; ++x) {
-                uint8_t *d = img.rgb.data() + 3 * (size_t(y) * width + x);
-                d[0] = row[3 * x + 2];
-                d[1] = row[3 * x + 1];
-                d[2] = row[3 * x];
-            }
-        }
-        return img;
-    }
-};
 
 class Golden : public ::testing::TestWithParam<GoldenCase> {};
 
@@ -74,7 +22,7 @@ TEST_P(Golden, MatchesTheReferenceRender) {
     const GoldenCase &c = GetParam();
     RgbImage expected;
     ASSERT_TRUE(wmftest::ReadPng(std::string(ZEPH_EMF_GOLDEN_DIR) + "/" + c.name + ".png", &expected));
-    Surface s(c.width, c.height);
+    GoldenSurface s(c.width, c.height);
     ASSERT_NE(s.bits, nullptr);
     RECT rect{0, 0, c.width, c.height};
     EXPECT_TRUE(zeph::PlayEmfBytes(s.dc, c.file.data(), c.file.size(), &rect));
@@ -83,9 +31,7 @@ TEST_P(Golden, MatchesTheReferenceRender) {
     Comparison cmp = wmftest::CompareImages(actual, expected);
     if (cmp.mismatch > c.tolerance) {
         std::string base = std::string(ZEPH_EMF_GOLDEN_OUT) + "/" + c.name;
-        wmftest::WritePng(base + ".actual.png", actual);
-        wmftest::WritePng(base + ".expected.png", expected);
-        wmftest::WritePng(base + ".diff.png", cmp.diff);
+        wmftest::WriteFailureImages(base, actual, expected, cmp);
         ADD_FAILURE() << c.name << ": mismatch " << cmp.mismatch << " > " << c.tolerance << " (exact "
                       << cmp.exact << "); images in " << base << ".*.png";
     }
@@ -101,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Emf, Golden, ::testing::ValuesIn(emftest::GoldenCases()
                          [](const ::testing::TestParamInfo<GoldenCase> &info) { return info.param.name; });
 
 TEST(EmfPlayback, PutsBackTheDcStateItFound) {
-    Surface s(100, 100);
+    GoldenSurface s(100, 100);
     HGDIOBJ brush = GetCurrentObject(s.dc, OBJ_BRUSH);
     emftest::EmfBuilder b;
     b.Rec(17, {MM_LOMETRIC}).Rec(18, {TRANSPARENT}).Rec(20, {R2_XORPEN}).Rec(39, {1, BS_SOLID, 0xFF, 0}).Rec(37, {1});
@@ -137,7 +83,7 @@ TEST(EmfDamageOnDc, SeededMutationsPlayToTheEnd) {
         state ^= state << 17;
         return state;
     };
-    Surface s(200, 200);
+    GoldenSurface s(200, 200);
     ASSERT_NE(s.bits, nullptr);
     for (const GoldenCase &c : emftest::GoldenCases()) {
         for (int round = 0; round < 40; round++) {

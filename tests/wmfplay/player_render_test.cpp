@@ -1,10 +1,9 @@
 // The WMF player on the platform's own device contexts: golden pictures
 // rendered by the reference, and the DC state a playback leaves behind.
 #include <gtest/gtest.h>
-#include <cstring>
 #include <string>
 #include "golden_cases.h"
-#include "image_compare.h"
+#include "golden_surface.h"
 #include "play/wmf_player.h"
 #include "zephwin.h"
 
@@ -15,59 +14,6 @@ void PrintTo(const GoldenCase &c, std::ostream *os) { *os << c.name; }
 using namespace wmftest;
 
 namespace {
-
-// A white 24-bit surface set up as the raster load sets it up for a
-// placeable WMF: the picture's box mapped onto the whole bitmap.
-struct Surface {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previous = nullptr;
-    uint8_t *bits = nullptr;
-    int width = 0, height = 0;
-
-    Surface(int w, int h) : width(w), height(h) {
-        dc = CreateCompatibleDC(nullptr);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
-        void *p = nullptr;
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0);
-        bits = static_cast<uint8_t *>(p);
-        if (bits) std::memset(bits, 0xFF, size_t(Stride()) * h);
-        previous = SelectObject(dc, bitmap);
-        SetMapMode(dc, MM_ANISOTROPIC);
-        SetWindowOrgEx(dc, 0, 0, nullptr);
-        SetWindowExtEx(dc, w, h, nullptr);
-        SetViewportOrgEx(dc, 0, 0, nullptr);
-        SetViewportExtEx(dc, w, h, nullptr);
-        SetStretchBltMode(dc, COLORONCOLOR);
-    }
-    ~Surface() {
-        if (previous) SelectObject(dc, previous);
-        if (bitmap) DeleteObject(bitmap);
-        if (dc) DeleteDC(dc);
-    }
-    int Stride() const { return (width * 3 + 3) & ~3; }
-    RgbImage Image() const {
-        RgbImage img;
-        img.width = width;
-        img.height = height;
-        img.rgb.resize(size_t(width) * height * 3);
-        for (int y = 0; y < height; ++y) {
-            const uint8_t *row = bits + size_t(height - 1 - y) * Stride();  // bottom-up
-            for (int x = 0; x < width; ++x) {
-                uint8_t *d = img.rgb.data() + 3 * (size_t(y) * width + x);
-                d[0] = row[3 * x + 2];
-                d[1] = row[3 * x + 1];
-                d[2] = row[3 * x];
-            }
-        }
-        return img;
-    }
-};
 
 void PlayPlaceable(HDC dc, const Bytes &file) {
     ASSERT_GE(file.size(), 22u);
@@ -81,16 +27,14 @@ TEST_P(Golden, MatchesTheReferenceRender) {
     const GoldenCase &c = GetParam();
     RgbImage expected;
     ASSERT_TRUE(ReadPng(std::string(ZEPH_WMF_GOLDEN_DIR) + "/" + c.name + ".png", &expected)) << c.name;
-    Surface s(c.width, c.height);
+    GoldenSurface s(c.width, c.height);
     ASSERT_NE(s.bits, nullptr);
     PlayPlaceable(s.dc, c.file);
     RgbImage actual = s.Image();
     Comparison cmp = CompareImages(actual, expected);
     if (cmp.mismatch > c.tolerance) {
         std::string base = std::string(ZEPH_WMF_GOLDEN_OUT) + "/" + c.name;
-        WritePng(base + ".actual.png", actual);
-        WritePng(base + ".expected.png", expected);
-        WritePng(base + ".diff.png", cmp.diff);
+        WriteFailureImages(base, actual, expected, cmp);
         ADD_FAILURE() << c.name << ": mismatch " << cmp.mismatch << " > " << c.tolerance << " (exact "
                       << cmp.exact << "); images in " << base << ".*.png";
     }
@@ -100,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Wmf, Golden, ::testing::ValuesIn(GoldenCases()),
                          [](const ::testing::TestParamInfo<GoldenCase> &info) { return info.param.name; });
 
 TEST(WmfPlayback, LeavesStateButPutsBackObjectsAndClipping) {
-    Surface s(100, 100);
+    GoldenSurface s(100, 100);
     HGDIOBJ pen = GetCurrentObject(s.dc, OBJ_PEN);
     HGDIOBJ brush = GetCurrentObject(s.dc, OBJ_BRUSH);
     HGDIOBJ font = GetCurrentObject(s.dc, OBJ_FONT);
@@ -137,7 +81,7 @@ TEST(WmfPlayback, LeavesStateButPutsBackObjectsAndClipping) {
 }
 
 TEST(WmfPlayback, UnbalancedSaveDcLevelsStay) {
-    Surface s(10, 10);
+    GoldenSurface s(10, 10);
     Bytes wmf = Metafile({Record(0x001E, {}), Record(0x0209, {0x00FF, 0}), Record(0x001E, {})});
     EXPECT_TRUE(zeph::PlayWmfBytes(s.dc, wmf.data(), wmf.size()));
     EXPECT_TRUE(RestoreDC(s.dc, -1));
@@ -146,7 +90,7 @@ TEST(WmfPlayback, UnbalancedSaveDcLevelsStay) {
 }
 
 TEST(WmfPlayback, PlayMetaFileDrawsTheBytesOfAHandle) {
-    Surface s(8, 8);
+    GoldenSurface s(8, 8);
     Bytes wmf = Metafile({Pen(PS_NULL, 0, 0), Sel(0), Brush(BS_SOLID, 0xFF), Sel(1), Rect(0, 0, 4, 4)});
     HMETAFILE mf = SetMetaFileBitsEx(UINT(wmf.size()), wmf.data());
     ASSERT_NE(mf, nullptr);
