@@ -58,10 +58,6 @@ int32_t SendRecord(int32_t file, const RecordBuffer *record) {
                                                                               : FLT_ERR_WRITE;
 }
 
-const uint8_t *PaletteEntry(const uint8_t *palette, uint32_t index) {
-    return palette + FLT_PALETTE_ENTRY_OFFSET + 4 * index;
-}
-
 }  // namespace
 
 int32_t WriteEmfRaster(SaveContext *context) {

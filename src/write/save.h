@@ -26,6 +26,11 @@ int32_t WriteRasterRows(SaveContext *context);
 // One host write of count bytes; false unless all of them were written.
 bool WriteBytes(int32_t file, const void *data, int32_t count);
 
+// Entry index of the converted palette block: blue, green, red, fourth byte.
+inline const uint8_t *PaletteEntry(const uint8_t *palette, uint32_t index) {
+    return palette + FLT_PALETTE_ENTRY_OFFSET + 4 * index;
+}
+
 // Each writes the whole file from the current position and releases nothing
 // of the frame's.
 int32_t WriteEmfRaster(SaveContext *context);

@@ -57,10 +57,6 @@ int32_t SendRecord(int32_t file, RecordBuffer *record, WmfTotals *totals) {
     return FLT_SUCCESS;
 }
 
-const uint8_t *PaletteEntry(const uint8_t *palette, int32_t index) {
-    return palette + FLT_PALETTE_ENTRY_OFFSET + 4 * index;
-}
-
 }  // namespace
 
 int32_t WriteWmfRaster(SaveContext *context) {
@@ -136,7 +132,7 @@ int32_t WriteWmfRaster(SaveContext *context) {
         PutU16(&record, 0x0300);  // palette version
         PutU16(&record, static_cast<uint32_t>(colors));
         for (int32_t i = 0; i < colors; ++i) {
-            const uint8_t *entry = PaletteEntry(context->Palette, i);
+            const uint8_t *entry = PaletteEntry(context->Palette, static_cast<uint32_t>(i));
             PutU8(&record, entry[2]);  // PALETTEENTRY: red, green, blue, flags
             PutU8(&record, entry[1]);
             PutU8(&record, entry[0]);
@@ -181,7 +177,7 @@ int32_t WriteWmfRaster(SaveContext *context) {
     PutU32(&record, colorCount & 0xFFFF);     // biClrUsed
     PutU32(&record, colorCount & 0xFFFF);     // biClrImportant
     for (int32_t i = 0; i < colors; ++i) {
-        const uint8_t *entry = PaletteEntry(context->Palette, i);
+        const uint8_t *entry = PaletteEntry(context->Palette, static_cast<uint32_t>(i));
         PutU8(&record, entry[0]);  // RGBQUAD: blue, green, red, reserved
         PutU8(&record, entry[1]);
         PutU8(&record, entry[2]);
