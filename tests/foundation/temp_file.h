@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "../common/le_bytes.h"
 
 #include "zephcore.h"
 
@@ -36,15 +37,6 @@ struct TempFile {
 };
 
 // Little-endian byte building for fixtures.
-struct Bytes {
-    std::vector<uint8_t> v;
-    Bytes &u8(uint32_t x) { v.push_back(static_cast<uint8_t>(x)); return *this; }
-    Bytes &u16(uint32_t x) { return u8(x).u8(x >> 8); }
-    Bytes &i16(int32_t x) { return u16(static_cast<uint32_t>(x) & 0xFFFF); }
-    Bytes &u32(uint32_t x) { return u16(x & 0xFFFF).u16(x >> 16); }
-    Bytes &i32(int32_t x) { return u32(static_cast<uint32_t>(x)); }
-    Bytes &zeros(size_t n) { v.insert(v.end(), n, 0); return *this; }
-    size_t size() const { return v.size(); }
-};
+using Bytes = zephtest::LeBytes;
 
 }  // namespace foundation_test

@@ -8,30 +8,13 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
+#include "../common/le_bytes.h"
 
 #include "fake_system.h"
 
 namespace load_test {
 
-struct Bytes {
-    std::vector<uint8_t> v;
-    Bytes &u8(uint32_t x) {
-        v.push_back(static_cast<uint8_t>(x));
-        return *this;
-    }
-    Bytes &u16(uint32_t x) { return u8(x).u8(x >> 8); }
-    Bytes &i16(int32_t x) { return u16(static_cast<uint32_t>(x)); }
-    Bytes &u32(uint32_t x) { return u16(x).u16(x >> 16); }
-    Bytes &i32(int32_t x) { return u32(static_cast<uint32_t>(x)); }
-    Bytes &add(const std::vector<uint8_t> &b) {
-        v.insert(v.end(), b.begin(), b.end());
-        return *this;
-    }
-    Bytes &zeros(size_t n) {
-        v.insert(v.end(), n, 0);
-        return *this;
-    }
-};
+using Bytes = zephtest::LeBytes;
 
 // The reference device of an EMF header: pixels over millimetres.  960
 // over 254 is 96 dots per inch; 40 over 14 gives 72 (72.57 truncated).

@@ -9,25 +9,14 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "../common/le_bytes.h"
 
 #include "metafile/handles.h"
 #include "zephwin.h"
 
 namespace {
 
-struct Bytes {
-    std::vector<uint8_t> v;
-    Bytes &u16(uint32_t x) {
-        v.push_back(static_cast<uint8_t>(x));
-        v.push_back(static_cast<uint8_t>(x >> 8));
-        return *this;
-    }
-    Bytes &u32(uint32_t x) { return u16(x).u16(x >> 16); }
-    Bytes &zeros(size_t n) {
-        v.insert(v.end(), n, 0);
-        return *this;
-    }
-};
+using Bytes = zephtest::LeBytes;
 
 // An EMF of a 108-byte header, a rectangle and EMR_EOF with `palette`
 // entries (entry i = i, 2i, 3i, 0); header nPalEntries as `declared` (-1:
