@@ -29,7 +29,9 @@ std::vector<uint16_t> ModesAfterPatch(const std::vector<std::vector<uint8_t>> &r
     for (size_t i = 0; i < wmf.size(); ++i) {
         bool isMode = false;
         for (size_t a : at) isMode = isMode || i == a || i == a + 1;
-        if (!isMode) EXPECT_EQ(wmf[i], before[i]) << "byte " << i;
+        if (!isMode) {
+            EXPECT_EQ(wmf[i], before[i]) << "byte " << i;
+        }
     }
     return modes;
 }
