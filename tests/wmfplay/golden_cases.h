@@ -172,6 +172,24 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  Record(0x061D, {Lo(DSTINVERT), Hi(DSTINVERT), 40, 40, 20, 20}),
                                                  Record(0x0940, {Lo(BLACKNESS), Hi(BLACKNESS), 0, 0, 0, 8, 8, 50, 50})})),
                      0.0, ""});
+    // A black-and-white 1-bit DIB pattern brush draws in its own two colours
+    // whatever the text and background colours; the masking idiom below
+    // (invert, AND with the pattern, invert) leaves blue where the pattern is black.
+    const std::vector<uint8_t> dots = {0xAA, 0, 0, 0, 0x77, 0, 0, 0, 0xAA, 0, 0, 0, 0xFF, 0, 0, 0,
+                                       0xAA, 0, 0, 0, 0xF7, 0, 0, 0, 0xAA, 0, 0, 0, 0xFF, 0, 0, 0};
+    cases.push_back({"dib_pattern_brush", 64, 64,
+                     Placeable(64, 64, Metafile({Record(0x0209, {Lo(kRed), Hi(kRed)}),
+                                                 Record(0x0201, {Lo(kGreen), Hi(kGreen)}),
+                                                 RecordBytes(0x0142, ParamsThen({BS_DIBPATTERN, DIB_RGB_COLORS},
+                                                                                Dib1(8, 8, kBlack, 0xFFFFFF, dots))),
+                                                 Sel(0), Record(0x061D, {Lo(PATCOPY), Hi(PATCOPY), 24, 60, 4, 2}),
+                                                 Brush(BS_SOLID, kBlue), Sel(1),
+                                                 Record(0x0940, {Lo(PATINVERT), Hi(PATINVERT), 0, 0, 0, 30, 60, 32, 2}),
+                                                 Sel(0),
+                                                 Record(0x0940, {0x00C9, 0x00A0, 0, 0, 0, 30, 60, 32, 2}),
+                                                 Sel(1),
+                                                 Record(0x0940, {Lo(PATINVERT), Hi(PATINVERT), 0, 0, 0, 30, 60, 32, 2})})),
+                     0.0, ""});
     cases.push_back({"region", 64, 64,
                      Placeable(64, 64, Metafile({Record(0x06FF, {0, 6, 1, 0, 0, 2, 6, 0, 0, 50, 50,
                                                                  4, 4, 20, 4, 20, 30, 50, 4,

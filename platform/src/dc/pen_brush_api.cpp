@@ -62,15 +62,9 @@ std::shared_ptr<BrushPattern> PatternFromPackedDib(const void *packed, UINT usag
     auto pat = std::make_shared<BrushPattern>();
     pat->width = dib.width;
     pat->height = dib.height;
-    // A black-and-white 1-bit pattern draws in the DC's text and background
-    // colours, as a monochrome pattern does (so the reference draws it);
-    // other 1-bit patterns keep their own two colours.
-    if (usage == DIB_RGB_COLORS && !dib.indices.empty() && (dib.monoColors[0] & 0xFFFFFF) == 0 &&
-        (dib.monoColors[1] & 0xFFFFFF) == 0xFFFFFF) {
-        pat->mono = true;
-        pat->bits.assign(dib.indices.begin(), dib.indices.end());
-        return pat;
-    }
+    // A 1-bit DIB pattern keeps the two colours of its own table, black and
+    // white too: only a pattern made from a monochrome bitmap draws in the
+    // DC's text and background colours.
     pat->palIndices = usage == DIB_PAL_COLORS;
     pat->rgb.resize(dib.pixels.size());
     for (size_t i = 0; i < dib.pixels.size(); ++i) pat->rgb[i] = dib.pixels[i] & 0xFFFFFF;
