@@ -164,15 +164,23 @@ TEST(FontEngine, SymbolFontsTakeBytesAndPrivateUseCodes) {
     EXPECT_NE(alpha, 0u);
     EXPECT_EQ(GlyphIndexOf(*f, 0x61), alpha);
     EXPECT_EQ(MetricsOf(*f).charset, SYMBOL_CHARSET);
-    // Characters the symbol face lacks come from the serif fallback as bytes.
-    FontRequest integral = Request("Symbol", -20);
-    integral.query.pitchAndFamily = FF_ROMAN;
-    auto g = RealizeFont(integral);
+    // The bytes above 0x7F are the face's own mathematical signs (not-equal,
+    // summation, integral), not Latin letters from a fallback face.
+    FontRequest roman = Request("Symbol", -20);
+    roman.query.pitchAndFamily = FF_ROMAN;
+    auto g = RealizeFont(roman);
     ASSERT_TRUE(g);
-    uint32_t index = GlyphIndexOf(*g, 0xF0F2);
-    EXPECT_NE(index, 0u);
-    EXPECT_TRUE(index & kFallbackGlyph);
-    EXPECT_GT(AdvanceOf(*g, index), 0);
+    uint32_t notEqual = GlyphIndexOf(*g, 0xB9);
+    uint32_t summation = GlyphIndexOf(*g, 0xF0E5);
+    uint32_t integral = GlyphIndexOf(*g, 0xF0F2);
+    for (uint32_t index : {notEqual, summation, integral}) {
+        EXPECT_NE(index, 0u);
+        EXPECT_FALSE(index & kFallbackGlyph);
+        EXPECT_GT(AdvanceOf(*g, index), 0);
+    }
+    EXPECT_NE(notEqual, summation);
+    EXPECT_NE(summation, integral);
+    EXPECT_EQ(GlyphIndexOf(*g, 0xF0B9), notEqual);
 }
 #endif
 

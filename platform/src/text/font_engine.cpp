@@ -10,6 +10,7 @@
 #include <cmath>
 #include <list>
 #include <string>
+#include <vector>
 #include <unordered_map>
 
 namespace zeph {
@@ -20,13 +21,15 @@ struct RealizedFont {
     FontMetrics metrics;
     FT_Face face = nullptr;
     bool symbolCmap = false;
+    // A symbol face without a symbol table (Wine's Symbol) keeps its glyphs'
+    // byte positions in its Macintosh table: glyph index per byte, or empty.
+    std::vector<uint32_t> bytePositions;
     bool transformed = false;
     FT_Matrix matrix{};          // residual transform in FreeType's y-up space
     FT_Pos emboldenStrength = 0; // 26.6
     double stretch = 1;          // horizontal scale after hinting (lfWidth)
     // The face of the font's pitch and family that draws characters this
-    // face lacks (Wine's Symbol has no integral sign, for one); made when
-    // first needed.
+    // face lacks; made when first needed.
     std::shared_ptr<RealizedFont> fallback;
     bool fallbackTried = false;
     std::unordered_map<uint32_t, std::shared_ptr<const GlyphImage>> glyphs;
@@ -77,6 +80,21 @@ bool HasSymbolCmap(FT_Face face) {
     for (int i = 0; i < face->num_charmaps; ++i)
         if (face->charmaps[i]->encoding == FT_ENCODING_MS_SYMBOL) return true;
     return false;
+}
+
+// A face that declares itself a symbol font (code page bit 31) but lists its
+// glyphs only under Unicode and Macintosh Roman.  Its Unicode table reads
+// the symbol bytes as Macintosh characters (0xB9, the not-equal sign, sits at
+// U+03C0), so the bytes are looked up in the Macintosh table itself.
+std::vector<uint32_t> SymbolBytePositions(FT_Face face) {
+    TT_OS2 *os2 = static_cast<TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (!os2 || os2->version == 0xFFFF || !(os2->ulCodePageRange1 & 0x80000000u)) return {};
+    FT_CharMap previous = face->charmap;
+    if (FT_Select_Charmap(face, FT_ENCODING_APPLE_ROMAN) != 0) return {};
+    std::vector<uint32_t> positions(256);
+    for (uint32_t b = 0x20; b < 256; ++b) positions[b] = FT_Get_Char_Index(face, b);
+    FT_Set_Charmap(face, previous);
+    return positions;
 }
 
 void ComputeMetrics(RealizedFont *f, double ppemX, double ppemY, double exactEm) {
@@ -164,6 +182,7 @@ std::shared_ptr<RealizedFont> Create(const FontRequest &request) {
     if (font->symbolCmap) FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
     else if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 && face->num_charmaps > 0)
         FT_Set_Charmap(face, face->charmaps[0]);
+    if (!font->symbolCmap) font->bytePositions = SymbolBytePositions(face);
 
     double upem = face->units_per_EM ? face->units_per_EM : 2048;
     TT_OS2 *os2 = static_cast<TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
@@ -305,6 +324,10 @@ uint32_t OwnGlyphIndex(RealizedFont &font, uint32_t codePoint) {
         uint32_t index = c <= 0xFF ? FT_Get_Char_Index(face, 0xF000 | c) : 0;
         if (!index) index = FT_Get_Char_Index(face, c);
         return index;
+    }
+    if (!font.bytePositions.empty()) {
+        uint32_t c = codePoint >= 0xF000 && codePoint <= 0xF0FF ? codePoint & 0xFF : codePoint;
+        if (c <= 0xFF && font.bytePositions[c]) return font.bytePositions[c];
     }
     uint32_t index = FT_Get_Char_Index(face, codePoint);
     // Text meant for a symbol font, drawn with an ordinary one.
