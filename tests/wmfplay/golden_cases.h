@@ -190,6 +190,31 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  Sel(1),
                                                  Record(0x0940, {Lo(PATINVERT), Hi(PATINVERT), 0, 0, 0, 30, 60, 32, 2})})),
                      0.0, ""});
+    // A hatched brush keeps the background colour and mode of its first use
+    // after it was selected; selecting it again (directly or by RestoreDC)
+    // takes the ones in force at the next use.
+    const uint32_t kCyan = 0xFFFF00, kYellow = 0x00FFFF;
+    cases.push_back({"hatch_first_use", 64, 64,
+                     Placeable(64, 64, Metafile({Pen(PS_NULL, 0, 0), Sel(0), Brush(BS_HATCHED, kBlue, HS_CROSS),
+                                                 Brush(BS_SOLID, kGreen), Record(0x0201, {Lo(kRed), Hi(kRed)}),
+                                                 Sel(1), Record(0x0201, {Lo(kCyan), Hi(kCyan)}), Rect(2, 2, 20, 20),
+                                                 Record(0x0201, {Lo(kYellow), Hi(kYellow)}), Rect(22, 2, 40, 20),
+                                                 Record(0x0102, {TRANSPARENT}), Rect(42, 2, 60, 20),
+                                                 Sel(1), Rect(2, 22, 20, 40), Record(0x0102, {OPAQUE}),
+                                                 Record(0x001E, {}), Record(0x0201, {Lo(kRed), Hi(kRed)}),
+                                                 Record(0x0127, {0xFFFF}), Rect(22, 22, 40, 40),
+                                                 Record(0x0201, {Lo(kRed), Hi(kRed)}), Sel(2), Sel(1),
+                                                 Rect(42, 22, 60, 40)})),
+                     0.0, ""});
+    // Of the sourceless blit forms only META_DIBBITBLT's is drawn.
+    cases.push_back({"sourceless_blits", 64, 64,
+                     Placeable(64, 64, Metafile({Brush(BS_SOLID, kBlue), Sel(0),
+                                                 Record(0x0922, {Lo(PATCOPY), Hi(PATCOPY), 0, 0, 0, 20, 24, 4, 4}),
+                                                 Record(0x0B23, {Lo(PATCOPY), Hi(PATCOPY), 4, 4, 0, 0, 0, 20, 24, 4, 34}),
+                                                 Record(0x0B41, {Lo(PATCOPY), Hi(PATCOPY), 4, 4, 0, 0, 0, 20, 24, 34, 4}),
+                                                 Record(0x0940, {Lo(PATCOPY), Hi(PATCOPY), 0, 0, 0, 20, 24, 34, 34}),
+                                                 Record(0x0922, {Lo(DSTINVERT), Hi(DSTINVERT), 0, 0, 0, 60, 60, 2, 2})})),
+                     0.0, ""});
     cases.push_back({"region", 64, 64,
                      Placeable(64, 64, Metafile({Record(0x06FF, {0, 6, 1, 0, 0, 2, 6, 0, 0, 50, 50,
                                                                  4, 4, 20, 4, 20, 30, 50, 4,

@@ -173,7 +173,9 @@ const uint8_t kHatches[6][8] = {
 
 const uint8_t *HatchRows(ULONG_PTR hatch) { return hatch < 6 ? kHatches[hatch] : nullptr; }
 
-bool DcBrushPaint(DeviceContext &dc, const BrushObject &brush, Paint *out) {
+namespace {
+
+bool BrushPaint(DeviceContext &dc, const BrushObject &brush, COLORREF bkColor, int bkMode, Paint *out) {
     const Surface *s = DcSurface(dc);
     if (!s) return false;
     Paint p;
@@ -196,8 +198,8 @@ bool DcBrushPaint(DeviceContext &dc, const BrushObject &brush, Paint *out) {
             return true;
         }
         uint32_t fg = RgbToPixel(*s, DcResolveColor(dc, brush.color));
-        uint32_t bg = RgbToPixel(*s, DcResolveColor(dc, dc.s.bkColor));
-        bool opaque = dc.s.bkMode != TRANSPARENT;
+        uint32_t bg = RgbToPixel(*s, DcResolveColor(dc, bkColor));
+        bool opaque = bkMode != TRANSPARENT;
         p.pattern = true;
         p.patWidth = p.patHeight = 8;
         p.patPixels.resize(64);
@@ -240,9 +242,22 @@ bool DcBrushPaint(DeviceContext &dc, const BrushObject &brush, Paint *out) {
     }
 }
 
+}  // namespace
+
+bool DcBrushPaint(DeviceContext &dc, const BrushObject &brush, Paint *out) {
+    return BrushPaint(dc, brush, dc.s.bkColor, dc.s.bkMode, out);
+}
+
 bool DcSelectedBrushPaint(DeviceContext &dc, Paint *out) {
     if (!dc.s.brush) return false;
-    return DcBrushPaint(dc, *dc.s.brush, out);
+    DcState &st = dc.s;
+    if (st.brush->style == BS_HATCHED && !st.hatchBkFixed) {
+        st.hatchBkFixed = true;
+        st.hatchBkColor = st.bkColor;
+        st.hatchBkMode = st.bkMode;
+    }
+    if (st.brush->style == BS_HATCHED) return BrushPaint(dc, *st.brush, st.hatchBkColor, st.hatchBkMode, out);
+    return DcBrushPaint(dc, *st.brush, out);
 }
 
 // ---- Path recording ---------------------------------------------------------

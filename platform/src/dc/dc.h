@@ -59,6 +59,13 @@ struct DcState {
     std::shared_ptr<BitmapObject> bitmap;  // memory DCs only
     HGDIOBJ penHandle = nullptr, brushHandle = nullptr, fontHandle = nullptr;
     HGDIOBJ paletteHandle = nullptr, bitmapHandle = nullptr;
+    // A hatched brush takes the background colour and mode in force at its
+    // first use after it is selected and keeps them until it is selected
+    // again (RestoreDC selects too): later SetBkColor / SetBkMode calls do
+    // not reach it.
+    bool hatchBkFixed = false;
+    COLORREF hatchBkColor = RGB(255, 255, 255);
+    int hatchBkMode = OPAQUE;
 
     COLORREF bkColor = RGB(255, 255, 255);
     COLORREF textColor = RGB(0, 0, 0);

@@ -147,6 +147,7 @@ BOOL WINAPI RestoreDC(HDC dc, int which) {
         }
     }
     d->s = std::move(restored);
+    d->s.hatchBkFixed = false;  // the restored brush is selected afresh
     d->InvalidateXform();
     d->InvalidateClip();
     return TRUE;
@@ -170,6 +171,7 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
         previous = s.brushHandle;
         s.brush = std::static_pointer_cast<BrushObject>(o);
         s.brushHandle = object;
+        s.hatchBkFixed = false;
         return previous;
     case OBJ_FONT:
         previous = s.fontHandle;

@@ -1,8 +1,10 @@
 // WMF bitmap records.  The blit records come in two forms told apart by
 // their size: with a source bitmap, and without one (a pattern-only
-// operation, played as PatBlt), whose rdSize is exactly the function's
-// parameter count (its high byte) plus the three header words and which
-// carries one unused word before the destination.
+// operation), whose rdSize is exactly the function's parameter count (its
+// high byte) plus the three header words and which carries one unused word
+// before the destination.  Only META_DIBBITBLT's sourceless form is played
+// (as PatBlt): the reference draws nothing for the sourceless META_BITBLT,
+// META_STRETCHBLT and META_DIBSTRETCHBLT, whatever their raster operation.
 #include <cstring>
 #include <vector>
 #include "play/dib_view.h"
@@ -94,10 +96,7 @@ void Play_PATBLT(Player &p, const RecordView &r) {
 // ROP, ySrc, xSrc, [unused,] height, width, yDest, xDest, [Bitmap16].
 void Play_BITBLT(Player &p, const RecordView &r) {
     DWORD rop = ParamU32(r, 0);
-    if (HasNoSource(r, META_BITBLT)) {
-        PatBlt(p.dc, ParamI(r, 8), ParamI(r, 7), ParamI(r, 6), ParamI(r, 5), rop);
-        return;
-    }
+    if (HasNoSource(r, META_BITBLT)) return;
     SourceDc src;
     if (!MakeBitmap16Source(p.dc, r, kRecordHeaderBytes + 16, &src)) return;
     BitBlt(p.dc, ParamI(r, 7), ParamI(r, 6), ParamI(r, 5), ParamI(r, 4), src.dc, ParamI(r, 3),
@@ -107,10 +106,7 @@ void Play_BITBLT(Player &p, const RecordView &r) {
 // ROP, source height, width, y, x, [unused,] destination height, width, y, x, [Bitmap16].
 void Play_STRETCHBLT(Player &p, const RecordView &r) {
     DWORD rop = ParamU32(r, 0);
-    if (HasNoSource(r, META_STRETCHBLT)) {
-        PatBlt(p.dc, ParamI(r, 10), ParamI(r, 9), ParamI(r, 8), ParamI(r, 7), rop);
-        return;
-    }
+    if (HasNoSource(r, META_STRETCHBLT)) return;
     SourceDc src;
     if (!MakeBitmap16Source(p.dc, r, kRecordHeaderBytes + 20, &src)) return;
     StretchBlt(p.dc, ParamI(r, 9), ParamI(r, 8), ParamI(r, 7), ParamI(r, 6), src.dc, ParamI(r, 5),
@@ -141,10 +137,7 @@ void Play_DIBBITBLT(Player &p, const RecordView &r) {
 // ROP, source height, width, y, x, [unused,] destination height, width, y, x, [packed DIB].
 void Play_DIBSTRETCHBLT(Player &p, const RecordView &r) {
     DWORD rop = ParamU32(r, 0);
-    if (HasNoSource(r, META_DIBSTRETCHBLT)) {
-        PatBlt(p.dc, ParamI(r, 10), ParamI(r, 9), ParamI(r, 8), ParamI(r, 7), rop);
-        return;
-    }
+    if (HasNoSource(r, META_DIBSTRETCHBLT)) return;
     PreparedDib dib;
     if (!PreparePackedDib(r.tail(kRecordHeaderBytes + 20), DIB_RGB_COLORS, 0, DibRows::kShrinkHeight,
                           &dib))
