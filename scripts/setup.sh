@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 pkgs=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       libfreetype-dev libfontconfig-dev libpng-dev libimagequant-dev
       fonts-liberation fonts-dejavu-core fonts-wine g++-mingw-w64-i686 python3
-      fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea)
+      fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
+      fonts-wqy-microhei)
 need=()
 for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || need+=("$p"); done
 if [ ${#need[@]} -gt 0 ]; then

@@ -3,6 +3,8 @@
 #include <climits>
 #include <string>
 
+#include <fontconfig/fontconfig.h>
+
 #include "text/font_engine.h"
 #include "text/font_match.h"
 #include "zephwin_api.h"
@@ -43,6 +45,8 @@ TEST(FontMatch, WindowsFacesMapToMetricCompatibleFonts) {
         {"Courier", 0, "Liberation Mono"},
         {"Calibri", 0, "Carlito"},
         {"Cambria", 0, "Caladea"},
+        {"SimSun", 0, "WenQuanYi Micro Hei"},
+        {"MS Gothic", 0, "WenQuanYi Micro Hei Mono"},
 #ifdef ZEPH_TEST_WINE_FONTS
         {"Tahoma", 0, "Tahoma"},
         {"Symbol", 0, "Symbol"},
@@ -108,6 +112,56 @@ FontRequest Request(const char *face, int32_t height, int32_t width = 0) {
     s.height = height;
     s.width = width;
     return s;
+}
+
+// Whether any installed outline font covers a language, as fontconfig sees it.
+bool LanguageInstalled(const char *lang) {
+    FcPattern *pattern = FcPatternCreate();
+    FcLangSet *langs = FcLangSetCreate();
+    FcLangSetAdd(langs, reinterpret_cast<const FcChar8 *>(lang));
+    FcPatternAddLangSet(pattern, FC_LANG, langs);
+    FcLangSetDestroy(langs);
+    FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet *set = FcFontList(nullptr, pattern, objects);
+    bool any = set && set->nfont > 0;
+    if (set) FcFontSetDestroy(set);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return any;
+}
+
+TEST(FontEngine, EastAsianCharsetsChooseAFaceThatHasTheirScript) {
+    struct Case {
+        uint8_t charset;
+        const char *lang;
+        uint32_t sample;  // a character of the script
+    };
+    const Case cases[] = {
+        {SHIFTJIS_CHARSET, "ja", 0x3042},
+        {HANGUL_CHARSET, "ko", 0xAC00},
+        {GB2312_CHARSET, "zh-cn", 0x4E2D},
+        {CHINESEBIG5_CHARSET, "zh-tw", 0x570B},
+    };
+    for (const Case &c : cases) {
+        if (!LanguageInstalled(c.lang)) continue;
+        // Neither a face the system lacks nor a Latin face that is installed
+        // draws the script; both give way to one that does.
+        for (const char *face : {"No Such Face", "Arial"}) {
+            FontRequest request = Request(face, -16);
+            request.query.charset = c.charset;
+            auto f = RealizeFont(request);
+            ASSERT_TRUE(f) << face;
+            uint32_t index = GlyphIndexOf(*f, c.sample);
+            EXPECT_NE(index, 0u) << face << " " << c.lang;
+            EXPECT_FALSE(index & kFallbackGlyph) << face << " " << c.lang;
+        }
+    }
+    // The Latin character sets keep the face asked for.
+    FontRequest latin = Request("Arial", -16);
+    latin.query.charset = ANSI_CHARSET;
+    auto f = RealizeFont(latin);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(MatchOf(*f).family, "Liberation Sans");
 }
 
 TEST(FontEngine, NegativeHeightIsTheEmAndPositiveTheCell) {

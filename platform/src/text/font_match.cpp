@@ -56,6 +56,60 @@ const FaceMapping kFaceMappings[] = {
     {"fixedsys", "Fixedsys|Liberation Mono"},
     {"terminal", "Fixedsys|Liberation Mono"},
     {"small fonts", "Small Fonts"},
+    // East Asian faces: no free font keeps their widths, but one that has
+    // their script draws the text instead of empty boxes.
+    {"ms gothic", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
+    {"ＭＳ ゴシック", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
+    {"ms mincho", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
+    {"ＭＳ 明朝", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
+    {"nsimsun", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
+    {"新宋体", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
+    {"mingliu", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
+    {"細明體", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
+    {"gulimche", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
+    {"굴림체", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
+    {"dotumche", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
+    {"돋움체", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
+    {"batangche", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
+    {"바탕체", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
+    {"ms pgothic", "WenQuanYi Micro Hei"},
+    {"ＭＳ Ｐゴシック", "WenQuanYi Micro Hei"},
+    {"ms pmincho", "WenQuanYi Micro Hei"},
+    {"ＭＳ Ｐ明朝", "WenQuanYi Micro Hei"},
+    {"ms ui gothic", "WenQuanYi Micro Hei"},
+    {"meiryo", "WenQuanYi Micro Hei"},
+    {"メイリオ", "WenQuanYi Micro Hei"},
+    {"meiryo ui", "WenQuanYi Micro Hei"},
+    {"yu gothic", "WenQuanYi Micro Hei"},
+    {"游ゴシック", "WenQuanYi Micro Hei"},
+    {"yu mincho", "WenQuanYi Micro Hei"},
+    {"游明朝", "WenQuanYi Micro Hei"},
+    {"simsun", "WenQuanYi Micro Hei"},
+    {"宋体", "WenQuanYi Micro Hei"},
+    {"simhei", "WenQuanYi Micro Hei"},
+    {"黑体", "WenQuanYi Micro Hei"},
+    {"microsoft yahei", "WenQuanYi Micro Hei"},
+    {"微软雅黑", "WenQuanYi Micro Hei"},
+    {"kaiti", "WenQuanYi Micro Hei"},
+    {"楷体", "WenQuanYi Micro Hei"},
+    {"fangsong", "WenQuanYi Micro Hei"},
+    {"仿宋", "WenQuanYi Micro Hei"},
+    {"pmingliu", "WenQuanYi Micro Hei"},
+    {"新細明體", "WenQuanYi Micro Hei"},
+    {"microsoft jhenghei", "WenQuanYi Micro Hei"},
+    {"微軟正黑體", "WenQuanYi Micro Hei"},
+    {"dfkai-sb", "WenQuanYi Micro Hei"},
+    {"標楷體", "WenQuanYi Micro Hei"},
+    {"gulim", "WenQuanYi Micro Hei"},
+    {"굴림", "WenQuanYi Micro Hei"},
+    {"dotum", "WenQuanYi Micro Hei"},
+    {"돋움", "WenQuanYi Micro Hei"},
+    {"batang", "WenQuanYi Micro Hei"},
+    {"바탕", "WenQuanYi Micro Hei"},
+    {"malgun gothic", "WenQuanYi Micro Hei"},
+    {"맑은 고딕", "WenQuanYi Micro Hei"},
+    {"gungsuh", "WenQuanYi Micro Hei"},
+    {"궁서", "WenQuanYi Micro Hei"},
     {"symbol", "Symbol"},
     {"wingdings", "Wingdings"},
     {"webdings", "Webdings"},
@@ -115,8 +169,44 @@ struct InstalledFace {
     int weight = 400;   // OpenType scale
     bool italic = false;
     bool normalWidth = true;
+    bool monospace = false;
     int version = 0;
+    uint8_t scripts = 0;  // the East Asian scripts the face covers (ScriptOfCharset bits)
 };
+
+// The East Asian character sets, as bits, and the languages fontconfig
+// knows their coverage by.
+constexpr uint8_t kJapanese = 1, kKorean = 2, kSimplifiedChinese = 4, kTraditionalChinese = 8;
+
+uint8_t ScriptOfCharset(uint8_t charset) {
+    switch (charset) {
+    case 128: return kJapanese;            // SHIFTJIS_CHARSET
+    case 129: case 130: return kKorean;    // HANGUL_CHARSET, JOHAB_CHARSET
+    case 134: return kSimplifiedChinese;   // GB2312_CHARSET
+    case 136: return kTraditionalChinese;  // CHINESEBIG5_CHARSET
+    default: return 0;
+    }
+}
+
+const char *LanguageOfScript(uint8_t script) {
+    switch (script) {
+    case kJapanese: return "ja";
+    case kKorean: return "ko";
+    case kSimplifiedChinese: return "zh-cn";
+    default: return "zh-tw";
+    }
+}
+
+uint8_t ScriptsOf(FcPattern *p) {
+    FcLangSet *langs = nullptr;
+    if (FcPatternGetLangSet(p, FC_LANG, 0, &langs) != FcResultMatch || !langs) return 0;
+    uint8_t scripts = 0;
+    for (uint8_t script : {kJapanese, kKorean, kSimplifiedChinese, kTraditionalChinese}) {
+        const FcChar8 *lang = reinterpret_cast<const FcChar8 *>(LanguageOfScript(script));
+        if (FcLangSetHasLang(langs, lang) == FcLangEqual) scripts |= script;
+    }
+    return scripts;
+}
 
 struct FontState {
     FcConfig *config = nullptr;
@@ -168,7 +258,8 @@ const std::vector<InstalledFace> &FacesOf(const std::string &family) {
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
         FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
         FcObjectSet *objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_WEIGHT, FC_SLANT,
-                                                FC_WIDTH, FC_FONTVERSION, nullptr);
+                                                FC_WIDTH, FC_FONTVERSION, FC_SPACING, FC_LANG,
+                                                nullptr);
         FcFontSet *set = FcFontList(config, pattern, objects);
         if (set) {
             for (int i = 0; i < set->nfont; ++i) {
@@ -192,6 +283,10 @@ const std::vector<InstalledFace> &FacesOf(const std::string &family) {
                 int version = 0;
                 if (FcPatternGetInteger(p, FC_FONTVERSION, 0, &version) == FcResultMatch)
                     face.version = version;
+                int spacing = FC_PROPORTIONAL;
+                if (FcPatternGetInteger(p, FC_SPACING, 0, &spacing) == FcResultMatch)
+                    face.monospace = spacing == FC_MONO;
+                face.scripts = ScriptsOf(p);
                 faces.push_back(face);
             }
             FcFontSetDestroy(set);
@@ -277,6 +372,40 @@ bool GenericMatch(const std::string &generic, InstalledFace *out) {
     return ok;
 }
 
+// The installed families that cover an East Asian script, the ones of the
+// asked pitch first (a fixed-pitch request prefers a monospaced family), in
+// name order so that the choice is stable.
+std::vector<std::string> FamiliesOfScript(uint8_t script, bool fixedPitch) {
+    std::vector<std::string> out;
+    FcConfig *config = Config();
+    if (!config) return out;
+    FcPattern *pattern = FcPatternCreate();
+    FcLangSet *langs = FcLangSetCreate();
+    FcLangSetAdd(langs, reinterpret_cast<const FcChar8 *>(LanguageOfScript(script)));
+    FcPatternAddLangSet(pattern, FC_LANG, langs);
+    FcLangSetDestroy(langs);
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_SPACING, nullptr);
+    std::vector<std::pair<int, std::string>> ranked;
+    if (FcFontSet *set = FcFontList(config, pattern, objects)) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8 *family = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch) continue;
+            int spacing = FC_PROPORTIONAL;
+            FcPatternGetInteger(set->fonts[i], FC_SPACING, 0, &spacing);
+            bool mono = spacing == FC_MONO;
+            ranked.emplace_back(mono == fixedPitch ? 0 : 1, reinterpret_cast<const char *>(family));
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    std::sort(ranked.begin(), ranked.end());
+    for (const auto &r : ranked)
+        if (std::find(out.begin(), out.end(), r.second) == out.end()) out.push_back(r.second);
+    return out;
+}
+
 }  // namespace
 
 std::mutex &FontMutex() {
@@ -300,8 +429,13 @@ std::vector<std::string> MappedFamilies(const std::u16string &face) {
 bool MatchFont(const FontQuery &query, FontMatch *out) {
     int weight = query.weight <= 0 ? 400 : std::min(query.weight, 1000);
     std::string name = FaceToUtf8(query.face);
+    // A face that cannot show the East Asian script its character set asks
+    // for is passed over for one that can, as the platform's mapper weighs
+    // the character set above the face name.
+    uint8_t script = ScriptOfCharset(query.charset);
     std::string key = Lower(name) + "\x1f" + std::to_string(weight) + "\x1f" +
-                      (query.italic ? "i" : "r") + "\x1f" + std::to_string(query.pitchAndFamily);
+                      (query.italic ? "i" : "r") + "\x1f" + std::to_string(query.pitchAndFamily) +
+                      "\x1f" + std::to_string(script);
     std::lock_guard<std::mutex> lock(g_fontMutex);
     auto cached = g_state.matches.find(key);
     if (cached != g_state.matches.end()) {
@@ -313,13 +447,20 @@ bool MatchFont(const FontQuery &query, FontMatch *out) {
     std::vector<std::string> candidates;
     if (!name.empty()) candidates.push_back(name);
     for (const std::string &f : MappedFamilies(query.face)) candidates.push_back(f);
+    if (script) {
+        bool fixedPitch = (query.pitchAndFamily & 0x03) == 1 || (query.pitchAndFamily & 0xF0) == 0x30;
+        for (const std::string &f : FamiliesOfScript(script, fixedPitch)) candidates.push_back(f);
+    }
     for (const std::string &f : FallbackFamilies(query.pitchAndFamily)) candidates.push_back(f);
 
     InstalledFace chosen;
     bool found = false;
-    for (const std::string &family : candidates) {
-        const InstalledFace *face = BestFace(FacesOf(family), weight, query.italic);
-        if (face) {
+    // First a face that covers the script asked for; without one installed,
+    // the first face found at all.
+    for (int pass = script ? 0 : 1; pass < 2 && !found; ++pass) {
+        for (const std::string &family : candidates) {
+            const InstalledFace *face = BestFace(FacesOf(family), weight, query.italic);
+            if (!face || (pass == 0 && !(face->scripts & script))) continue;
             chosen = *face;
             found = true;
             break;
