@@ -161,6 +161,28 @@ inline void ClipRgn(EmfBuilder &b, int mode, const std::vector<RECT> &rects) {
     b.Raw(75, p);
 }
 
+// EMR_EXTCREATEFONTINDIRECTW of a LOGFONTW (92 bytes, no extension).
+inline void Font(EmfBuilder &b, uint32_t ih, int32_t height, const std::u16string &face,
+                 uint8_t pitchAndFamily = 0x22) {
+    std::vector<uint8_t> p = Bytes({ih, uint32_t(height), 0, 0, 0, 400, 0, uint32_t(pitchAndFamily) << 24});
+    for (size_t i = 0; i < 32; i++) {
+        char16_t ch = i < face.size() ? face[i] : 0;
+        p.push_back(uint8_t(ch));
+        p.push_back(uint8_t(ch >> 8));
+    }
+    b.Raw(82, p);
+}
+// EMR_EXTTEXTOUTW at (x, y), no options, no dx, made in `graphicsMode`.
+inline void TextW(EmfBuilder &b, int32_t x, int32_t y, const std::u16string &text, uint32_t graphicsMode) {
+    std::vector<uint8_t> p = Bytes({0, 0, uint32_t(-1), uint32_t(-1), graphicsMode, 0, 0, uint32_t(x), uint32_t(y),
+                                    uint32_t(text.size()), 76, 0, 0, 0, uint32_t(-1), uint32_t(-1), 0});
+    for (char16_t ch : text) {
+        p.push_back(uint8_t(ch));
+        p.push_back(uint8_t(ch >> 8));
+    }
+    b.Raw(84, p);
+}
+
 inline GoldenCase Case(std::string name, const EmfBuilder &b, double tolerance = 0.002) {
     return GoldenCase{std::move(name), 200, 200, tolerance, b.Build()};
 }
@@ -422,6 +444,28 @@ inline std::vector<GoldenCase> GoldenCases() {
         Sel(b, NULLB);
         // Chord and pie ends are placed as the rasteriser rounds them.
         out.push_back(Case("arcs", b, 0.005));
+    }
+    {  // Grey levels of text (Liberation Sans is grey up to 8 and from 18
+       // pixels per em).  Under one scale on both axes (the frame doubles
+       // everything) glyphs are sized on the device; under any other
+       // transform advanced-mode records take them at their logical size,
+       // compatible-mode ones still at their size on the device.
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        Font(b, 1, -12, u"Arial");
+        Font(b, 2, -26, u"Arial");
+        Font(b, 3, -7, u"Arial");
+        Sel(b, 1);
+        TextW(b, 2, 2, u"Grey 12 at 24", GM_ADVANCED);
+        b.Rec(35, {F(0.25f), 0, 0, F(0.26f), F(2), F(20)});
+        Sel(b, 2);
+        TextW(b, 0, 0, u"Grey 26 at 13", GM_ADVANCED);
+        TextW(b, 0, 50, u"Black 26 at 13", GM_COMPATIBLE);
+        b.Rec(35, {F(1), 0, 0, F(1.02f), F(2), F(50)});
+        Sel(b, 3);
+        TextW(b, 0, 0, u"Grey 7 at 14", GM_ADVANCED);
+        TextW(b, 0, 12, u"Black 7 at 14", GM_COMPATIBLE);
+        out.push_back(Case("text_grey_levels", b, 0.01));
     }
     return out;
 }

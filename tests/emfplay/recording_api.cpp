@@ -563,3 +563,7 @@ BOOL WINAPI Rectangle(HDC dc, int l, int t, int r, int b) {
 }
 
 }  // extern "C"
+
+namespace zeph {
+void SetCompatibleText(HDC dc, bool on) { rec::Log("SetCompatibleText", {rec::Ptr(dc), rec::Num(int64_t(on))}); }
+}  // namespace zeph

@@ -108,6 +108,10 @@ struct DeviceContext : GdiObject {
     std::vector<DcState> saved;
     bool memory = false;  // OBJ_MEMDC
     bool screen = false;  // GetDC(NULL)
+    // Set while an EMF player draws a text record made in compatible mode:
+    // playback runs in advanced mode, but such text picks its grey levels at
+    // its size on the device, as compatible-mode text does.
+    bool compatibleText = false;
 
     // Cached results, rebuilt when the state they depend on changes.
     bool xformValid = false;

@@ -38,6 +38,10 @@ HDC NewDc(bool memory) {
     return static_cast<HDC>(RegisterObject(dc));
 }
 
+void SetCompatibleText(HDC dc, bool on) {
+    if (auto d = LookupDc(dc)) d->compatibleText = on;
+}
+
 }  // namespace zeph
 
 namespace {

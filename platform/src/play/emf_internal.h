@@ -7,6 +7,14 @@
 #include "util/le_cursor.h"
 #include "zephwin.h"
 
+namespace zeph {
+// A hook of the platform with no Windows counterpart, for the EMF player:
+// while set, text drawn on `dc` picks its grey levels at its size on the
+// device, as text of a compatible-mode record does; playback itself runs in
+// advanced mode, where text picks them at its logical size.
+void SetCompatibleText(HDC dc, bool on);
+}  // namespace zeph
+
 namespace zeph::emf {
 
 enum : uint32_t {

@@ -34,10 +34,11 @@ bool CreateFont(Playback &pb, const Record &r) {
     return StoreObject(pb, index, CreateFontIndirectW(&f));
 }
 
-// The graphics mode a text record was made in (iGraphicsMode) is not
-// applied: during playback the frame and the metafile's mapping are a world
-// transform, and the platform draws text of both modes under it alike
-// (rotated with it, upright under a flipped axis).
+// The graphics mode a text record was made in (iGraphicsMode) does not
+// change its geometry: during playback the frame and the metafile's mapping
+// are a world transform, and the platform draws text of both modes under it
+// alike (rotated with it, upright under a flipped axis).  It only decides at
+// which size the font's grey levels are chosen (see CompatibleTextScope).
 // One EMRTEXT at `at`: ptlReference, nChars, offString, fOptions, rcl, offDx.
 // Offsets count from the start of the record.
 bool PlayEmrText(Playback &pb, const Record &r, size_t at, bool wide) {
@@ -97,9 +98,28 @@ bool PlaySmallText(Playback &pb, const Record &r) {
     return ExtTextOutW(pb.dc, x, y, drawOptions, clip, text.data(), count, nullptr) != 0;
 }
 
+// Marks the DC while a text record made in compatible mode is drawn: its
+// glyphs take grey levels as at their size on the device, where
+// advanced-mode text takes them as at its logical size.
+struct CompatibleTextScope {
+    HDC dc = nullptr;
+    CompatibleTextScope(HDC hdc, const Record &r) {
+        // iGraphicsMode follows the bounds in every text record.
+        if (!r.holds(24, 4) || r.view.u32(24) != GM_COMPATIBLE) return;
+        dc = hdc;
+        SetCompatibleText(dc, true);
+    }
+    ~CompatibleTextScope() {
+        if (dc) SetCompatibleText(dc, false);
+    }
+    CompatibleTextScope(const CompatibleTextScope &) = delete;
+    CompatibleTextScope &operator=(const CompatibleTextScope &) = delete;
+};
+
 }  // namespace
 
 bool PlayTextRecord(Playback &pb, const Record &r) {
+    CompatibleTextScope mode(pb.dc, r);
     switch (r.type) {
         case EMR_EXTCREATEFONTINDIRECTW: return CreateFont(pb, r);
         case EMR_EXTTEXTOUTA:

@@ -70,9 +70,10 @@ int32_t RoundToInt(double v) {
 std::string RequestKey(const FontRequest &s) {
     std::string key(s.query.face.begin(), s.query.face.end());
     char buf[256];
-    snprintf(buf, sizeof buf, "|%d|%d|%d|%d|%d|%d|%.6g|%.6g|%.6g|%.6g|%d|%d|%d|%d", s.query.weight,
+    snprintf(buf, sizeof buf, "|%d|%d|%d|%d|%d|%d|%.6g|%.6g|%.6g|%.6g|%d|%d|%d|%d|%d", s.query.weight,
              s.query.italic, s.query.charset, s.query.pitchAndFamily, s.height, s.width, s.m11,
-             s.m12, s.m21, s.m22, s.underline, s.strikeOut, s.antialias, s.forceAntialias);
+             s.m12, s.m21, s.m22, s.underline, s.strikeOut, s.antialias, s.forceAntialias,
+             s.gaspHeight);
     return key + buf;
 }
 
@@ -239,7 +240,13 @@ std::shared_ptr<RealizedFont> Create(const FontRequest &request) {
     // Sizes whose gasp entry asks for no grey levels are drawn aliased, as the
     // font's makers meant them to be (Liberation: 9 to 16 pixels per em).
     if (font->request.antialias && !request.forceAntialias) {
-        FT_Int gasp = FT_Get_Gasp(face, static_cast<FT_UInt>(sizeY >> 6));
+        FT_UInt gaspEm = static_cast<FT_UInt>(sizeY >> 6);
+        if (request.gaspHeight != 0) {
+            int64_t g = request.gaspHeight;
+            double em = g < 0 ? double(-g) : double(g) * upem / cell;
+            gaspEm = static_cast<FT_UInt>(std::clamp(std::round(em), 1.0, 65535.0));
+        }
+        FT_Int gasp = FT_Get_Gasp(face, gaspEm);
         if (gasp != FT_GASP_NO_TABLE && !(gasp & FT_GASP_DO_GRAY)) font->request.antialias = false;
     }
     if (font->match.syntheticBold)

@@ -32,6 +32,10 @@ struct FontRequest {
     bool strikeOut = false;
     bool antialias = true;       // false: NONANTIALIASED_QUALITY
     bool forceAntialias = false; // ANTIALIASED_QUALITY: grey even where gasp says not
+    // The height (as `height`) whose em looks up grey levels in the face's
+    // gasp table; 0: `height`.  Advanced-mode text looks them up at its
+    // logical size, before the transform scales it.
+    int32_t gaspHeight = 0;
 };
 
 struct FontMetrics {

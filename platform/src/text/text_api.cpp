@@ -100,6 +100,12 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
         }
         heightScale = dl;
         widthScale = bl;
+        // A transform that is not one scale on both axes leaves advanced-mode
+        // glyphs at their logical size, transformed as outlines: their grey
+        // levels come from the gasp entry of that size, not of the size the
+        // transform gives them.
+        bool uniform = t.m12 == 0 && t.m21 == 0 && std::fabs(t.m11 - t.m22) <= 1e-7 * std::fabs(t.m22);
+        if (!uniform && !dc.compatibleText) request.gaspHeight = lf.lfHeight;
         // Glyphs are realised at the vertical scale; a different horizontal
         // scale stretches them unless lfWidth fixes the width.
         double along = lf.lfWidth != 0 ? bl : dl;
