@@ -467,6 +467,18 @@ inline std::vector<GoldenCase> GoldenCases() {
         TextW(b, 0, 12, u"Black 7 at 14", GM_COMPATIBLE);
         out.push_back(Case("text_grey_levels", b, 0.01));
     }
+    {  // Text of compatible-mode records under different scales on the two
+       // axes keeps the face's proportions at the vertical scale.
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        Font(b, 1, -12, u"Arial");
+        Sel(b, 1);
+        b.Rec(35, {F(0.6f), 0, 0, F(1.1f), F(2), F(2)});
+        TextW(b, 0, 0, u"Narrow", GM_COMPATIBLE);
+        b.Rec(35, {F(1.3f), 0, 0, F(0.9f), F(2), F(30)});
+        TextW(b, 0, 0, u"Wide", GM_COMPATIBLE);
+        out.push_back(Case("text_compatible_aspect", b, 0.003));
+    }
     return out;
 }
 

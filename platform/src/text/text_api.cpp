@@ -107,8 +107,10 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
         bool uniform = t.m12 == 0 && t.m21 == 0 && std::fabs(t.m11 - t.m22) <= 1e-7 * std::fabs(t.m22);
         if (!uniform && !dc.compatibleText) request.gaspHeight = lf.lfHeight;
         // Glyphs are realised at the vertical scale; a different horizontal
-        // scale stretches them unless lfWidth fixes the width.
-        double along = lf.lfWidth != 0 ? bl : dl;
+        // scale stretches them unless lfWidth fixes the width.  Text of a
+        // compatible-mode record keeps the face's own proportions there, as
+        // compatible mode draws it.
+        double along = lf.lfWidth != 0 || dc.compatibleText ? bl : dl;
         u11 = Bx / along; u21 = By / along;
         u12 = Dx / dl;    u22 = Dy / dl;
         p.advanced = true;
