@@ -163,8 +163,9 @@ inline void ClipRgn(EmfBuilder &b, int mode, const std::vector<RECT> &rects) {
 
 // EMR_EXTCREATEFONTINDIRECTW of a LOGFONTW (92 bytes, no extension).
 inline void Font(EmfBuilder &b, uint32_t ih, int32_t height, const std::u16string &face,
-                 uint8_t pitchAndFamily = 0x22) {
-    std::vector<uint8_t> p = Bytes({ih, uint32_t(height), 0, 0, 0, 400, 0, uint32_t(pitchAndFamily) << 24});
+                 uint8_t pitchAndFamily = 0x22, uint8_t quality = DEFAULT_QUALITY) {
+    std::vector<uint8_t> p =
+        Bytes({ih, uint32_t(height), 0, 0, 0, 400, 0, uint32_t(pitchAndFamily) << 24 | uint32_t(quality) << 16});
     for (size_t i = 0; i < 32; i++) {
         char16_t ch = i < face.size() ? face[i] : 0;
         p.push_back(uint8_t(ch));
@@ -466,6 +467,21 @@ inline std::vector<GoldenCase> GoldenCases() {
         TextW(b, 0, 0, u"Grey 7 at 14", GM_ADVANCED);
         TextW(b, 0, 12, u"Black 7 at 14", GM_COMPATIBLE);
         out.push_back(Case("text_grey_levels", b, 0.01));
+    }
+    {  // ANTIALIASED_QUALITY draws grey only where the face's gasp table
+       // allows it, as the default quality does (the frame doubles: 6 and
+       // 13 pixels per em).
+        EmfBuilder b;
+        Font(b, 1, -3, u"Arial", 0x22, ANTIALIASED_QUALITY);
+        Font(b, 2, -6, u"Arial", 0x22, ANTIALIASED_QUALITY);
+        Font(b, 3, -6, u"Arial", 0x22, NONANTIALIASED_QUALITY);
+        Sel(b, 1);
+        TextW(b, 2, 2, u"Quality 4 at 6", GM_COMPATIBLE);
+        Sel(b, 2);
+        TextW(b, 2, 10, u"Quality 4 at 13", GM_COMPATIBLE);
+        Sel(b, 3);
+        TextW(b, 2, 20, u"Quality 3 at 13", GM_COMPATIBLE);
+        out.push_back(Case("text_quality", b, 0.003));
     }
     {  // Text of compatible-mode records under different scales on the two
        // axes keeps the face's proportions at the vertical scale.

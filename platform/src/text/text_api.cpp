@@ -69,7 +69,8 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
     request.underline = lf.lfUnderline != 0;
     request.strikeOut = lf.lfStrikeOut != 0;
     request.antialias = lf.lfQuality != NONANTIALIASED_QUALITY;
-    request.forceAntialias = lf.lfQuality == ANTIALIASED_QUALITY;
+    // ANTIALIASED_QUALITY asks for no more than the default quality: the
+    // face's gasp table still leaves the sizes it names aliased.
     const Surface *surface = DcSurface(dc);
     if (surface && surface->bpp < 16) request.antialias = false;  // grey levels need true colour
 
