@@ -483,6 +483,27 @@ inline std::vector<GoldenCase> GoldenCases() {
         TextW(b, 2, 20, u"Quality 3 at 13", GM_COMPATIBLE);
         out.push_back(Case("text_quality", b, 0.003));
     }
+    {  // A font sized on the device (compatible mode, or advanced mode under
+       // one scale on both axes) whose height comes out below a pixel is
+       // drawn at the default size; under other transforms advanced-mode
+       // text stays as small as it is.
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        Font(b, 1, -1, u"Arial");
+        Font(b, 2, 3, u"Arial");
+        b.Rec(35, {F(0.4f), 0, 0, F(0.4f), F(4), F(4)});
+        Sel(b, 1);
+        TextW(b, 0, 0, u"Em of 0.8", GM_COMPATIBLE);
+        TextW(b, 0, 40, u"Em of 0.8", GM_ADVANCED);
+        b.Rec(35, {F(0.1f), 0, 0, F(0.1f), F(4), F(40)});
+        Sel(b, 2);
+        TextW(b, 0, 0, u"Cell of 0.6", GM_COMPATIBLE);
+        b.Rec(35, {F(0.4f), 0, 0, F(0.45f), F(60), F(60)});
+        Sel(b, 1);
+        TextW(b, 0, 0, u"Em of 0.9", GM_COMPATIBLE);
+        TextW(b, 0, 20, u"Em of 0.9", GM_ADVANCED);
+        out.push_back(Case("text_below_a_pixel", b, 0.002));
+    }
     {  // Text of compatible-mode records under different scales on the two
        // axes keeps the face's proportions at the vertical scale.
         EmfBuilder b;

@@ -84,6 +84,10 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
     double lbx = c, lby = -s, ldx = s, ldy = c;
     PlacedFont p;
     double heightScale, widthScale;
+    // Compatible mode, and advanced mode under one scale on both axes, size
+    // the font by its height on the device; other advanced-mode transforms
+    // scale glyphs of the logical size as outlines.
+    bool deviceSized = true;
     double u11, u12, u21, u22;  // device = U * (font x, font y), y down
     if (dc.s.graphicsMode == GM_ADVANCED) {
         // The world and page transform apply to glyphs as to everything else
@@ -106,7 +110,8 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
         // levels come from the gasp entry of that size, not of the size the
         // transform gives them.
         bool uniform = t.m12 == 0 && t.m21 == 0 && std::fabs(t.m11 - t.m22) <= 1e-7 * std::fabs(t.m22);
-        if (!uniform && !dc.compatibleText) request.gaspHeight = lf.lfHeight;
+        deviceSized = uniform || dc.compatibleText;
+        if (!deviceSized) request.gaspHeight = lf.lfHeight;
         // Glyphs are realised at the vertical scale; a different horizontal
         // scale stretches them unless lfWidth fixes the width.  Text of a
         // compatible-mode record keeps the face's own proportions there, as
@@ -138,6 +143,9 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
     if (lf.lfHeight != 0) {
         int32_t hd = scaled(lf.lfHeight, heightScale);
         request.height = lf.lfHeight < 0 ? -hd : hd;
+        // A font sized on the device whose height comes out below a pixel
+        // is height 0, the default size.
+        if (deviceSized && std::fabs(double(lf.lfHeight)) * heightScale + 1e-4 < 1) request.height = 0;
     }
     if (lf.lfWidth != 0) request.width = scaled(lf.lfWidth, widthScale);
     auto near = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
