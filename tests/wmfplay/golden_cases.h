@@ -240,6 +240,23 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  Record(0x0102, {TRANSPARENT}), Record(0x012E, {TA_BASELINE}),
                                                  Record(0x0521, {2, 'a' | 'b' << 8, 50, 8})})),
                      0.0, ""});
+    // lfWidth condenses or widens the glyphs; each advances by its hinted
+    // advance at the square size times the stretch, rounded up.
+    auto times = [](int height, int width) {
+        return Record(0x02FB, {height, width, 0, 0, FW_NORMAL, 0, 0, 0, FF_ROMAN << 8, 'T' | 'i' << 8,
+                               'm' | 'e' << 8, 's'});
+    };
+    cases.push_back({"text_lfwidth_advances", 96, 64,
+                     Placeable(96, 64, Metafile({Record(0x012E, {TA_BASELINE}), times(-24, 9), Sel(0),
+                                                 Record(0x0521, {9, 'a' | 'c' << 8, 'e' | 's' << 8, 'A' | 'B' << 8,
+                                                                 ',' | 'w' << 8, 'z', 20, 2}),
+                                                 times(-24, 20), Sel(1),
+                                                 Record(0x0521, {6, 'a' | 'b' << 8, 'c' | 'd' << 8, 'M' | 'W' << 8,
+                                                                 42, 2}),
+                                                 times(-14, 5), Sel(2),
+                                                 Record(0x0521, {9, 'h' | 'i' << 8, 'j' | 'k' << 8, 'l' | 'n' << 8,
+                                                                 'o' | 'p' << 8, 'q', 58, 2})})),
+                     0.0, ""});
     return cases;
 }
 

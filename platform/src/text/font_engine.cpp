@@ -287,7 +287,10 @@ int32_t HintedAdvance(RealizedFont &font) {
     FT_Pos adv = slot->advance.x;
     int32_t px = static_cast<int32_t>((adv + 32) >> 6);
     if (font.stretch != 1) {
-        px = static_cast<int32_t>(std::lround(slot->linearHoriAdvance / 65536.0 * font.stretch));
+        // A stretched font advances by the hinted advance of its square size
+        // scaled by the stretch in 16.16 and rounded up to a whole pixel.
+        FT_Fixed scale = static_cast<FT_Fixed>(std::lround(font.stretch * 65536.0));
+        px = static_cast<int32_t>((FT_MulFix(adv, scale) + 63) >> 6);
     }
     if (font.emboldenStrength) px += static_cast<int32_t>((font.emboldenStrength + 32) >> 6);
     return px;
