@@ -446,6 +446,26 @@ inline std::vector<GoldenCase> GoldenCases() {
         // Chord and pie ends are placed as the rasteriser rounds them.
         out.push_back(Case("arcs", b, 0.005));
     }
+    {  // HALFTONE blits cut by the clip or the picture's edge are stretched
+       // from the source pixels under the part that shows (one more at
+       // each cut edge) onto that part; a blit of the source's own size is
+       // only cut.
+        EmfBuilder b;
+        b.Rec(21, {HALFTONE});
+        auto dib = Dib24(40, 24, [](int x, int y) {
+            int v = (x * 37 + y * 11) % 7 < 3 ? 0 : 255;
+            return RGB(v, 255 - v, x % 2 * 255);
+        });
+        StretchDib(b, -5, 2, 31, 18, 40, 24, dib);    // shrunk, cut on the left
+        StretchDib(b, 80, 2, 31, 18, 40, 24, dib);    // shrunk, cut on the right
+        StretchDib(b, 30, -4, 60, 30, 40, 24, dib);   // enlarged, cut at the top
+        b.Rec(33, {});                                  // SaveDC
+        Box(b, 30, 20, 40, 80, 90);                     // IntersectClipRect
+        StretchDib(b, 10, 45, 50, 40, 40, 24, dib);   // cut by the clip on three sides
+        StretchDib(b, 70, 60, 40, 24, 40, 24, dib);   // own size, cut
+        b.Rec(34, {uint32_t(-1)});                      // RestoreDC
+        out.push_back(Case("halftone_clipped", b, 0.002));
+    }
     {  // Grey levels of text (Liberation Sans is grey up to 8 and from 18
        // pixels per em).  Under one scale on both axes (the frame doubles
        // everything) glyphs are sized on the device; under any other

@@ -182,6 +182,17 @@ bool RunBlit(DeviceContext &dc, const StretchAxis &ax, const StretchAxis &ay, co
         mxAxis.srcStart = ax.srcStart + bp.maskDx - bp.mask->originX;
         myAxis.srcStart = ay.srcStart + bp.maskDy - bp.mask->originY;
     }
+    // HALFTONE stretches onto the part of the destination the clip leaves
+    // (a blit of the source's own size, unmirrored, is not stretched).
+    IRect vis = IntersectRects(AxesRect(ax, ay), t.clip ? t.clip->bounds : SurfaceRect(s));
+    if (vis.Empty()) return true;
+    bool stretched = ax.mirror || ay.mirror || ax.srcCount != ax.dstCount || ay.srcCount != ay.dstCount;
+    if (stretched) {
+        sx.visStart = vis.left - ax.dstStart;
+        sx.visCount = vis.right - vis.left;
+        sy.visStart = vis.top - ay.dstStart;
+        sy.visCount = vis.bottom - vis.top;
+    }
     std::vector<uint32_t> srow, prow, drow, out, back, mrow;
     std::vector<uint8_t> smask, mmask;
     ForEachClipRect(t, AxesRect(ax, ay), [&](const IRect &c) {

@@ -46,15 +46,38 @@ inline int64_t FirstOfGroup(int64_t i, int64_t n, int64_t m) {
     return std::max<int64_t>(0, CeilDiv(2 * m * i + 1 - n, 2 * n));
 }
 
+// Smallest integer <= num/den for den > 0.
+inline int64_t FloorDiv(int64_t num, int64_t den) {
+    int64_t q = num / den;
+    return (num % den != 0 && num < 0) ? q - 1 : q;
+}
+
 // Bilinear position of destination index i (lowest coordinate first) on an axis.
 inline void HalftonePos(const StretchAxis &a, int32_t i, int32_t *p0, int32_t *p1, uint32_t *f) {
-    int64_t j = a.mirror ? a.dstCount - 1 - i : i;
-    // j * src / dst in 16.16, split so that no product leaves 64 bits.
-    int64_t num = j * a.srcCount;
-    int64_t pos = (num / a.dstCount) * 65536 + ((num % a.dstCount) * 65536) / a.dstCount;
-    int64_t whole = pos >> 16;
+    const int64_t n = a.dstCount, m = a.srcCount;
+    // The part of the destination that shows, in source order, and the
+    // source pixels stretched onto it.
+    int64_t v0 = 0, v1 = n;
+    if (a.visCount >= 0) {
+        v0 = std::clamp<int64_t>(a.visStart, 0, n);
+        v1 = std::clamp<int64_t>(int64_t{a.visStart} + a.visCount, v0, n);
+        if (a.mirror) {
+            int64_t t = n - v1;
+            v1 = n - v0;
+            v0 = t;
+        }
+    }
+    int64_t s0 = v0 > 0 ? std::max<int64_t>(0, FloorDiv(v0 * m, n) - 1) : 0;
+    int64_t s1 = v1 < n ? std::min<int64_t>(m, FloorDiv(v1 * m, n) + 1) : m;
+    int64_t dn = std::max<int64_t>(1, v1 - v0), sn = std::max<int64_t>(1, s1 - s0);
+    int64_t j = (a.mirror ? n - 1 - i : i) - v0;
+    // s0 + j * sn / dn in 16.16, split so that no product leaves 64 bits.
+    int64_t num = j * sn;
+    int64_t pos = FloorDiv(num, dn) * 65536 + (num - FloorDiv(num, dn) * dn) * 65536 / dn;
+    int64_t whole = s0 + (pos >> 16);
     *f = static_cast<uint32_t>(pos & 0xFFFF);
-    int64_t next = std::min<int64_t>(whole + 1, a.srcCount - 1);
+    whole = std::clamp<int64_t>(whole, 0, m - 1);
+    int64_t next = std::min<int64_t>(whole + 1, s0 + sn - 1);
     if (a.mirror) {  // sample from the far end: the mirrored index runs backwards
         *p0 = static_cast<int32_t>(a.srcStart + a.srcCount - 1 - whole);
         *p1 = static_cast<int32_t>(a.srcStart + a.srcCount - 1 - next);

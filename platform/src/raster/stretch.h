@@ -23,6 +23,12 @@ struct StretchAxis {
     int32_t srcStart = 0;  // first source pixel (lowest coordinate)
     int32_t srcCount = 0;
     bool mirror = false;   // destination runs backwards over the source
+    // HALFTONE: the destination pixels that can show (indices from the
+    // lowest coordinate; visCount < 0: all of them).  A blit cut by the clip
+    // is stretched from the source pixels under the part that shows, one
+    // pixel more at each cut edge, onto that part alone.
+    int32_t visStart = 0;
+    int32_t visCount = -1;
 };
 
 // False when an extent is 0 (nothing is drawn), an extent is larger than the
