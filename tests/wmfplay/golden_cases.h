@@ -2,6 +2,7 @@
 // reference renderer at 96 dpi and committed as golden PNGs (golden/NAME.png).
 // `wmfplay_golden_writer DIR` writes them as files to render again.
 #pragma once
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "wmf_builder.h"
@@ -94,6 +95,67 @@ inline Bytes ParamsThen(std::initializer_list<int> params, const Bytes &tail) {
     for (int p : params) PutU16(b, uint16_t(p));
     b.insert(b.end(), tail.begin(), tail.end());
     return b;
+}
+
+// METAHEADER, records built in loops, META_EOF.
+inline Bytes MetafileOf(const std::vector<Bytes> &records) {
+    Bytes body;
+    for (const Bytes &r : records) body.insert(body.end(), r.begin(), r.end());
+    Bytes e = Record(0, {});
+    body.insert(body.end(), e.begin(), e.end());
+    Bytes b;
+    PutU16(b, 1);
+    PutU16(b, 9);
+    PutU16(b, 0x300);
+    PutU32(b, uint32_t(9 + body.size() / 2));
+    PutU16(b, 8);
+    PutU32(b, 64);
+    PutU16(b, 0);
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+
+// Every ellipse box from 1x1 to 16x16 with the brush alone, corners given
+// right-bottom first (right half), then with a pen and a brush (left half).
+// (The reference paints stale spans in the empty tip rows of narrow
+// ellipses drawn after wide ones on the same rows; this order avoids that.)
+inline Bytes EllipseSweep(int *width, int *height) {
+    int pos[18];
+    pos[1] = 2;
+    for (int k = 1; k < 17; ++k) pos[k + 1] = pos[k] + k + 2;
+    int off = pos[17];
+    std::vector<Bytes> r = {Pen(PS_NULL, 0, 0), Sel(0), Brush(BS_SOLID, 0x0000FF), Sel(1)};
+    for (int h = 1; h <= 16; ++h)
+        for (int w = 1; w <= 16; ++w) r.push_back(Record(0x0418, {pos[h], off + pos[w], pos[h] + h, off + pos[w] + w}));
+    r.push_back(Pen(PS_SOLID, 1, 0));
+    r.push_back(Sel(2));
+    for (int h = 1; h <= 16; ++h)
+        for (int w = 1; w <= 16; ++w) r.push_back(Record(0x0418, {pos[h] + h, pos[w] + w, pos[h], pos[w]}));
+    *width = 2 * off + 2;
+    *height = off + 2;
+    return Placeable(*width, *height, MetafileOf(r));
+}
+
+// Round rectangles of four boxes with corners 0..12 wide (as high, and 3
+// higher), with a pen and a brush, then with the brush alone.
+inline Bytes RoundRectSweep(int *width, int *height) {
+    const int boxes[4][2] = {{20, 20}, {33, 17}, {9, 9}, {6, 25}};
+    std::vector<Bytes> r = {Pen(PS_SOLID, 1, 0), Sel(0), Pen(PS_NULL, 0, 0), Brush(BS_SOLID, 0x0000FF), Sel(2)};
+    int y = 2, wide = 0;
+    for (int pen = 0; pen < 2; ++pen) {
+        r.push_back(Sel(pen));
+        for (const auto &b : boxes)
+            for (int extra = 0; extra <= 3; extra += 3) {
+                int x = 2;
+                for (int c = 0; c <= 12; ++c, x += b[0] + 3)
+                    r.push_back(Record(0x061C, {c + extra, c, y + b[1], x + b[0], y, x}));
+                wide = std::max(wide, x);
+                y += b[1] + 3;
+            }
+    }
+    *width = wide + 2;
+    *height = y + 2;
+    return Placeable(*width, *height, MetafileOf(r));
 }
 
 inline std::vector<GoldenCase> GoldenCases() {
@@ -257,6 +319,25 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  Record(0x0521, {9, 'h' | 'i' << 8, 'j' | 'k' << 8, 'l' | 'n' << 8,
                                                                  'o' | 'p' << 8, 'q', 58, 2})})),
                      0.0, ""});
+    // A hatched brush fixed at its first use takes the current background
+    // mode and colour again when it is selected anew or used under another
+    // ROP2.
+    const Bytes bkGreen = Record(0x0201, {Lo(kGreen), Hi(kGreen)}), bkYellow = Record(0x0201, {Lo(0x00FFFF), Hi(0x00FFFF)});
+    cases.push_back({"hatch_rop2", 96, 48,
+                     Placeable(96, 48, Metafile({Pen(PS_NULL, 0, 0), Sel(0), bkGreen, Brush(BS_HATCHED, kBlue, HS_DIAGCROSS),
+                                                 Sel(1), Brush(BS_SOLID, kRed), Rect(0, 0, 20, 20),
+                                                 Record(0x0102, {TRANSPARENT}), bkYellow, Rect(24, 0, 44, 20),
+                                                 Sel(2), Rect(48, 0, 68, 20), Sel(1), Rect(72, 0, 92, 20),
+                                                 Record(0x0102, {OPAQUE}), Rect(0, 24, 20, 44),
+                                                 Record(0x0104, {R2_XORPEN}), Rect(24, 24, 44, 44),
+                                                 Record(0x0102, {TRANSPARENT}), Rect(48, 24, 68, 44),
+                                                 Record(0x0104, {R2_COPYPEN}), Rect(72, 24, 92, 44)}, 3)),
+                     0.0, ""});
+    int w = 0, h = 0;
+    Bytes ellipses = EllipseSweep(&w, &h);
+    cases.push_back({"ellipse_sweep", w, h, ellipses, 0.0, ""});
+    Bytes roundRects = RoundRectSweep(&w, &h);
+    cases.push_back({"roundrect_sweep", w, h, roundRects, 0.0, ""});
     return cases;
 }
 

@@ -251,8 +251,9 @@ bool DcBrushPaint(DeviceContext &dc, const BrushObject &brush, Paint *out) {
 bool DcSelectedBrushPaint(DeviceContext &dc, Paint *out) {
     if (!dc.s.brush) return false;
     DcState &st = dc.s;
-    if (st.brush->style == BS_HATCHED && !st.hatchBkFixed) {
+    if (st.brush->style == BS_HATCHED && (!st.hatchBkFixed || st.hatchRop != st.rop2)) {
         st.hatchBkFixed = true;
+        st.hatchRop = st.rop2;
         st.hatchBkColor = st.bkColor;
         st.hatchBkMode = st.bkMode;
     }

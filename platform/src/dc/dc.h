@@ -61,9 +61,10 @@ struct DcState {
     HGDIOBJ paletteHandle = nullptr, bitmapHandle = nullptr;
     // A hatched brush takes the background colour and mode in force at its
     // first use after it is selected and keeps them until it is selected
-    // again (RestoreDC selects too): later SetBkColor / SetBkMode calls do
-    // not reach it.
+    // again (RestoreDC selects too) or used under another ROP2: later
+    // SetBkColor / SetBkMode calls do not reach it.
     bool hatchBkFixed = false;
+    int hatchRop = R2_COPYPEN;  // the ROP2 of that use
     COLORREF hatchBkColor = RGB(255, 255, 255);
     int hatchBkMode = OPAQUE;
 

@@ -167,6 +167,8 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
         double width = DcPenDeviceWidth(*d);
         bool inside = d->s.pen && d->s.pen->Style() == PS_INSIDEFRAME;
         int32_t w = RoundCoord(width);
+        // A one-pixel box with a one-pixel pen draws nothing at all.
+        if (pen && w <= 1 && r.right - r.left == 1 && r.bottom - r.top == 1) return TRUE;
         // The shape occupies [left, right) x [top, bottom): a one-pixel frame
         // runs along its outermost pixels; a wide frame is centred on them,
         // or lies inside for PS_INSIDEFRAME.

@@ -176,6 +176,10 @@ BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom) {
     }
     IRect box = DeviceBox(*d, left, top, right, bottom);
     if (box.right - box.left < 1 || box.bottom - box.top < 1) return TRUE;
+    // Boxes under 3 pixels wide or high are drawn as Rectangle draws them
+    // (smaller without a pen, larger in GM_ADVANCED).
+    if (RoundRectIsRectangle(box, box.right - box.left, box.bottom - box.top))
+        return Rectangle(dc, left, top, right, bottom);
     DrawRowsShape(*d, box, 0, 0, true);
     return TRUE;
 }
@@ -214,6 +218,8 @@ BOOL WINAPI RoundRect(HDC dc, int left, int top, int right, int bottom, int widt
     IRect box = DeviceBox(*d, left, top, right, bottom);
     if (box.right - box.left < 1 || box.bottom - box.top < 1) return TRUE;
     int64_t cw = std::llabs(std::llround(width * m.m11)), ch = std::llabs(std::llround(height * m.m22));
+    // Corners under 3 pixels make a rectangle, drawn as Rectangle draws it.
+    if (RoundRectIsRectangle(box, cw, ch)) return Rectangle(dc, left, top, right, bottom);
     DrawRowsShape(*d, box, cw, ch, false);
     return TRUE;
 }

@@ -1,9 +1,11 @@
 // Ellipses in device space, as rows of pixels.
 //
-// The ellipse of a box [left, right) x [top, bottom) is the set of pixels
-// whose centres lie inside the ellipse inscribed in the box (pulled in by a
-// small inset, see ellipse.cpp); each row of it is one span.  Its outline (what a one-pixel pen draws) is the set of its
-// pixels that have a 4-neighbour outside it, an 8-connected ring.
+// The ellipse of a box [left, right) x [top, bottom) is the set of pixels an
+// integer midpoint walk over the box's outermost pixels encloses (see
+// ellipse.cpp); each row of it is one span.  Its outline (what a one-pixel
+// pen draws) is the set of its pixels that have a 4-neighbour outside it,
+// an 8-connected ring, which is exactly the walk's pixels.  Boxes (or round
+// rectangle corners) less than 3 pixels wide or high make rectangles.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -15,7 +17,14 @@ namespace zeph {
 struct EllipseRows {
     int32_t top = 0;                  // first row
     std::vector<int32_t> left, right;  // per row: pixels left <= x < right (may be empty)
+    // Per row: 1 where the row belongs to the brush only (the straight top
+    // or bottom side beside the empty tip rows of narrow corners).
+    std::vector<uint8_t> bare;
 };
+
+// True when the shape of the box and corner size is a plain rectangle
+// (corners under 3 pixels): drawn as Rectangle draws it.
+bool RoundRectIsRectangle(const IRect &box, int64_t cornerW, int64_t cornerH);
 
 // Rows of the filled ellipse of a box; rows outside [rowMin, rowMax) are
 // left empty (pass the clip's rows to bound the work).
