@@ -3,6 +3,7 @@
 // `wmfplay_golden_writer DIR` writes them as files to render again.
 #pragma once
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 #include "wmf_builder.h"
@@ -158,6 +159,36 @@ inline Bytes RoundRectSweep(int *width, int *height) {
     return Placeable(*width, *height, MetafileOf(r));
 }
 
+// Arcs (top band), pies and chords with a brush (lower bands) of three
+// boxes, starting at 7 degrees and every 29 after, spanning 50, 170 and 300
+// degrees (clear of the diagonals and axes, where a ray through a pixel
+// corner makes a tie the reference may break either way);
+// the rays run through points 1000 units out.
+inline Bytes ArcSweep(int *width, int *height) {
+    const int boxes[3][2] = {{16, 16}, {17, 11}, {9, 20}};
+    const uint16_t kinds[3] = {0x0817, 0x081A, 0x0830};  // META_ARC, META_PIE, META_CHORD
+    std::vector<Bytes> r = {Pen(PS_SOLID, 1, 0), Sel(0), Brush(BS_SOLID, 0x0000FF), Sel(1)};
+    int y = 2, wide = 0;
+    for (uint16_t kind : kinds)
+        for (const auto &b : boxes) {
+            int x = 2;
+            for (int a = 7; a < 350; a += 29)
+                for (int span : {50, 170, 300}) {
+                    double cx = x + b[0] / 2.0, cy = y + b[1] / 2.0;
+                    double a0 = a * M_PI / 180, a1 = (a + span) * M_PI / 180;
+                    int xs = int(std::lround(cx + 1000 * std::cos(a0))), ys = int(std::lround(cy - 1000 * std::sin(a0)));
+                    int xe = int(std::lround(cx + 1000 * std::cos(a1))), ye = int(std::lround(cy - 1000 * std::sin(a1)));
+                    r.push_back(Record(kind, {ye, xe, ys, xs, y + b[1], x + b[0], y, x}));
+                    x += b[0] + 3;
+                }
+            wide = std::max(wide, x);
+            y += b[1] + 3;
+        }
+    *width = wide + 2;
+    *height = y + 2;
+    return Placeable(*width, *height, MetafileOf(r));
+}
+
 inline std::vector<GoldenCase> GoldenCases() {
     const uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kBlack = 0;
     std::vector<GoldenCase> cases;
@@ -216,9 +247,7 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  Record(0x081A, {2, 30, 30, 2, 30, 30, 2, 2}),
                                                  Record(0x0830, {48, 34, 48, 62, 62, 62, 34, 34}),
                                                  Record(0x0817, {62, 34, 34, 62, 62, 30, 34, 2})})),
-                     0.001,
-                     "the start points of the pie and chord edges: one pixel each where the rasteriser ends a radial line "
-                     "one step off the reference"});
+                     0.0, ""});
     cases.push_back({"stretchdib", 64, 64,
                      Placeable(64, 64, Metafile({RecordBytes(0x0F43, ParamsThen({0x0020, 0x00CC, 0, 2, 2, 0, 0, 32, 32, 4, 4},
                                                                               Dib24(2, 2, {kRed, kGreen, kBlue, 0xFFFF00}))),
@@ -338,6 +367,8 @@ inline std::vector<GoldenCase> GoldenCases() {
     cases.push_back({"ellipse_sweep", w, h, ellipses, 0.0, ""});
     Bytes roundRects = RoundRectSweep(&w, &h);
     cases.push_back({"roundrect_sweep", w, h, roundRects, 0.0, ""});
+    Bytes arcs = ArcSweep(&w, &h);
+    cases.push_back({"arc_sweep", w, h, arcs, 0.0, ""});
     return cases;
 }
 

@@ -21,8 +21,9 @@ enum class ArcKind { kArc, kArcTo, kChord, kPie };
 
 // Points of the arc of the ellipse in the logical box, from the ray through
 // (xs, ys) to the ray through (xe, ye), in the DC's arc direction, in device
-// space.  The direction is taken in logical space (counter-clockwise as seen
-// with y growing downwards), so a mirroring mapping turns it on the device.
+// space.  In the compatible mode the direction holds on the device whatever
+// the mapping; in the advanced mode it is taken in logical space, so a
+// mirroring transform turns it on the device.
 // Also gives the ellipse's centre in device space.
 void ArcPoints(DeviceContext &d, int l, int t, int r, int b, int xs, int ys, int xe, int ye,
                std::vector<DPoint> *out, DPoint *centre) {
@@ -52,6 +53,7 @@ void ArcPoints(DeviceContext &d, int l, int t, int r, int b, int xs, int ys, int
     double a0 = std::atan2((ys - cy) / ry, (xs - cx) / rx);
     double a1 = std::atan2((ye - cy) / ry, (xe - cx) / rx);
     bool ccw = d.s.arcDirection == AD_COUNTERCLOCKWISE;
+    if (d.s.graphicsMode == GM_COMPATIBLE && m.m11 * m.m22 - m.m12 * m.m21 < 0) ccw = !ccw;
     // Counter-clockwise on a y-down picture is decreasing angle.
     double sweep = ccw ? a0 - a1 : a1 - a0;
     while (sweep <= 0) sweep += 2 * M_PI;
@@ -75,49 +77,104 @@ bool ThinSolidPen(DeviceContext &d) {
     return RoundCoord(DcPenDeviceWidth(d)) <= 1;
 }
 
-// The pixels of the ellipse's outline (as Ellipse draws it) whose direction
-// from the centre lies within the arc, drawn with the pen.  Keeps arcs,
-// chords and pies pixel for pixel on the ellipse of the same box.
-void DrawArcPixels(DeviceContext &d, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
-    RasterTarget tg = DcTarget(d);
-    Paint pen;
-    if (!tg.surface || !DcPenPaint(d, &pen)) return;
-    POINT a = DcToDevicePoint(d, l, t), c = DcToDevicePoint(d, r, b);
-    IRect box = NormalRect(a.x, a.y, c.x, c.y);
-    if (box.Empty()) return;
-    // Centre and radii through the outermost pixels' centres.
-    double cx = (double(box.left) + box.right - 1) / 2, cy = (double(box.top) + box.bottom - 1) / 2;
-    double rx = std::max(0.5, (double(box.right) - box.left - 1) / 2);
-    double ry = std::max(0.5, (double(box.bottom) - box.top - 1) / 2);
-    DPoint s = DcTransform(d, xs, ys), e = DcTransform(d, xe, ye);
-    double a0 = std::atan2((s.y - cy) / ry, (s.x - cx) / rx);
-    double a1 = std::atan2((e.y - cy) / ry, (e.x - cx) / rx);
-    const Affine &m = DcToDevice(d);
-    bool ccw = d.s.arcDirection == AD_COUNTERCLOCKWISE;
-    if (m.m11 * m.m22 < 0) ccw = !ccw;  // a mirroring mapping turns the direction
-    double sweep = ccw ? a0 - a1 : a1 - a0;
-    while (sweep <= 0) sweep += 2 * M_PI;
-    bool full = xs == xe && ys == ye;
+// Boxes up to this size draw their arcs from the ellipse's own pixels.
+constexpr int64_t kPixelArcLimit = int64_t{1} << 16;
+
+// The pixels of the ellipse's outline (exactly the pixels Ellipse draws)
+// that make up an arc, in order from its start to its end.
+//
+// Each outline pixel stands for the point where it touches the curve's
+// inner side: its centre moved half a pixel towards the centre of the box
+// along each axis where the box's extent is even (so that point lies on the
+// lattice of pixel corners), or not moved where it is odd.  The angle of
+// that point (y up) orders the pixels counter-clockwise, each quadrant
+// walked outwards from the start of its quarter; on the axes a pixel takes
+// the angle at the boundary of its own quadrant.  The rays of the start and
+// end points are taken from the box's centre rounded down to whole pixels.
+// The arc is the pixels from the first whose angle is at or past the start
+// ray, onwards while they stay short of the end ray (the whole outline when
+// both rays coincide); a pixel exactly on a ray counts as past it above the
+// centre and short of it below.  The direction is counter-clockwise on the device
+// whatever the mapping; a clockwise arc is the counter-clockwise one with
+// its rays exchanged.
+bool ArcPixelRun(const IRect &box, IPoint s, IPoint e, bool clockwise, std::vector<IPoint> *out,
+                 IPoint *centre, bool *whole) {
+    out->clear();
     EllipseRows rows;
-    RoundRectRowsOf(box, int64_t{box.right} - box.left, int64_t{box.bottom} - box.top,
-                    tg.clip->bounds.top - 1, tg.clip->bounds.bottom + 1, &rows);
+    RoundRectRowsOf(box, int64_t{box.right} - box.left, int64_t{box.bottom} - box.top, box.top, box.bottom, &rows);
     struct Pixels : SpanSink {
         std::vector<IPoint> pts;
         void Span(int32_t y, int32_t x0, int32_t x1) override {
             for (int32_t x = x0; x < x1; ++x) pts.push_back(IPoint{x, y});
         }
-    } outline;
-    RowsOutlineSpans(rows, &outline);
-    for (const IPoint &p : outline.pts) {
-        if (!full) {
-            double ang = std::atan2((p.y - cy) / ry, (p.x - cx) / rx);
-            double off = ccw ? a0 - ang : ang - a0;
-            while (off < 0) off += 2 * M_PI;
-            while (off >= 2 * M_PI) off -= 2 * M_PI;
-            if (off > sweep + 1e-9) continue;
+    } ring;
+    RowsOutlineSpans(rows, &ring);
+    if (ring.pts.empty()) return false;
+    const int64_t sx = int64_t{box.left} + box.right, sy = int64_t{box.top} + box.bottom;
+    struct Item {
+        double angle;
+        int quad;  // 0..3 counter-clockwise from the top right; 2 and 3 are below the centre
+        int64_t k0, k1;  // walk order inside the quadrant
+        IPoint p;
+    };
+    std::vector<Item> items;
+    items.reserve(ring.pts.size());
+    const double kTwoPi = 2 * M_PI;
+    for (const IPoint &p : ring.pts) {
+        int64_t dx = 2 * int64_t{p.x} + 1 - sx, dy = 2 * int64_t{p.y} + 1 - sy;  // doubled, y down
+        bool right = dx >= 0, top = dy <= 0;
+        int64_t qx = (dx & 1) ? dx - (dx > 0 ? 1 : -1) : dx;
+        int64_t qy = (dy & 1) ? dy - (dy > 0 ? 1 : -1) : dy;
+        double a = std::atan2(-static_cast<double>(qy), static_cast<double>(qx));
+        if (a < 0) a += kTwoPi;
+        if (qy == 0 && qx > 0) a = top ? 0 : kTwoPi;
+        if (qy == 0 && qx < 0) a = M_PI;
+        int quad = right ? (top ? 0 : 3) : (top ? 1 : 2);
+        int64_t k0, k1;
+        switch (quad) {
+        case 0: k0 = -p.y; k1 = -p.x; break;
+        case 1: k0 = -p.x; k1 = p.y; break;
+        case 2: k0 = p.y; k1 = p.x; break;
+        default: k0 = p.x; k1 = -p.y; break;
         }
-        PaintPixel(tg, p.x, p.y, pen);
+        items.push_back(Item{a, quad, k0, k1, p});
     }
+    std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
+        if (a.angle != b.angle) return a.angle < b.angle;
+        if (a.quad != b.quad) return a.quad < b.quad;
+        if (a.k0 != b.k0) return a.k0 < b.k0;
+        return a.k1 < b.k1;
+    });
+    // Centre rounded down (floor of the half sum).
+    auto halfFloor = [](int64_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };
+    int64_t icx = halfFloor(sx), icy = halfFloor(sy);
+    *centre = IPoint{static_cast<int32_t>(icx), static_cast<int32_t>(icy)};
+    if (clockwise) std::swap(s, e);
+    auto rayAngle = [&](IPoint q) {
+        double a = std::atan2(-static_cast<double>(q.y - icy), static_cast<double>(q.x - icx));
+        return a < 0 ? a + kTwoPi : a;
+    };
+    double sa = rayAngle(s), ea = rayAngle(e);
+    double sweep = ea - sa;
+    if (sweep < 0) sweep += kTwoPi;
+    *whole = sweep == 0;
+    // A pixel exactly on a ray counts as past it above the centre and short
+    // of it below.
+    size_t n = items.size(), k = n;
+    for (size_t i = 0; i < n; ++i)
+        if (items[i].quad < 2 ? items[i].angle >= sa : items[i].angle > sa) {
+            k = i;
+            break;
+        }
+    for (size_t j = 0; j < n; ++j) {
+        size_t idx = (k + j) % n;
+        double off = items[idx].angle - sa + (k + j >= n ? kTwoPi : 0);
+        bool inside = off < sweep || (items[idx].quad >= 2 && off == sweep);
+        if (!*whole && !inside) break;
+        out->push_back(items[idx].p);
+    }
+    if (clockwise) std::reverse(out->begin(), out->end());
+    return true;
 }
 
 void DrawArc(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
@@ -133,35 +190,66 @@ void DrawArc(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs,
         if (kind == ArcKind::kChord || kind == ArcKind::kPie) DcPathCloseFigure(d);
         return;
     }
+    // One-pixel solid pens on an axis-aligned mapping draw the ellipse's
+    // own pixels; the straight sides join the run's end pixels.
     bool pixelArc = ThinSolidPen(d) && DcToDevice(d).IsScaleTranslate();
+    IRect box{};
+    std::vector<IPoint> run;
+    IPoint centre_px{}, sDev{}, eDev{};
+    bool whole = false;
+    if (pixelArc) {
+        POINT a = DcToDevicePoint(d, l, t), c = DcToDevicePoint(d, r, b);
+        box = NormalRect(a.x, a.y, c.x, c.y);
+        int64_t w = int64_t{box.right} - box.left, h = int64_t{box.bottom} - box.top;
+        pixelArc = w >= 3 && h >= 3 && w <= kPixelArcLimit && h <= kPixelArcLimit;
+        POINT ps = DcToDevicePoint(d, xs, ys), pe = DcToDevicePoint(d, xe, ye);
+        sDev = IPoint{ps.x, ps.y};
+        eDev = IPoint{pe.x, pe.y};
+        if (pixelArc)
+            pixelArc = ArcPixelRun(box, sDev, eDev, d.s.arcDirection == AD_CLOCKWISE, &run, &centre_px, &whole) &&
+                       !run.empty();
+    }
+    RasterTarget tg = DcTarget(d);
+    Paint penPaint;
+    bool havePen = pixelArc && tg.surface && DcPenPaint(d, &penPaint);
+    auto drawRun = [&](size_t count) {
+        if (!havePen) return;
+        for (size_t i = 0; i < count; ++i) PaintPixel(tg, run[i].x, run[i].y, penPaint);
+    };
     if (kind == ArcKind::kArc || kind == ArcKind::kArcTo) {
         if (kind == ArcKind::kArcTo) {
             DPoint from = DcTransform(d, d.s.curPos.x, d.s.curPos.y);
             if (pixelArc) {
-                DPoint seg[2] = {from, pts.front()};
+                DPoint seg[2] = {from, DPoint{double(run.front().x), double(run.front().y)}};
                 DcStrokeDevice(d, seg, 2, false);
             } else {
                 pts.insert(pts.begin(), from);
             }
         }
-        if (pixelArc) DrawArcPixels(d, l, t, r, b, xs, ys, xe, ye);
+        // Like a line, an arc leaves out its last pixel (unless it closes).
+        if (pixelArc) drawRun(whole ? run.size() : run.size() - 1);
         else DcStrokeDevice(d, pts.data(), pts.size(), false);
         return;
     }
-    std::vector<IPoint> ip(pts.size());
-    for (size_t i = 0; i < pts.size(); ++i) ip[i] = IPoint{RoundCoord(pts[i].x), RoundCoord(pts[i].y)};
-    size_t n = ip.size();
-    DcFillDevice(d, ip.data(), &n, 1, FillRule::kAlternate);
     if (!pixelArc) {
+        std::vector<IPoint> ip(pts.size());
+        for (size_t i = 0; i < pts.size(); ++i) ip[i] = IPoint{RoundCoord(pts[i].x), RoundCoord(pts[i].y)};
+        size_t n = ip.size();
+        DcFillDevice(d, ip.data(), &n, 1, FillRule::kAlternate);
         DcStrokeDevice(d, pts.data(), pts.size(), true);
         return;
     }
-    // The curved part is the ellipse's own outline; the straight sides join
-    // its ends (through the centre for a pie).
-    DrawArcPixels(d, l, t, r, b, xs, ys, xe, ye);
-    DPoint first = pts[kind == ArcKind::kPie ? 1 : 0], last = pts.back();
+    // The brush fills the polygon through the run's pixels (and the centre,
+    // for a pie); the pen draws the run and the straight sides from its end
+    // pixel (through the centre) back to its first.
+    std::vector<IPoint> poly(run);
+    if (kind == ArcKind::kPie) poly.push_back(centre_px);
+    size_t n = poly.size();
+    DcFillDevice(d, poly.data(), &n, 1, FillRule::kAlternate);
+    drawRun(run.size());
+    DPoint first{double(run.front().x), double(run.front().y)}, last{double(run.back().x), double(run.back().y)};
     if (kind == ArcKind::kPie) {
-        DPoint sides[3] = {last, pts[0], first};
+        DPoint sides[3] = {last, DPoint{double(centre_px.x), double(centre_px.y)}, first};
         DcStrokeDevice(d, sides, 3, false);
     } else {
         DPoint side[2] = {last, first};
