@@ -369,6 +369,16 @@ inline std::vector<GoldenCase> GoldenCases() {
     cases.push_back({"roundrect_sweep", w, h, roundRects, 0.0, ""});
     Bytes arcs = ArcSweep(&w, &h);
     cases.push_back({"arc_sweep", w, h, arcs, 0.0, ""});
+    // Under unequal axis scales lfWidth is scaled by the vertical scale, as
+    // the height is (here 0.07 across and 0.09 down: 15 pixels, not 11).
+    cases.push_back({"text_lfwidth_anisotropic", 96, 64,
+                     Placeable(96, 64, Metafile({Record(0x020B, {0, 0}), Record(0x020C, {711, 1371}),
+                                                 Record(0x012E, {TA_BASELINE}), times(-420, 170), Sel(0),
+                                                 Record(0x0521, {6, 'a' | 'c' << 8, 'e' | 's' << 8, 'A' | 'B' << 8,
+                                                                 400, 30}),
+                                                 times(-300, 260), Sel(1),
+                                                 Record(0x0521, {4, 'b' | 'd' << 8, 'M' | 'o' << 8, 650, 30})})),
+                     0.0, ""});
     return cases;
 }
 

@@ -84,6 +84,7 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
     double lbx = c, lby = -s, ldx = s, ldy = c;
     PlacedFont p;
     double heightScale, widthScale;
+    double lfWidthScale;  // what the logical font's lfWidth is scaled by
     // Compatible mode, and advanced mode under one scale on both axes, size
     // the font by its height on the device; other advanced-mode transforms
     // scale glyphs of the logical size as outlines.
@@ -105,6 +106,7 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
         }
         heightScale = dl;
         widthScale = bl;
+        lfWidthScale = bl;
         // A transform that is not one scale on both axes leaves advanced-mode
         // glyphs at their logical size, transformed as outlines: their grey
         // levels come from the gasp entry of that size, not of the size the
@@ -129,6 +131,9 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
         // or mirrors it: glyphs stay upright apart from their escapement.
         heightScale = std::fabs(t.m22);
         widthScale = std::fabs(t.m11);
+        // lfWidth goes by the vertical scale too: under unequal axis scales
+        // the glyphs keep the proportions they have at 1:1.
+        lfWidthScale = heightScale;
         u11 = c; u12 = s; u21 = -s; u22 = c;
         p.bx = c; p.by = -s; p.dx = s; p.dy = c;
         p.scaleAlong = widthScale;
@@ -147,7 +152,7 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
         // is height 0, the default size.
         if (deviceSized && std::fabs(double(lf.lfHeight)) * heightScale + 1e-4 < 1) request.height = 0;
     }
-    if (lf.lfWidth != 0) request.width = scaled(lf.lfWidth, widthScale);
+    if (lf.lfWidth != 0) request.width = scaled(lf.lfWidth, lfWidthScale);
     auto near = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
     if (near(u11, 1) && near(u12, 0) && near(u21, 0) && near(u22, 1)) {
         request.m11 = 1; request.m12 = 0; request.m21 = 0; request.m22 = 1;
