@@ -379,6 +379,21 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  times(-300, 260), Sel(1),
                                                  Record(0x0521, {4, 'b' | 'd' << 8, 'M' | 'o' << 8, 650, 30})})),
                      0.0, ""});
+    // A face that is not installed falls back by pitch and family: any pitch
+    // with the FIXED_PITCH bit (1, and 3 as some writers put it) is fixed.
+    auto unknownFace = [](int pitchAndFamily) {
+        return Record(0x02FB, {-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, pitchAndFamily << 8, 'Z' | 'z' << 8, 'z'});
+    };
+    cases.push_back({"text_fixed_pitch_fallback", 64, 64,
+                     Placeable(64, 64, Metafile({Record(0x012E, {TA_BASELINE}), unknownFace(0x13), Sel(0),
+                                                 Record(0x0521, {4, 'I' | 'l' << 8, 'm' | '0' << 8, 14, 2}),
+                                                 unknownFace(0x27), Sel(1),
+                                                 Record(0x0521, {4, 'I' | 'l' << 8, 'm' | '0' << 8, 30, 2}),
+                                                 unknownFace(0x03), Sel(2),
+                                                 Record(0x0521, {4, 'I' | 'l' << 8, 'm' | '0' << 8, 46, 2}),
+                                                 unknownFace(0x12), Sel(3),
+                                                 Record(0x0521, {4, 'I' | 'l' << 8, 'm' | '0' << 8, 62, 2})})),
+                     0.0, ""});
     return cases;
 }
 

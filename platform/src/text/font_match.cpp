@@ -339,7 +339,8 @@ std::vector<std::string> SplitFamilies(const char *list) {
 std::vector<std::string> FallbackFamilies(uint8_t pitchAndFamily) {
     uint8_t family = pitchAndFamily & 0xF0;
     uint8_t pitch = pitchAndFamily & 0x03;
-    if (family == 0x30 /* FF_MODERN */ || pitch == 1 /* FIXED_PITCH */)
+    // Any pitch with the FIXED_PITCH bit set, 3 too, asks for a fixed-pitch face.
+    if (family == 0x30 /* FF_MODERN */ || (pitch & 1) /* FIXED_PITCH */)
         return {"Liberation Mono", "DejaVu Sans Mono", "monospace"};
     if (family == 0x10 /* FF_ROMAN */) return {"Liberation Serif", "DejaVu Serif", "serif"};
     return {"Liberation Sans", "DejaVu Sans", "sans-serif"};
