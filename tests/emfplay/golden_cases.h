@@ -446,6 +446,27 @@ inline std::vector<GoldenCase> GoldenCases() {
         // Chord and pie ends are placed as the rasteriser rounds them.
         out.push_back(Case("arcs", b, 0.005));
     }
+    {  // Dashes of a geometric pen run on by each segment's length cut to
+       // whole pixels: along a polyline of short slanted steps and along a
+       // path's curve flattened into few pieces.
+        EmfBuilder b;
+        ExtPen(b, 1, PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 2, RGB(0, 0, 0), {8, 8});
+        Sel(b, 1);
+        Pts steps;
+        for (int i = 1; i <= 45; i++) steps.push_back({5 + 2 * i, 10 + i % 2 * 2});
+        b.Rec(27, {5, 10});  // MoveToEx
+        Poly16(b, 89, steps);  // PolylineTo16
+        Pts slant;
+        for (int i = 1; i <= 30; i++) slant.push_back({5 + 3 * i, 25 + i});
+        b.Rec(27, {5, 25});
+        Poly16(b, 89, slant);
+        Path(b, 59);
+        b.Rec(27, {5, 95});
+        Poly16(b, 88, {{5, 50}, {50, 40}, {95, 60}});  // PolyBezierTo16
+        Path(b, 60);
+        Path(b, 64);
+        out.push_back(Case("dashes_on_short_segments", b, 0.003));
+    }
     {  // HALFTONE blits cut by the clip or the picture's edge are stretched
        // from the source pixels under the part that shows (one more at
        // each cut edge) onto that part; a blit of the source's own size is

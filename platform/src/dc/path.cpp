@@ -12,8 +12,9 @@ constexpr double kPi = 3.14159265358979323846;
 // Beyond this, coordinates are clamped so integer arithmetic stays in range.
 constexpr double kMaxCoord = double((1 << 27) - 1);
 // Beziers are split until their control points lie within this many device
-// pixels of the chord.
-constexpr double kFlatness = 0.25;
+// pixels of the chord (together), as coarsely as the reference flattens a
+// path's curves: dashes measured along the pieces land where its do.
+constexpr double kFlatness = 2;
 constexpr int kMaxSplitDepth = 16;
 // Budget of points in one path.
 constexpr size_t kMaxPathPoints = size_t(1) << 22;

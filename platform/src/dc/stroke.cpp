@@ -126,7 +126,12 @@ void SplitDashes(const DPoint *pts, size_t count, bool closed, const std::vector
     uint64_t pieces = 0;
     for (size_t i = 0; i < segs; ++i) {
         DPoint a = pts[i], b = pts[(i + 1) % count];
-        double len = std::hypot(b.x - a.x, b.y - a.y), pos = 0;
+        // The pattern runs on by each segment's length between its ends on
+        // the pixel grid, cut to whole pixels (a flattened curve's many short
+        // pieces each fall short), spread evenly over the segment.
+        double len = std::floor(std::hypot(double(RoundCoord(b.x)) - RoundCoord(a.x),
+                                           double(RoundCoord(b.y)) - RoundCoord(a.y)) + 1e-9);
+        double pos = 0;
         auto at = [&](double q) {
             return DPoint{a.x + (b.x - a.x) * (len > 0 ? q / len : 0), a.y + (b.y - a.y) * (len > 0 ? q / len : 0)};
         };
