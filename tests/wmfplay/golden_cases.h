@@ -394,6 +394,13 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  unknownFace(0x12), Sel(3),
                                                  Record(0x0521, {4, 'I' | 'l' << 8, 'm' | '0' << 8, 62, 2})})),
                      0.0, ""});
+    // ETO_PDY wants pairs the 16-bit dx array cannot hold: the string keeps the
+    // font's own advances (here against the same dx without the option).
+    cases.push_back({"text_pdy_ignored", 64, 64,
+                     Placeable(64, 64, Metafile({Record(0x012E, {TA_BASELINE}), times(-20, 0), Sel(0),
+                                                 Record(0x0A32, {24, 2, 3, ETO_PDY, 'h' | 'i' << 8, 'h', 20, 6, 20, -6}),
+                                                 Record(0x0A32, {54, 2, 3, 0, 'h' | 'i' << 8, 'h', 20, 6, 20})})),
+                     0.0, ""});
     return cases;
 }
 

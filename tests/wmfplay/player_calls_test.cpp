@@ -92,6 +92,8 @@ const CallCase kCallCases[] = {
     {"EXTTEXTOUT plain", Record(0x0A32, {20, 10, 2, 0, 'h' | 'i' << 8}), {"ExtTextOutW(10,20,0,-,'hi',-)"}},
     {"EXTTEXTOUT with rectangle and dx", Record(0x0A32, {20, 10, 3, 6, 1, 2, 3, 4, 'a' | 'b' << 8, 'c', 7, 8, 9}),
      {"ExtTextOutW(10,20,6,[1,2,3,4],'abc',7 8 9)"}},
+    {"EXTTEXTOUT with ETO_PDY lays out without its dx", Record(0x0A32, {20, 10, 2, 0x2000, 'h' | 'i' << 8, 7, 8}),
+     {"ExtTextOutW(10,20,0,-,'hi',-)"}},
     {"EXTTEXTOUT Windows-1252", Record(0x0A32, {0, 0, 2, 0, 0x80 | 0xE9 << 8}),
      {"ExtTextOutW(0,0,0,-,'\\u20ac\\u00e9',-)"}},
     {"ESCAPE skipped", Record(0x0626, {15, 4, 1, 2}), {}},

@@ -175,6 +175,9 @@ void Play_EXTTEXTOUT(Player &p, const RecordView &r) {
     ByteView text = SubView(r.bytes, at, length);
     uint64_t dxAt = at + ((uint64_t{length} + 1) & ~uint64_t{1});
     bool hasDx = text.size == length && length > 0 && ElementsFit(r, dxAt, length, 2);
+    // ETO_PDY asks for x and y pairs, which the 16-bit array cannot give: the
+    // reference then lays the string out by the font's own advances.
+    if (options & ETO_PDY) hasDx = false;
     // The platform draws only the options the 16-bit record can carry.
     options &= ETO_OPAQUE | ETO_CLIPPED | ETO_GLYPH_INDEX | ETO_RTLREADING;
     DrawText(p, x, y, options, hasRect ? &rect : nullptr, text, hasDx ? &r : nullptr, dxAt);
