@@ -401,6 +401,17 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  Record(0x0A32, {24, 2, 3, ETO_PDY, 'h' | 'i' << 8, 'h', 20, 6, 20, -6}),
                                                  Record(0x0A32, {54, 2, 3, 0, 'h' | 'i' << 8, 'h', 20, 6, 20})})),
                      0.0, ""});
+    // Text alignment 0x10, neither top, bottom nor baseline, keeps the
+    // baseline on the reference point, as TA_BASELINE does (here beside top,
+    // bottom and baseline).
+    cases.push_back({"text_align_0x10", 96, 40,
+                     Placeable(96, 40, Metafile({times(-16, 0), Sel(0), Pen(PS_SOLID, 0, kBlue), Sel(1),
+                                                 Record(0x0214, {20, 0}), Record(0x0213, {20, 96}),
+                                                 Record(0x012E, {TA_TOP}), Record(0x0521, {2, 'H' | 'g' << 8, 20, 2}),
+                                                 Record(0x012E, {TA_BOTTOM}), Record(0x0521, {2, 'H' | 'g' << 8, 20, 26}),
+                                                 Record(0x012E, {TA_BASELINE}), Record(0x0521, {2, 'H' | 'g' << 8, 20, 50}),
+                                                 Record(0x012E, {0x10}), Record(0x0521, {2, 'H' | 'g' << 8, 20, 74})})),
+                     0.0, ""});
     return cases;
 }
 

@@ -417,12 +417,13 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
     default: break;
     }
     // Vertical alignment: the reference point is the top of the cell, the
-    // baseline, or the bottom of the cell.
+    // baseline, or the bottom of the cell.  The bit pattern that is none of
+    // the three (0x10) leaves the baseline there, as TA_BASELINE does.
     double down = 0;
     switch (align & TA_BASELINE) {
-    case TA_BASELINE: down = 0; break;
+    case TA_TOP: down = m.ascent; break;
     case TA_BOTTOM: down = -m.descent; break;
-    default: down = m.ascent; break;
+    default: down = 0; break;
     }
     double baseX = sx + down * pf.dx, baseY = sy + down * pf.dy;
 
