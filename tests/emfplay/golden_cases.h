@@ -446,6 +446,25 @@ inline std::vector<GoldenCase> GoldenCases() {
         // Chord and pie ends are placed as the rasteriser rounds them.
         out.push_back(Case("arcs", b, 0.005));
     }
+    {  // A geometric pen's hatch keeps the background colour and mode of
+       // its first use after the pen is selected, as a hatched brush does.
+        EmfBuilder b;
+        Sel(b, NULLB);
+        b.Raw(95, Bytes({1, 0, 0, 0, 0, PS_GEOMETRIC | PS_ENDCAP_SQUARE | PS_JOIN_MITER, 6, BS_HATCHED,
+                         RGB(255, 63, 127), HS_DIAGCROSS, 0}));  // EMR_EXTCREATEPEN
+        Sel(b, 1);
+        b.Rec(18, {TRANSPARENT});
+        b.Rec(25, {RGB(255, 0, 0)});  // SetBkColor
+        Box(b, 43, 10, 10, 45, 35);
+        b.Rec(18, {OPAQUE});
+        Box(b, 43, 55, 10, 90, 35);
+        b.Rec(25, {RGB(0, 255, 0)});
+        Box(b, 43, 10, 50, 45, 75);
+        Sel(b, BLACKP);
+        Sel(b, 1);  // selected afresh: the current background
+        Box(b, 43, 55, 50, 90, 75);
+        out.push_back(Case("pen_hatch_first_use", b, 0.002));
+    }
     {  // Dashes of a geometric pen run on by each segment's length cut to
        // whole pixels: along a polyline of short slanted steps and along a
        // path's curve flattened into few pieces.

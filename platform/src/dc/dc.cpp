@@ -248,6 +248,18 @@ bool DcBrushPaint(DeviceContext &dc, const BrushObject &brush, Paint *out) {
     return BrushPaint(dc, brush, dc.s.bkColor, dc.s.bkMode, out);
 }
 
+bool DcPenBrushPaint(DeviceContext &dc, const BrushObject &brush, Paint *out) {
+    if (brush.style != BS_HATCHED) return DcBrushPaint(dc, brush, out);
+    DcState &st = dc.s;
+    if (!st.penHatchBkFixed || st.penHatchRop != st.rop2) {
+        st.penHatchBkFixed = true;
+        st.penHatchRop = st.rop2;
+        st.penHatchBkColor = st.bkColor;
+        st.penHatchBkMode = st.bkMode;
+    }
+    return BrushPaint(dc, brush, st.penHatchBkColor, st.penHatchBkMode, out);
+}
+
 bool DcSelectedBrushPaint(DeviceContext &dc, Paint *out) {
     if (!dc.s.brush) return false;
     DcState &st = dc.s;

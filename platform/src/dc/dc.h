@@ -67,6 +67,11 @@ struct DcState {
     int hatchRop = R2_COPYPEN;  // the ROP2 of that use
     COLORREF hatchBkColor = RGB(255, 255, 255);
     int hatchBkMode = OPAQUE;
+    // The same for the hatched brush of the selected geometric pen.
+    bool penHatchBkFixed = false;
+    int penHatchRop = R2_COPYPEN;
+    COLORREF penHatchBkColor = RGB(255, 255, 255);
+    int penHatchBkMode = OPAQUE;
 
     COLORREF bkColor = RGB(255, 255, 255);
     COLORREF textColor = RGB(0, 0, 0);
@@ -162,6 +167,9 @@ uint32_t DcResolveColor(DeviceContext &dc, COLORREF color);
 bool DcPenPaint(DeviceContext &dc, Paint *out);
 bool DcBrushPaint(DeviceContext &dc, const BrushObject &brush, Paint *out);
 bool DcSelectedBrushPaint(DeviceContext &dc, Paint *out);
+// The paint of the selected geometric pen's brush: a hatch keeps the
+// background of the pen's first use, as a selected hatched brush does.
+bool DcPenBrushPaint(DeviceContext &dc, const BrushObject &brush, Paint *out);
 // Brush patterns from bitmaps and packed DIBs (null when unreadable).
 std::shared_ptr<BrushPattern> PatternFromBitmap(const BitmapObject &b);
 std::shared_ptr<BrushPattern> PatternFromPackedDib(const void *packed, UINT usage);

@@ -151,7 +151,8 @@ BOOL WINAPI RestoreDC(HDC dc, int which) {
         }
     }
     d->s = std::move(restored);
-    d->s.hatchBkFixed = false;  // the restored brush is selected afresh
+    d->s.hatchBkFixed = false;  // the restored brush and pen are selected afresh
+    d->s.penHatchBkFixed = false;
     d->InvalidateXform();
     d->InvalidateClip();
     return TRUE;
@@ -170,6 +171,7 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
         previous = s.penHandle;
         s.pen = std::static_pointer_cast<PenObject>(o);
         s.penHandle = object;
+        s.penHatchBkFixed = false;
         return previous;
     case OBJ_BRUSH:
         previous = s.brushHandle;

@@ -246,7 +246,7 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
         b.hatch = po.hatch;
         b.pattern = po.pattern;
         if (po.brushStyle == BS_DIBPATTERNPT || po.brushStyle == BS_DIBPATTERN) b.style = BS_DIBPATTERN;
-        if (!DcBrushPaint(dc, b, &pen)) return;
+        if (!DcPenBrushPaint(dc, b, &pen)) return;
     }
     IRect clipBounds = t.clip ? t.clip->bounds : IRect{};
     RegionSink sink;
