@@ -412,6 +412,24 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  Record(0x012E, {TA_BASELINE}), Record(0x0521, {2, 'H' | 'g' << 8, 20, 50}),
                                                  Record(0x012E, {0x10}), Record(0x0521, {2, 'H' | 'g' << 8, 20, 74})})),
                      0.0, ""});
+    // Text turned by escapement: glyph offsets from the start are the metric
+    // advances along the baseline, cut toward zero on each axis (at 16 pixels
+    // Liberation Sans is aliased; upright it would take its monochrome advances).
+    auto arialTurned = [](int height, int tenths) {
+        return Record(0x02FB, {height, 0, tenths, tenths, FW_NORMAL, 0, 0, 0, FF_SWISS << 8 | VARIABLE_PITCH << 8,
+                               'A' | 'r' << 8, 'i' | 'a' << 8, 'l'});
+    };
+    cases.push_back({"text_escapement", 128, 96,
+                     Placeable(128, 96, Metafile({Record(0x012E, {TA_BASELINE}), Record(0x0102, {TRANSPARENT}),
+                                                  arialTurned(-16, 300), Sel(0),
+                                                  Record(0x0521, {8, 'H' | 'e' << 8, 'l' | 'l' << 8, 'o' | ' ' << 8,
+                                                                  'W' | 'y' << 8, 50, 4}),
+                                                  arialTurned(-20, 450), Sel(1),
+                                                  Record(0x0521, {6, '.' | ' ' << 8, '.' | ' ' << 8, '.' | ' ' << 8,
+                                                                  90, 60}),
+                                                  arialTurned(-16, 1200), Sel(2),
+                                                  Record(0x0521, {4, 'W' | 'y' << 8, 'a' | 'v' << 8, 60, 110})})),
+                     0.0, ""});
     return cases;
 }
 

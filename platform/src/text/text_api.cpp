@@ -49,6 +49,11 @@ int32_t ClampScaled(double v) {
     return static_cast<int32_t>(std::lround(v));
 }
 
+// Compatible-mode text whose baseline is not left to right (escapement).
+bool TurnedCompatible(const PlacedFont &pf) {
+    return !pf.advanced && (std::fabs(pf.by) > 1e-6 || pf.bx < 0);
+}
+
 std::u16string FaceOf(const LOGFONTW &lf) {
     std::u16string face;
     for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i) face += char16_t(lf.lfFaceName[i]);
@@ -253,13 +258,15 @@ Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextCha
     // reference platform places and measures exactly so).  With extra
     // spacing the metric advances place the glyphs too.
     bool spaced = extra != 0 || (breakTotal != 0 && breaks > 0);
+    // Turned text of compatible mode is placed by the metric advances too.
+    bool turned = TurnedCompatible(pf);
     double pos = 0, width = 0;
     for (size_t i = 0; i < n; ++i) {
         l.ox[i] = pos * pf.bx;
         l.oy[i] = pos * pf.by;
         double extraHere = extraOf(i);
         int32_t metric = AdvanceOf(font, chars[i].glyph);
-        pos += (drawing && !spaced ? GlyphOf(font, chars[i].glyph)->advance : metric) + extraHere;
+        pos += (drawing && !spaced && !turned ? GlyphOf(font, chars[i].glyph)->advance : metric) + extraHere;
         width += metric + extraHere;
     }
     pos = width;
@@ -461,9 +468,20 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
         std::vector<uint32_t> row;
         BlendCache blend;
         blend.fg = rgb;
+        const bool turned = TurnedCompatible(pf);
         for (size_t i = 0; i < chars.size(); ++i) {
             std::shared_ptr<const GlyphImage> g = GlyphOf(*pf.font, chars[i].glyph);
-            int32_t ox = RoundCoord(baseX + l.ox[i]) + nudgeX, oy = RoundCoord(baseY + l.oy[i]) + nudgeY;
+            // In compatible mode the offset of a glyph from the start of
+            // turned text is cut toward zero on each axis, as the reference
+            // places it.
+            int32_t ox, oy;
+            if (turned) {
+                ox = RoundCoord(baseX) + ClampScaled(std::trunc(l.ox[i])) + nudgeX;
+                oy = RoundCoord(baseY) + ClampScaled(std::trunc(l.oy[i])) + nudgeY;
+            } else {
+                ox = RoundCoord(baseX + l.ox[i]) + nudgeX;
+                oy = RoundCoord(baseY + l.oy[i]) + nudgeY;
+            }
             DrawGlyph(*surface, clip, *g, ox, oy, blend, row);
         }
         Paint fg = SolidPaint(*surface, rgb, R2_COPYPEN);
