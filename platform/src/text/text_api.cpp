@@ -49,9 +49,10 @@ int32_t ClampScaled(double v) {
     return static_cast<int32_t>(std::lround(v));
 }
 
-// Compatible-mode text whose baseline is not left to right (escapement).
+// Compatible-mode text turned by an escapement that is not a quarter turn
+// (quarter turns keep the rules of upright text).
 bool TurnedCompatible(const PlacedFont &pf) {
-    return !pf.advanced && (std::fabs(pf.by) > 1e-6 || pf.bx < 0);
+    return !pf.advanced && std::fabs(pf.by) > 1e-6 && std::fabs(pf.bx) > 1e-6;
 }
 
 std::u16string FaceOf(const LOGFONTW &lf) {
