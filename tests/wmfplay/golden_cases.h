@@ -189,6 +189,43 @@ inline Bytes ArcSweep(int *width, int *height) {
     return Placeable(*width, *height, MetafileOf(r));
 }
 
+// Wide pens (round caps and joins): lines of widths 2 to 7 every 15 degrees
+// (from 4.3) on the top rows, then per width a polyline, a polygon, an
+// ellipse and a round rectangle.
+inline Bytes WidePenSweep(int *width, int *height) {
+    std::vector<Bytes> r;
+    const int widths[4] = {2, 3, 5, 7};
+    int y = 2;
+    for (int w : widths) {
+        int x = 2;
+        for (int k = 0; k < 24; ++k, x += 34) {
+            double a = (k * 15 + 4.3) * M_PI / 180, cx = x + 16, cy = y + 16;
+            r.push_back(Pen(PS_SOLID, w, 0));
+            r.push_back(Sel(0));
+            r.push_back(Record(0x0214, {int(std::lround(cy + 10 * std::sin(a))), int(std::lround(cx - 10 * std::cos(a)))}));
+            r.push_back(Record(0x0213, {int(std::lround(cy - 10 * std::sin(a))), int(std::lround(cx + 10 * std::cos(a)))}));
+            r.push_back(Del(0));
+        }
+        y += 34;
+    }
+    for (int w : widths) {
+        r.push_back(Pen(PS_SOLID, w, 0));
+        r.push_back(Sel(0));
+        r.push_back(Brush(BS_SOLID, 0x0000FF));
+        r.push_back(Sel(1));
+        r.push_back(Pts(0x0325, {6, y + 40, 20, y + 8, 42, y + 30, 60, y + 12}));
+        r.push_back(Pts(0x0324, {78, y + 6, 110, y + 20, 84, y + 41}));
+        r.push_back(Record(0x0418, {y + 35, 161, y + 6, 126}));
+        r.push_back(Record(0x061C, {10, 14, y + 38, 211, y + 6, 176}));
+        r.push_back(Del(0));
+        r.push_back(Del(1));
+        y += 48;
+    }
+    *width = 2 + 24 * 34;
+    *height = y + 2;
+    return Placeable(*width, *height, MetafileOf(r));
+}
+
 inline std::vector<GoldenCase> GoldenCases() {
     const uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kBlack = 0;
     std::vector<GoldenCase> cases;
@@ -430,6 +467,8 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                   arialTurned(-16, 1200), Sel(2),
                                                   Record(0x0521, {4, 'W' | 'y' << 8, 'a' | 'v' << 8, 60, 110})})),
                      0.0, ""});
+    Bytes widePens = WidePenSweep(&w, &h);
+    cases.push_back({"wide_pen_sweep", w, h, widePens, 0.0, ""});
     return cases;
 }
 

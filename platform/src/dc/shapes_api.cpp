@@ -41,6 +41,9 @@ IRect DeviceBox(DeviceContext &d, int l, int t, int r, int b) {
     return NormalRect(a.x, a.y, c.x, c.y);
 }
 
+// Shapes up to this size stroke a wide pen along their outline pixels.
+constexpr int64_t kRingLimit = int64_t{1} << 16;
+
 // Draws a shape given as rows (ellipse, round rectangle) in a device box:
 // brush inside, one-pixel pen on the outline, or a wide pen along `outline`.
 void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, bool ellipse) {
@@ -109,7 +112,26 @@ void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, b
         if (b < tp) b = tp = (tp + b) / 2;
     }
     std::vector<DevPoint> outline;
-    if (ellipse) {
+    int64_t ringW = ellipse ? int64_t{box.right} - box.left : cw, ringH = ellipse ? int64_t{box.bottom} - box.top : ch;
+    if (d.s.pen->Style() != PS_INSIDEFRAME && !RoundRectIsRectangle(box, ringW, ringH) &&
+        int64_t{box.right} - box.left <= kRingLimit && int64_t{box.bottom} - box.top <= kRingLimit) {
+        // The pen's centre line runs through the shape's own outline pixels
+        // (those a one-pixel pen draws), in order around the centre.
+        EllipseRows rows;
+        RoundRectRowsOf(box, ringW, ringH, box.top, box.bottom, &rows);
+        struct Pixels : SpanSink {
+            std::vector<DevPoint> pts;
+            void Span(int32_t y, int32_t x0, int32_t x1) override {
+                for (int32_t x = x0; x < x1; ++x) pts.push_back(DevPoint{x + 0.5, y + 0.5});
+            }
+        } ring;
+        RowsOutlineSpans(rows, &ring);
+        double cx = (double(box.left) + box.right) / 2, cy = (double(box.top) + box.bottom) / 2;
+        std::sort(ring.pts.begin(), ring.pts.end(), [&](const DevPoint &a, const DevPoint &b) {
+            return std::atan2(-(a.y - cy), a.x - cx) < std::atan2(-(b.y - cy), b.x - cx);
+        });
+        outline = std::move(ring.pts);
+    } else if (ellipse) {
         EllipsePolygon(l, tp, r, b, &outline);
     } else {
         // Round rectangle: four quarter ellipses joined by straight sides.

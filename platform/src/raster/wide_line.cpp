@@ -87,6 +87,37 @@ struct Pieces {
     }
 };
 
+// The body of a segment without cap extensions, as the platform builds it:
+// the ends rounded to whole pixels, the half-width offset v = n·w/2 along
+// the normal turned so that it points right (or down, for a horizontal
+// segment), and the polygon's corners at the ends plus v pushed out to the
+// next whole pixel on that side (a whole v goes one further) and plus −v
+// rounded to nearest (halves away from zero) on the other.  Filled
+// by the polygon rule, that matches the reference on slanted segments of
+// every width (an exact offset band is up to a pixel off along the edges).
+bool PixelBody(DevPoint a, DevPoint b, double width, std::vector<IPoint> *poly) {
+    const double lim = PlatformLimits::kMaxCoordinate;
+    if (!(std::fabs(a.x) < lim && std::fabs(a.y) < lim && std::fabs(b.x) < lim && std::fabs(b.y) < lim))
+        return false;
+    double x0 = std::floor(a.x + 0.5), y0 = std::floor(a.y + 0.5);
+    double x1 = std::floor(b.x + 0.5), y1 = std::floor(b.y + 0.5);
+    double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
+    // Axis-aligned segments keep the exact band (they match as they are).
+    if (len == 0 || dx == 0 || dy == 0) return false;
+    double w = std::max(1.0, std::floor(width + 0.5));
+    double vx = -dy / len * w / 2, vy = dx / len * w / 2;
+    if (vx < 0 || (vx == 0 && vy < 0)) {
+        vx = -vx;
+        vy = -vy;
+    }
+    // One whole pixel out past the offset (v > 0: floor(v) + 1), none on an axis.
+    auto away = [](double v) { return v > 0 ? std::floor(v) + 1 : v < 0 ? std::ceil(v) - 1 : 0.0; };
+    auto nearest = [](double v) { return std::round(v); };  // halves away from zero
+    double ax = away(vx), ay = away(vy), bx = nearest(-vx), by = nearest(-vy);
+    *poly = {ToSub(x0 + ax, y0 + ay), ToSub(x1 + ax, y1 + ay), ToSub(x1 + bx, y1 + by), ToSub(x0 + bx, y0 + by)};
+    return true;
+}
+
 }  // namespace
 
 void CirclePolygon(DevPoint c, double r, std::vector<IPoint> *out) {
@@ -139,6 +170,10 @@ void StrokeWide(const DevPoint *in, size_t count, bool closed, const WidePen &pe
         if (!closed && pen.cap == 0x100) {
             ex = dx / len * hw;
             ey = dy / len * hw;
+        }
+        if (ex == 0 && ey == 0 && PixelBody(a, b, pen.width, &poly)) {
+            pieces.Polygon(poly);
+            continue;
         }
         double sx0 = a.x - ((!closed && first) ? ex : 0), sy0 = a.y - ((!closed && first) ? ey : 0);
         double sx1 = b.x + ((!closed && last) ? ex : 0), sy1 = b.y + ((!closed && last) ? ey : 0);
