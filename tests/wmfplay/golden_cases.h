@@ -191,7 +191,8 @@ inline Bytes ArcSweep(int *width, int *height) {
 
 // Wide pens (round caps and joins): lines of widths 2 to 7 every 15 degrees
 // (from 4.3) on the top rows, then per width a polyline, a polygon, an
-// ellipse and a round rectangle.
+// ellipse, a round rectangle, an arc, a pie, a chord, and an ellipse and a
+// round rectangle with PS_INSIDEFRAME.
 inline Bytes WidePenSweep(int *width, int *height) {
     std::vector<Bytes> r;
     const int widths[4] = {2, 3, 5, 7};
@@ -217,6 +218,16 @@ inline Bytes WidePenSweep(int *width, int *height) {
         r.push_back(Pts(0x0324, {78, y + 6, 110, y + 20, 84, y + 41}));
         r.push_back(Record(0x0418, {y + 35, 161, y + 6, 126}));
         r.push_back(Record(0x061C, {10, 14, y + 38, 211, y + 6, 176}));
+        // Arc, pie and chord from 40 to 230 degrees, then PS_INSIDEFRAME
+        // ellipse and round rectangle.
+        r.push_back(Record(0x0817, {y - 970, 1 + 230 - 80, y + 1000, 230 + 770, y + 36, 266, y + 6, 230}));
+        r.push_back(Record(0x081A, {y - 970, 1 + 280 - 80, y + 1000, 280 + 770, y + 36, 316, y + 6, 280}));
+        r.push_back(Record(0x0830, {y - 970, 1 + 330 - 80, y + 1000, 330 + 770, y + 36, 366, y + 6, 330}));
+        r.push_back(Del(0));
+        r.push_back(Pen(PS_INSIDEFRAME, w, 0));
+        r.push_back(Sel(0));
+        r.push_back(Record(0x0418, {y + 35, 415, y + 6, 380}));
+        r.push_back(Record(0x061C, {10, 14, y + 38, 465, y + 6, 430}));
         r.push_back(Del(0));
         r.push_back(Del(1));
         y += 48;

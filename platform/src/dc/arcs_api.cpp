@@ -13,6 +13,7 @@ using namespace zeph;
 
 namespace zeph {
 IRect NormalRect(int64_t l, int64_t t, int64_t r, int64_t b);
+IRect InsideFrameBox(const IRect &box, int32_t w);
 }
 
 namespace {
@@ -76,6 +77,23 @@ bool ThinSolidPen(DeviceContext &d) {
     if (d.s.pen->extended && !d.s.pen->Geometric()) return true;
     return RoundCoord(DcPenDeviceWidth(d)) <= 1;
 }
+
+}  // namespace
+
+// The box whose outline pixels a PS_INSIDEFRAME pen of width w runs through
+// so that it stays inside `box`: in by floor(w/2) at the left and top and by
+// floor((w-1)/2) at the right and bottom.
+IRect zeph::InsideFrameBox(const IRect &box, int32_t w) {
+    IRect b = box;
+    if (w <= 1) return b;
+    b.left += w / 2;
+    b.top += w / 2;
+    b.right -= (w - 1) / 2;
+    b.bottom -= (w - 1) / 2;
+    return b;
+}
+
+namespace {
 
 // Boxes up to this size draw their arcs from the ellipse's own pixels.
 constexpr int64_t kPixelArcLimit = int64_t{1} << 16;
@@ -189,6 +207,27 @@ void DrawArc(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs,
         for (size_t i = 1; i < pts.size(); ++i) DcPathLineTo(d, pts[i]);
         if (kind == ArcKind::kChord || kind == ArcKind::kPie) DcPathCloseFigure(d);
         return;
+    }
+    // A wide solid pen on an axis-aligned mapping runs through the same
+    // pixels as a one-pixel pen would draw (and the centre, for a pie).
+    if (!ThinSolidPen(d) && d.s.pen && (d.s.pen->Style() == PS_SOLID || d.s.pen->Style() == PS_INSIDEFRAME) &&
+        DcToDevice(d).IsScaleTranslate()) {
+        POINT a = DcToDevicePoint(d, l, t), c = DcToDevicePoint(d, r, b);
+        IRect wbox = NormalRect(a.x, a.y, c.x, c.y);
+        if (d.s.pen->Style() == PS_INSIDEFRAME) wbox = InsideFrameBox(wbox, RoundCoord(DcPenDeviceWidth(d)));
+        int64_t w = int64_t{wbox.right} - wbox.left, h = int64_t{wbox.bottom} - wbox.top;
+        POINT ps = DcToDevicePoint(d, xs, ys), pe = DcToDevicePoint(d, xe, ye);
+        std::vector<IPoint> wrun;
+        IPoint wc{};
+        bool wwhole = false;
+        if (w >= 3 && h >= 3 && w <= kPixelArcLimit && h <= kPixelArcLimit &&
+            ArcPixelRun(wbox, IPoint{ps.x, ps.y}, IPoint{pe.x, pe.y}, d.s.arcDirection == AD_CLOCKWISE, &wrun, &wc,
+                        &wwhole) &&
+            !wrun.empty()) {
+            pts.clear();
+            if (kind == ArcKind::kPie) pts.push_back(DPoint{double(wc.x), double(wc.y)});
+            for (const IPoint &q : wrun) pts.push_back(DPoint{double(q.x), double(q.y)});
+        }
     }
     // One-pixel solid pens on an axis-aligned mapping draw the ellipse's
     // own pixels; the straight sides join the run's end pixels.

@@ -13,6 +13,7 @@ using namespace zeph;
 
 namespace zeph {
 IRect NormalRect(int64_t l, int64_t t, int64_t r, int64_t b);
+IRect InsideFrameBox(const IRect &box, int32_t w);
 }
 
 namespace {
@@ -112,13 +113,17 @@ void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, b
         if (b < tp) b = tp = (tp + b) / 2;
     }
     std::vector<DevPoint> outline;
-    int64_t ringW = ellipse ? int64_t{box.right} - box.left : cw, ringH = ellipse ? int64_t{box.bottom} - box.top : ch;
-    if (d.s.pen->Style() != PS_INSIDEFRAME && !RoundRectIsRectangle(box, ringW, ringH) &&
-        int64_t{box.right} - box.left <= kRingLimit && int64_t{box.bottom} - box.top <= kRingLimit) {
+    // PS_INSIDEFRAME runs through the outline of a box pulled in so that
+    // the pen stays inside.
+    IRect ringBox = d.s.pen->Style() == PS_INSIDEFRAME ? InsideFrameBox(box, w) : box;
+    int64_t ringW = ellipse ? int64_t{ringBox.right} - ringBox.left : cw;
+    int64_t ringH = ellipse ? int64_t{ringBox.bottom} - ringBox.top : ch;
+    if (!ringBox.Empty() && !RoundRectIsRectangle(ringBox, ringW, ringH) &&
+        int64_t{ringBox.right} - ringBox.left <= kRingLimit && int64_t{ringBox.bottom} - ringBox.top <= kRingLimit) {
         // The pen's centre line runs through the shape's own outline pixels
         // (those a one-pixel pen draws), in order around the centre.
         EllipseRows rows;
-        RoundRectRowsOf(box, ringW, ringH, box.top, box.bottom, &rows);
+        RoundRectRowsOf(ringBox, ringW, ringH, ringBox.top, ringBox.bottom, &rows);
         struct Pixels : SpanSink {
             std::vector<DevPoint> pts;
             void Span(int32_t y, int32_t x0, int32_t x1) override {
@@ -126,7 +131,7 @@ void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, b
             }
         } ring;
         RowsOutlineSpans(rows, &ring);
-        double cx = (double(box.left) + box.right) / 2, cy = (double(box.top) + box.bottom) / 2;
+        double cx = (double(ringBox.left) + ringBox.right) / 2, cy = (double(ringBox.top) + ringBox.bottom) / 2;
         std::sort(ring.pts.begin(), ring.pts.end(), [&](const DevPoint &a, const DevPoint &b) {
             return std::atan2(-(a.y - cy), a.x - cx) < std::atan2(-(b.y - cy), b.x - cx);
         });
