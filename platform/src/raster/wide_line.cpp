@@ -171,7 +171,9 @@ void StrokeWide(const DevPoint *in, size_t count, bool closed, const WidePen &pe
             ex = dx / len * hw;
             ey = dy / len * hw;
         }
-        if (ex == 0 && ey == 0 && PixelBody(a, b, pen.width, &poly)) {
+        // Round caps and joins (what CreatePen makes) take the platform's
+        // whole-pixel bodies; other caps and joins keep the exact band.
+        if (pen.cap == 0 && pen.join == 0 && PixelBody(a, b, pen.width, &poly)) {
             pieces.Polygon(poly);
             continue;
         }
