@@ -480,6 +480,15 @@ inline std::vector<GoldenCase> GoldenCases() {
                      0.0, ""});
     Bytes widePens = WidePenSweep(&w, &h);
     cases.push_back({"wide_pen_sweep", w, h, widePens, 0.0, ""});
+    // The mapping scales font sizes in single precision: 400 units at 0.08
+    // (window 800 high on 64 pixels) make a 31-pixel em, not 32.
+    cases.push_back({"text_single_precision_scale", 96, 64,
+                     Placeable(96, 64, Metafile({Record(0x020B, {0, 0}), Record(0x020C, {800, 960}),
+                                                 Record(0x012E, {TA_BASELINE}), times(-400, 0), Sel(0),
+                                                 Record(0x0521, {4, 'H' | 'e' << 8, 'W' | 'y' << 8, 500, 20}),
+                                                 times(-300, 100), Sel(1),
+                                                 Record(0x0521, {4, 'a' | 'b' << 8, 'M' | 'o' << 8, 760, 20})})),
+                     0.0, ""});
     return cases;
 }
 

@@ -147,7 +147,14 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
     }
     // The height and width on the device are the logical ones scaled and
     // cut to whole pixels (not rounded: 48 units at 0.64 make a 30-pixel em).
-    auto scaled = [](LONG v, double scale) {
+    // Compatible mode scales by the mapping as the platform keeps it, in
+    // single precision: 400 units at 0.08 make a 31-pixel em.
+    const bool singleScale = dc.s.graphicsMode != GM_ADVANCED;
+    auto scaled = [singleScale](LONG v, double scale) {
+        if (singleScale) {
+            double d = std::fabs(double(v)) * double(static_cast<float>(scale));
+            return std::max(1, ClampScaled(std::floor(std::min(d, 1e9))));
+        }
         double d = std::fabs(double(v)) * scale;
         return std::max(1, ClampScaled(std::floor(std::min(d, 1e9) + 1e-4)));
     };
