@@ -171,14 +171,14 @@ void StrokeWide(const DevPoint *in, size_t count, bool closed, const WidePen &pe
             ex = dx / len * hw;
             ey = dy / len * hw;
         }
-        // Round caps and joins (what CreatePen makes) take the platform's
-        // whole-pixel bodies; other caps and joins keep the exact band.
-        if (pen.cap == 0 && pen.join == 0 && PixelBody(a, b, pen.width, &poly)) {
+        double sx0 = a.x - ((!closed && first) ? ex : 0), sy0 = a.y - ((!closed && first) ? ey : 0);
+        double sx1 = b.x + ((!closed && last) ? ex : 0), sy1 = b.y + ((!closed && last) ? ey : 0);
+        // Round and flat caps take the platform's whole-pixel bodies; square
+        // caps (bodies stretched by half the width) keep the exact band.
+        if (ex == 0 && ey == 0 && PixelBody(a, b, pen.width, &poly)) {
             pieces.Polygon(poly);
             continue;
         }
-        double sx0 = a.x - ((!closed && first) ? ex : 0), sy0 = a.y - ((!closed && first) ? ey : 0);
-        double sx1 = b.x + ((!closed && last) ? ex : 0), sy1 = b.y + ((!closed && last) ? ey : 0);
         poly = {ToSub(sx0 + nx, sy0 + ny), ToSub(sx1 + nx, sy1 + ny), ToSub(sx1 - nx, sy1 - ny),
                 ToSub(sx0 - nx, sy0 - ny)};
         pieces.Polygon(poly);
