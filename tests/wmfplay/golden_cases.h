@@ -489,6 +489,17 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  times(-300, 100), Sel(1),
                                                  Record(0x0521, {4, 'a' | 'b' << 8, 'M' | 'o' << 8, 760, 20})})),
                      0.0, ""});
+    // The logical-to-device transform is single precision: under a scale of
+    // 1/6 the left edges at 3 units past the window origin (half a pixel in
+    // exact arithmetic) land a hair below it and start in column 0; top
+    // edges likewise.
+    cases.push_back({"mapping_single_precision", 64, 64,
+                     Placeable(64, 64, Metafile({Record(0x020B, {-1458, -1458}), Record(0x020C, {384, 384}),
+                                                 Pen(PS_NULL, 0, 0), Sel(0), Brush(BS_SOLID, kGreen), Sel(1),
+                                                 Pts(0x0324, {-1455, -1400, -1300, -1400, -1300, -1300, -1455, -1300}),
+                                                 Pts(0x0324, {-1200, -1455, -1100, -1455, -1100, -1300, -1200, -1300}),
+                                                 Pts(0x0324, {-1454, -1250, -1300, -1250, -1300, -1200, -1454, -1200})})),
+                     0.0, ""});
     return cases;
 }
 

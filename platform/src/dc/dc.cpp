@@ -59,6 +59,16 @@ void UpdateXform(DeviceContext &dc) {
     if (dc.xformValid) return;
     Affine page = DcPageTransform(dc.s);
     dc.toDevice = dc.s.graphicsMode == GM_ADVANCED ? Compose(dc.s.world, page) : page;
+    // The platform keeps the logical-to-device transform in single precision
+    // (an XFORM of FLOATs): a point that maps to a half pixel exactly can land
+    // a hair below it and round down.
+    auto single = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+    dc.toDevice.m11 = single(dc.toDevice.m11);
+    dc.toDevice.m12 = single(dc.toDevice.m12);
+    dc.toDevice.m21 = single(dc.toDevice.m21);
+    dc.toDevice.m22 = single(dc.toDevice.m22);
+    dc.toDevice.dx = single(dc.toDevice.dx);
+    dc.toDevice.dy = single(dc.toDevice.dy);
     dc.xformInvertible = Invert(dc.toDevice, &dc.toLogical);
     if (!dc.xformInvertible) dc.toLogical = Affine{};
     dc.xformValid = true;
