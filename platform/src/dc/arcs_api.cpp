@@ -220,7 +220,10 @@ void DrawArc(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs,
         std::vector<IPoint> wrun;
         IPoint wc{};
         bool wwhole = false;
-        if (w >= 3 && h >= 3 && w <= kPixelArcLimit && h <= kPixelArcLimit &&
+        // Each pixel of the run becomes a vertex with a pen-wide round join:
+        // keep the outline's length times the width within a budget.
+        int64_t pw = std::max(1, RoundCoord(DcPenDeviceWidth(d)));
+        if (w >= 3 && h >= 3 && w <= kPixelArcLimit && h <= kPixelArcLimit && 2 * (w + h) * pw <= (int64_t{1} << 24) &&
             ArcPixelRun(wbox, IPoint{ps.x, ps.y}, IPoint{pe.x, pe.y}, d.s.arcDirection == AD_CLOCKWISE, &wrun, &wc,
                         &wwhole) &&
             !wrun.empty()) {

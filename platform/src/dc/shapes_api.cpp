@@ -44,6 +44,7 @@ IRect DeviceBox(DeviceContext &d, int l, int t, int r, int b) {
 
 // Shapes up to this size stroke a wide pen along their outline pixels.
 constexpr int64_t kRingLimit = int64_t{1} << 16;
+constexpr int64_t kRingBudget = int64_t{1} << 24;
 
 // Draws a shape given as rows (ellipse, round rectangle) in a device box:
 // brush inside, one-pixel pen on the outline, or a wide pen along `outline`.
@@ -118,8 +119,12 @@ void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, b
     IRect ringBox = d.s.pen->Style() == PS_INSIDEFRAME ? InsideFrameBox(box, w) : box;
     int64_t ringW = ellipse ? int64_t{ringBox.right} - ringBox.left : cw;
     int64_t ringH = ellipse ? int64_t{ringBox.bottom} - ringBox.top : ch;
-    if (!ringBox.Empty() && !RoundRectIsRectangle(ringBox, ringW, ringH) &&
-        int64_t{ringBox.right} - ringBox.left <= kRingLimit && int64_t{ringBox.bottom} - ringBox.top <= kRingLimit) {
+    // Each outline pixel becomes a vertex with a pen-wide round join: the
+    // walk is taken while the outline's length times the pen's width stays
+    // within a budget (beyond it the flattened outline costs far less).
+    int64_t ringBW = int64_t{ringBox.right} - ringBox.left, ringBH = int64_t{ringBox.bottom} - ringBox.top;
+    if (!ringBox.Empty() && !RoundRectIsRectangle(ringBox, ringW, ringH) && ringBW <= kRingLimit &&
+        ringBH <= kRingLimit && 2 * (ringBW + ringBH) * std::max(1, w) <= kRingBudget) {
         // The pen's centre line runs through the shape's own outline pixels
         // (those a one-pixel pen draws), in order around the centre.
         EllipseRows rows;
