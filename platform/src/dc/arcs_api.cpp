@@ -22,9 +22,8 @@ enum class ArcKind { kArc, kArcTo, kChord, kPie };
 
 // Points of the arc of the ellipse in the logical box, from the ray through
 // (xs, ys) to the ray through (xe, ye), in the DC's arc direction, in device
-// space.  In the compatible mode the direction holds on the device whatever
-// the mapping; in the advanced mode it is taken in logical space, so a
-// mirroring transform turns it on the device.
+// space.  The direction holds on the device whatever the mapping or world
+// transform (a mirroring one does not turn it), in both graphics modes.
 // Also gives the ellipse's centre in device space.
 void ArcPoints(DeviceContext &d, int l, int t, int r, int b, int xs, int ys, int xe, int ye,
                std::vector<DPoint> *out, DPoint *centre) {
@@ -54,7 +53,7 @@ void ArcPoints(DeviceContext &d, int l, int t, int r, int b, int xs, int ys, int
     double a0 = std::atan2((ys - cy) / ry, (xs - cx) / rx);
     double a1 = std::atan2((ye - cy) / ry, (xe - cx) / rx);
     bool ccw = d.s.arcDirection == AD_COUNTERCLOCKWISE;
-    if (d.s.graphicsMode == GM_COMPATIBLE && m.m11 * m.m22 - m.m12 * m.m21 < 0) ccw = !ccw;
+    if (m.m11 * m.m22 - m.m12 * m.m21 < 0) ccw = !ccw;
     // Counter-clockwise on a y-down picture is decreasing angle.
     double sweep = ccw ? a0 - a1 : a1 - a0;
     while (sweep <= 0) sweep += 2 * M_PI;
@@ -112,9 +111,9 @@ constexpr int64_t kPixelArcLimit = int64_t{1} << 16;
 // The arc is the pixels from the first whose angle is at or past the start
 // ray, onwards while they stay short of the end ray (the whole outline when
 // both rays coincide); a pixel exactly on a ray counts as past it above the
-// centre and short of it below.  The direction is counter-clockwise on the device
-// whatever the mapping; a clockwise arc is the counter-clockwise one with
-// its rays exchanged.
+// centre and short of it below.  The direction is counter-clockwise on the
+// device whatever the mapping; a clockwise arc is the counter-clockwise one
+// with its rays exchanged.
 bool ArcPixelRun(const IRect &box, IPoint s, IPoint e, bool clockwise, std::vector<IPoint> *out,
                  IPoint *centre, bool *whole) {
     out->clear();
