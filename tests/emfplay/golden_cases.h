@@ -304,6 +304,22 @@ inline std::vector<GoldenCase> GoldenCases() {
         // 0.9% of the picture).
         out.push_back(Case("pens", b, 0.012));
     }
+    {  // Slanted wide segments and their joins: flat caps with miter, bevel
+       // and round joins, round caps with miter joins, at two widths.
+        EmfBuilder b;
+        const uint32_t styles[4] = {PS_ENDCAP_FLAT | PS_JOIN_MITER, PS_ENDCAP_FLAT | PS_JOIN_BEVEL,
+                                    PS_ENDCAP_FLAT | PS_JOIN_ROUND, PS_ENDCAP_ROUND | PS_JOIN_MITER};
+        for (int i = 0; i < 4; i++)
+            for (int k = 0; k < 2; k++) {
+                ExtPen(b, 1, PS_GEOMETRIC | styles[i], k ? 5 : 3, RGB(0, 0, 160));
+                Sel(b, 1);
+                int x = 6 + 48 * k, y = 6 + 23 * i;
+                Poly(b, 4, {{x, y + 15}, {x + 13, y + 2}, {x + 27, y + 17}, {x + 40, y + 5}});
+                Sel(b, BLACKP);
+                b.Rec(40, {1});
+            }
+        out.push_back(Case("wide_joins", b, 0.0));
+    }
     {  // DIB transfers: 24-bit and 8-bit stretched, a brush-only blit, a stretched blit.
         EmfBuilder b;
         auto checker = Dib24(8, 8, [](int x, int y) { return ((x ^ y) & 1) ? RGB(255, 0, 0) : RGB(0, 0, 255); });

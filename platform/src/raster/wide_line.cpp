@@ -118,6 +118,37 @@ bool PixelBody(DevPoint a, DevPoint b, double width, std::vector<IPoint> *poly) 
     return true;
 }
 
+// Whether segment a-b, its ends rounded to whole pixels, is slanted (so it
+// takes a whole-pixel body).
+bool SlantedOnPixels(DevPoint a, DevPoint b) {
+    return std::floor(a.x + 0.5) != std::floor(b.x + 0.5) && std::floor(a.y + 0.5) != std::floor(b.y + 0.5);
+}
+
+// The corner at `at` (an end of segment a-b) of the segment's whole-pixel
+// body on the side (ux, uy) points to; leaves *out alone when the segment
+// keeps the exact band (axis-aligned or degenerate).
+void BodyCorner(DevPoint a, DevPoint b, double width, double ux, double uy, DevPoint at, DevPoint *out) {
+    double x0 = std::floor(a.x + 0.5), y0 = std::floor(a.y + 0.5);
+    double x1 = std::floor(b.x + 0.5), y1 = std::floor(b.y + 0.5);
+    double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
+    if (len == 0 || dx == 0 || dy == 0) return;
+    double w = std::max(1.0, std::floor(width + 0.5));
+    double vx = -dy / len * w / 2, vy = dx / len * w / 2;
+    if (vx < 0 || (vx == 0 && vy < 0)) {
+        vx = -vx;
+        vy = -vy;
+    }
+    double ox, oy;
+    if (ux * vx + uy * vy > 0) {
+        ox = vx > 0 ? std::floor(vx) + 1 : vx < 0 ? std::ceil(vx) - 1 : 0.0;
+        oy = vy > 0 ? std::floor(vy) + 1 : vy < 0 ? std::ceil(vy) - 1 : 0.0;
+    } else {
+        ox = std::round(-vx);
+        oy = std::round(-vy);
+    }
+    *out = DevPoint{std::floor(at.x + 0.5) + ox, std::floor(at.y + 0.5) + oy};
+}
+
 }  // namespace
 
 void CirclePolygon(DevPoint c, double r, std::vector<IPoint> *out) {
@@ -206,19 +237,38 @@ void StrokeWide(const DevPoint *in, size_t count, bool closed, const WidePen &pe
         double side = cross > 0 ? -1 : 1;
         DevPoint o0{p.x - d0y * hw * side, p.y + d0x * hw * side};
         DevPoint o1{p.x - d1y * hw * side, p.y + d1x * hw * side};
-        poly = {ToSub(p.x, p.y), ToSub(o0.x, o0.y), ToSub(o1.x, o1.y)};
+        // The inner corners close the join against the bodies.
+        DevPoint i0{p.x + d0y * hw * side, p.y - d0x * hw * side};
+        DevPoint i1{p.x + d1y * hw * side, p.y - d1x * hw * side};
+        bool pixelBodies = pen.cap != 0x100 && SlantedOnPixels(a, p) && SlantedOnPixels(p, b);
+        if (pixelBodies) {
+            // Where both segments take whole-pixel bodies the join meets
+            // their corners.
+            BodyCorner(a, p, pen.width, -d0y * side, d0x * side, p, &o0);
+            BodyCorner(p, b, pen.width, -d1y * side, d1x * side, p, &o1);
+            BodyCorner(a, p, pen.width, d0y * side, -d0x * side, p, &i0);
+            BodyCorner(p, b, pen.width, d1y * side, -d1x * side, p, &i1);
+        }
+        poly = {ToSub(i0.x, i0.y), ToSub(o0.x, o0.y), ToSub(o1.x, o1.y), ToSub(i1.x, i1.y)};
         if (pen.join == 0x2000) {
             double cosTheta = -(d0x * d1x + d0y * d1y);  // angle between the segments
             double sinHalf = std::sqrt(std::max(0.0, (1 - cosTheta) / 2));
             double miter = sinHalf > 0 ? 1 / sinHalf : 1e9;  // miter length / width
             if (miter <= pen.miterLimit) {
                 // Tip: where the two outer edges meet.
-                double bx = (o0.x - p.x) + (o1.x - p.x), by = (o0.y - p.y) + (o1.y - p.y);
-                double bl = std::hypot(bx, by);
-                if (bl > 0) {
-                    double dist = hw * miter;
-                    DevPoint tip{p.x + bx / bl * dist, p.y + by / bl * dist};
-                    poly = {ToSub(p.x, p.y), ToSub(o0.x, o0.y), ToSub(tip.x, tip.y), ToSub(o1.x, o1.y)};
+                // (o0 + t·d0 = o1 − u·d1)
+                double det = d0x * (-d1y) - d0y * (-d1x);
+                if (det != 0) {
+                    double rx = o1.x - o0.x, ry = o1.y - o0.y;
+                    double t = (rx * (-d1y) - ry * (-d1x)) / det;
+                    DevPoint tip{o0.x + d0x * t, o0.y + d0y * t};
+                    if (pixelBodies) tip = DevPoint{std::floor(tip.x + 0.5), std::floor(tip.y + 0.5)};
+                    // Corners moved to whole pixels can make nearly parallel
+                    // edges meet far out: keep the tip within its miter
+                    // length (plus the rounding), else bevel.
+                    if (std::hypot(tip.x - p.x, tip.y - p.y) > hw * miter + 2) tip = o0;
+                    poly = {ToSub(i0.x, i0.y), ToSub(o0.x, o0.y), ToSub(tip.x, tip.y), ToSub(o1.x, o1.y),
+                            ToSub(i1.x, i1.y)};
                 }
             }
         }
