@@ -320,6 +320,28 @@ inline std::vector<GoldenCase> GoldenCases() {
             }
         out.push_back(Case("wide_joins", b, 0.0));
     }
+    {  // Square caps: single segments at 12 angles (level and upright among
+       // them) at two widths, and a polyline with a miter join.
+        EmfBuilder b;
+        for (int k = 0; k < 12; k++)
+            for (int i = 0; i < 2; i++) {
+                ExtPen(b, 1, PS_GEOMETRIC | PS_ENDCAP_SQUARE | PS_JOIN_ROUND, i ? 4 : 2, RGB(0, 0, 160));
+                Sel(b, 1);
+                double a = (k * 30 + (k % 3 ? 7.3 : 0)) * M_PI / 180;
+                int cx = 10 + 22 * (k % 4), cy = 8 + 14 * (k / 4) + 42 * i;
+                int dx = int(std::lround(6 * std::cos(a))), dy = int(std::lround(6 * std::sin(a)));
+                b.Rec(27, {uint32_t(cx - dx), uint32_t(cy + dy)});
+                b.Rec(54, {uint32_t(cx + dx), uint32_t(cy - dy)});
+                Sel(b, BLACKP);
+                b.Rec(40, {1});
+            }
+        ExtPen(b, 1, PS_GEOMETRIC | PS_ENDCAP_SQUARE | PS_JOIN_MITER, 3, RGB(160, 0, 0));
+        Sel(b, 1);
+        Poly(b, 4, {{8, 95}, {30, 88}, {55, 96}, {90, 89}});
+        Sel(b, BLACKP);
+        b.Rec(40, {1});
+        out.push_back(Case("wide_square_caps", b, 0.0));
+    }
     {  // DIB transfers: 24-bit and 8-bit stretched, a brush-only blit, a stretched blit.
         EmfBuilder b;
         auto checker = Dib24(8, 8, [](int x, int y) { return ((x ^ y) & 1) ? RGB(255, 0, 0) : RGB(0, 0, 255); });

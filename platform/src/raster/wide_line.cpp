@@ -95,15 +95,18 @@ struct Pieces {
 // rounded to nearest (halves away from zero) on the other.  Filled
 // by the polygon rule, that matches the reference on slanted segments of
 // every width (an exact offset band is up to a pixel off along the edges).
-bool PixelBody(DevPoint a, DevPoint b, double width, std::vector<IPoint> *poly) {
+bool PixelBody(DevPoint a, DevPoint b, double width, bool capStart, bool capEnd,
+               std::vector<IPoint> *poly) {
     const double lim = PlatformLimits::kMaxCoordinate;
     if (!(std::fabs(a.x) < lim && std::fabs(a.y) < lim && std::fabs(b.x) < lim && std::fabs(b.y) < lim))
         return false;
     double x0 = std::floor(a.x + 0.5), y0 = std::floor(a.y + 0.5);
     double x1 = std::floor(b.x + 0.5), y1 = std::floor(b.y + 0.5);
     double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
-    // Axis-aligned segments keep the exact band (they match as they are).
-    if (len == 0 || dx == 0 || dy == 0) return false;
+    // Axis-aligned segments keep the exact band (they match as they are),
+    // unless square caps stretch them.
+    if (len == 0) return false;
+    if ((dx == 0 || dy == 0) && !(capStart || capEnd)) return false;
     double w = std::max(1.0, std::floor(width + 0.5));
     double vx = -dy / len * w / 2, vy = dx / len * w / 2;
     if (vx < 0 || (vx == 0 && vy < 0)) {
@@ -114,6 +117,39 @@ bool PixelBody(DevPoint a, DevPoint b, double width, std::vector<IPoint> *poly) 
     auto away = [](double v) { return v > 0 ? std::floor(v) + 1 : v < 0 ? std::ceil(v) - 1 : 0.0; };
     auto nearest = [](double v) { return std::round(v); };  // halves away from zero
     double ax = away(vx), ay = away(vy), bx = nearest(-vx), by = nearest(-vy);
+    double ex = dx / len * w / 2, ey = dy / len * w / 2;
+    if (dx == 0 || dy == 0) {
+        // Level or upright (square caps only): the exact band across, the
+        // ends moved out by ⌊w/2⌋ whole pixels.
+        ax = vx;
+        ay = vy;
+        bx = -vx;
+        by = -vy;
+        ex = dx == 0 ? 0 : dx > 0 ? std::floor(w / 2) : -std::floor(w / 2);
+        ey = dy == 0 ? 0 : dy > 0 ? std::floor(w / 2) : -std::floor(w / 2);
+        if (capStart) {
+            x0 -= ex;
+            y0 -= ey;
+        }
+        if (capEnd) {
+            x1 += ex;
+            y1 += ey;
+        }
+    } else {
+        // Square caps move the ends out by e = d·w/2 along the segment,
+        // rounded the same two ways as v: the one of +e (at the end) and −e
+        // (at the start) that points down out to the next whole pixel, the
+        // other to nearest.
+        bool endAway = ey > 0;
+        if (capStart) {
+            x0 += endAway ? nearest(-ex) : away(-ex);
+            y0 += endAway ? nearest(-ey) : away(-ey);
+        }
+        if (capEnd) {
+            x1 += endAway ? away(ex) : nearest(ex);
+            y1 += endAway ? away(ey) : nearest(ey);
+        }
+    }
     *poly = {ToSub(x0 + ax, y0 + ay), ToSub(x1 + ax, y1 + ay), ToSub(x1 + bx, y1 + by), ToSub(x0 + bx, y0 + by)};
     return true;
 }
@@ -204,9 +240,10 @@ void StrokeWide(const DevPoint *in, size_t count, bool closed, const WidePen &pe
         }
         double sx0 = a.x - ((!closed && first) ? ex : 0), sy0 = a.y - ((!closed && first) ? ey : 0);
         double sx1 = b.x + ((!closed && last) ? ex : 0), sy1 = b.y + ((!closed && last) ? ey : 0);
-        // Round and flat caps take the platform's whole-pixel bodies; square
-        // caps (bodies stretched by half the width) keep the exact band.
-        if (ex == 0 && ey == 0 && PixelBody(a, b, pen.width, &poly)) {
+        // Slanted segments take the platform's whole-pixel bodies, square
+        // caps stretching the open ends.
+        bool sq = !closed && pen.cap == 0x100;
+        if (PixelBody(a, b, pen.width, sq && first, sq && last, &poly)) {
             pieces.Polygon(poly);
             continue;
         }
@@ -240,7 +277,7 @@ void StrokeWide(const DevPoint *in, size_t count, bool closed, const WidePen &pe
         // The inner corners close the join against the bodies.
         DevPoint i0{p.x + d0y * hw * side, p.y - d0x * hw * side};
         DevPoint i1{p.x + d1y * hw * side, p.y - d1x * hw * side};
-        bool pixelBodies = pen.cap != 0x100 && SlantedOnPixels(a, p) && SlantedOnPixels(p, b);
+        bool pixelBodies = SlantedOnPixels(a, p) && SlantedOnPixels(p, b);
         if (pixelBodies) {
             // Where both segments take whole-pixel bodies the join meets
             // their corners.
