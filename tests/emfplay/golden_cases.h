@@ -614,6 +614,24 @@ inline std::vector<GoldenCase> GoldenCases() {
         TextW(b, 0, 0, u"Wide", GM_COMPATIBLE);
         out.push_back(Case("text_compatible_aspect", b, 0.003));
     }
+    {  // Advanced-mode text mirrors with a mirroring transform; its cell's
+       // top (TA_TOP) lies down the page from the baseline whichever way the
+       // glyphs face, by none of the ascent at a quarter turn.
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        b.Rec(22, {TA_TOP});
+        Font(b, 1, -10, u"Arial");
+        Sel(b, 1);
+        b.Rec(35, {F(-1), 0, 0, F(1), F(95), F(0)});
+        TextW(b, 5, 5, u"Mirror Rg", GM_ADVANCED);
+        b.Rec(35, {F(1), 0, 0, F(-1), F(0), F(95)});
+        TextW(b, 5, 30, u"Flip Rg", GM_ADVANCED);
+        b.Rec(35, {F(-1), 0, 0, F(-1), F(95), F(95)});
+        TextW(b, 5, 25, u"Half Rg", GM_ADVANCED);
+        b.Rec(35, {0, F(1), F(-1), 0, F(95), F(0)});
+        TextW(b, 40, 5, u"Quarter", GM_ADVANCED);
+        out.push_back(Case("text_mirrored", b, 0.01));
+    }
     return out;
 }
 

@@ -34,11 +34,12 @@ bool CreateFont(Playback &pb, const Record &r) {
     return StoreObject(pb, index, CreateFontIndirectW(&f));
 }
 
-// The graphics mode a text record was made in (iGraphicsMode) does not
-// change its geometry: during playback the frame and the metafile's mapping
-// are a world transform, and the platform draws text of both modes under it
-// alike (rotated with it, upright under a flipped axis).  It only decides at
-// which size the font's grey levels are chosen (see CompatibleTextScope).
+// During playback the frame and the metafile's mapping are a world
+// transform, and the platform draws text of both graphics modes under it.
+// The mode a text record was made in (iGraphicsMode) decides whether a
+// mirroring transform mirrors the glyphs (advanced) or leaves them upright
+// (compatible), how the cell is aligned, and at which size the font's grey
+// levels are chosen (see CompatibleTextScope).
 // One EMRTEXT at `at`: ptlReference, nChars, offString, fOptions, rcl, offDx.
 // Offsets count from the start of the record.
 bool PlayEmrText(Playback &pb, const Record &r, size_t at, bool wide) {

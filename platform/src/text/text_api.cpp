@@ -33,6 +33,9 @@ struct PlacedFont {
     // Device vector of one pixel along the baseline and one pixel down the
     // font's vertical (ascent is up, against it).
     double bx = 1, by = 0, dx = 0, dy = 1;
+    // Device vector by which the vertical alignment (TA_TOP, TA_BOTTOM)
+    // moves the baseline per pixel of ascent or descent.
+    double alignX = 0, alignY = 1;
     // Logical to device scale of dx values and char extra along the
     // baseline, and of vertical offsets.
     double scaleAlong = 1, scaleAcross = 1;
@@ -103,10 +106,11 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
         double Dx = t.m11 * ldx + t.m21 * ldy, Dy = t.m12 * ldx + t.m22 * ldy;
         double bl = std::hypot(Bx, By), dl = std::hypot(Dx, Dy);
         if (!(bl > 0) || !(dl > 0)) return false;
-        // A transform that mirrors (a flipped axis, as an EMF's frame often
-        // has) turns the glyphs but does not mirror them: they stay upright
-        // on the baseline's left-hand side, as the reference platform draws.
-        if (Bx * Dy - By * Dx < 0) {
+        // Advanced-mode text is mirrored with a transform that mirrors.  Text
+        // of a compatible-mode record is turned but not mirrored: it stays
+        // upright on the baseline's left-hand side (a flipped axis, as an
+        // EMF's frame often has, leaves it readable).
+        if (Bx * Dy - By * Dx < 0 && dc.compatibleText) {
             Dx = -By * dl / bl;
             Dy = Bx * dl / bl;
         }
@@ -132,6 +136,19 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
         p.scaleAlong = 1;
         p.scaleAcross = 1;
         p.bx = u11; p.by = u21; p.dx = u12; p.dy = u22;
+        // Without escapement the cell's top and bottom are found straight
+        // down the page from the baseline, whichever way the transform turns
+        // or mirrors the glyphs, by the ascent or descent shrunk by the cube
+        // of the cosine of the turn: nothing at a quarter turn.  The
+        // reference platform places advanced-mode text so.
+        if (!dc.compatibleText && lf.lfEscapement % 3600 == 0) {
+            double cosTurn = std::fabs(u22);
+            p.alignX = 0;
+            p.alignY = cosTurn * cosTurn * cosTurn;
+        } else {
+            p.alignX = u12;
+            p.alignY = u22;
+        }
     } else {
         // Compatible mode scales the font with the mapping but never turns
         // or mirrors it: glyphs stay upright apart from their escapement.
@@ -142,6 +159,7 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
         lfWidthScale = heightScale;
         u11 = c; u12 = s; u21 = -s; u22 = c;
         p.bx = c; p.by = -s; p.dx = s; p.dy = c;
+        p.alignX = s; p.alignY = c;
         p.scaleAlong = widthScale;
         p.scaleAcross = heightScale;
     }
@@ -440,7 +458,7 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
     case TA_BOTTOM: down = -m.descent; break;
     default: down = 0; break;
     }
-    double baseX = sx + down * pf.dx, baseY = sy + down * pf.dy;
+    double baseX = sx + down * pf.alignX, baseY = sy + down * pf.alignY;
 
     if (surface) {
         if (dc.s.bkMode == OPAQUE) {
