@@ -632,6 +632,21 @@ inline std::vector<GoldenCase> GoldenCases() {
         TextW(b, 40, 5, u"Quarter", GM_ADVANCED);
         out.push_back(Case("text_mirrored", b, 0.01));
     }
+    {  // Advanced-mode text under different scales on the two axes advances
+       // by the hinted advances at its logical size (12 pixels per em: 3 for
+       // 'i', 11 for 'm'), scaled and rounded up on the device.
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        Font(b, 1, -12, u"Arial");
+        Sel(b, 1);
+        b.Rec(35, {F(1.35f), 0, 0, F(1), F(2), F(2)});
+        TextW(b, 0, 0, u"iiiiiiiiii", GM_ADVANCED);
+        TextW(b, 0, 15, u"mmmmmm", GM_ADVANCED);
+        b.Rec(35, {F(0.8f), 0, 0, F(1.2f), F(2), F(50)});
+        TextW(b, 0, 0, u"iiiiiiiiii", GM_ADVANCED);
+        TextW(b, 0, 15, u"Stretched", GM_ADVANCED);
+        out.push_back(Case("text_stretched_advances", b, 0.01));
+    }
     return out;
 }
 

@@ -43,6 +43,13 @@ struct PlacedFont {
     // offsets are transformed from logical space).
     bool advanced = false;
     double lbx = 1, lby = 0, ldx = 0, ldy = 1;
+    // Advanced-mode text under different scales on the two axes advances
+    // by the hinted advances of the font at its logical size, scaled to the
+    // device and rounded up there: `logicalFont` is that font, a logical
+    // pixel along the baseline is `advanceScale` device pixels, and a device
+    // pixel along it is `layoutPerPixel` units of the layout's positions.
+    std::shared_ptr<RealizedFont> logicalFont;
+    double advanceScale = 1, layoutPerPixel = 1;
 };
 
 int32_t ClampScaled(double v) {
@@ -192,6 +199,18 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
     }
     p.font = RealizeFont(request);
     if (!p.font) return false;
+    if (!deviceSized && lf.lfWidth == 0 && lf.lfHeight != 0 && t.m12 == 0 && t.m21 == 0 &&
+        lf.lfEscapement % 3600 == 0) {
+        FontRequest logical = request;
+        logical.height = lf.lfHeight < 0 ? -scaled(lf.lfHeight, 1) : scaled(lf.lfHeight, 1);
+        logical.m11 = 1; logical.m12 = 0; logical.m21 = 0; logical.m22 = 1;
+        logical.gaspHeight = 0;
+        logical.underline = logical.strikeOut = false;
+        double along = std::hypot(p.bx, p.by);
+        p.logicalFont = RealizeFont(logical);
+        p.advanceScale = std::fabs(t.m11);
+        p.layoutPerPixel = along > 0 ? 1 / along : 1;
+    }
     *out = p;
     return true;
 }
@@ -291,6 +310,17 @@ Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextCha
         l.ox[i] = pos * pf.bx;
         l.oy[i] = pos * pf.by;
         double extraHere = extraOf(i);
+        if (pf.logicalFont) {
+            RealizedFont &lf = *pf.logicalFont;
+            auto device = [&](int32_t advance) {
+                return std::ceil(advance * pf.advanceScale - 1e-6) * pf.layoutPerPixel;
+            };
+            int32_t metric = AdvanceOf(lf, chars[i].glyph);
+            int32_t drawn = drawing && !spaced ? GlyphOf(lf, chars[i].glyph)->advance : metric;
+            pos += device(drawn) + extraHere;
+            width += device(metric) + extraHere;
+            continue;
+        }
         int32_t metric = AdvanceOf(font, chars[i].glyph);
         pos += (drawing && !spaced && !turned ? GlyphOf(font, chars[i].glyph)->advance : metric) + extraHere;
         width += metric + extraHere;
