@@ -645,7 +645,23 @@ inline std::vector<GoldenCase> GoldenCases() {
         b.Rec(35, {F(0.8f), 0, 0, F(1.2f), F(2), F(50)});
         TextW(b, 0, 0, u"iiiiiiiiii", GM_ADVANCED);
         TextW(b, 0, 15, u"Stretched", GM_ADVANCED);
-        out.push_back(Case("text_stretched_advances", b, 0.01));
+        out.push_back(Case("text_stretched_advances", b, 0.003));
+    }
+    {  // Advanced-mode glyphs under a transform that is not one scale on both
+       // axes are hinted at their logical size (30 and 40 pixels per em)
+       // and scaled to the device (12.6 and 9.4 pixels per em) as outlines.
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        Font(b, 1, -30, u"Arial");
+        Font(b, 2, -40, u"Times New Roman", 0x12);
+        b.Rec(35, {F(0.21f), 0, 0, F(0.2101f), F(2), F(2)});
+        Sel(b, 1);
+        TextW(b, 0, 0, u"Embedded Spreadsheet", GM_ADVANCED);
+        TextW(b, 0, 60, u"Hinted large", GM_ADVANCED);
+        b.Rec(35, {F(0.16f), 0, 0, F(0.1175f), F(2), F(40)});
+        Sel(b, 2);
+        TextW(b, 0, 0, u"Scaled outlines of a serif face", GM_ADVANCED);
+        out.push_back(Case("text_hinted_logical", b, 0.003));
     }
     return out;
 }

@@ -5,9 +5,11 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_GASP_H
+#include FT_SIZES_H
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <string>
 #include <vector>
@@ -26,6 +28,12 @@ struct RealizedFont {
     std::vector<uint32_t> bytePositions;
     bool transformed = false;
     FT_Matrix matrix{};          // residual transform in FreeType's y-up space
+    // The face's size at `hintHeight` when it differs from the device size,
+    // the face's own size, and the transform from outlines hinted there to
+    // the device (y-up space).
+    FT_Size hintSize = nullptr, deviceSize = nullptr;
+    FT_Matrix hintMatrix{};
+    double hintScale = 1;        // device pixels per pixel of the hint size
     FT_Pos emboldenStrength = 0; // 26.6
     double stretch = 1;          // horizontal scale after hinting (lfWidth)
     // The face of the font's pitch and family that draws characters this
@@ -74,6 +82,7 @@ std::string RequestKey(const FontRequest &s) {
              s.query.italic, s.query.charset, s.query.pitchAndFamily, s.height, s.width, s.m11,
              s.m12, s.m21, s.m22, s.underline, s.strikeOut, s.antialias, s.forceAntialias,
              s.gaspHeight);
+    snprintf(buf + strlen(buf), sizeof buf - strlen(buf), "|%d|%.9g", s.hintHeight, s.hintScale);
     return key + buf;
 }
 
@@ -249,6 +258,31 @@ std::shared_ptr<RealizedFont> Create(const FontRequest &request) {
         FT_Int gasp = FT_Get_Gasp(face, gaspEm);
         if (gasp != FT_GASP_NO_TABLE && !(gasp & FT_GASP_DO_GRAY)) font->request.antialias = false;
     }
+    if (font->transformed && request.hintHeight != 0) {
+        int64_t g = request.hintHeight;
+        double em = g < 0 ? double(-g) : double(g) * upem / cell;
+        double hintEm = std::clamp(std::round(em), 1.0, double(kMaxFontPixels));
+        double deviceEm = double(sizeY >> 6);
+        FT_Size own = face->size;
+        FT_Size hint = nullptr;
+        if (FT_New_Size(face, &hint) == 0) {
+            if (FT_Activate_Size(hint) == 0 &&
+                FT_Set_Char_Size(face, FT_F26Dot6(hintEm * 64), FT_F26Dot6(hintEm * 64), 72, 72) == 0) {
+                font->hintSize = hint;
+                font->deviceSize = own;
+                font->hintScale = request.hintScale > 0 ? request.hintScale * em / hintEm : deviceEm / hintEm;
+                FT_Fixed k = static_cast<FT_Fixed>(std::lround(font->hintScale * 65536.0));
+                font->hintMatrix = font->matrix;
+                font->hintMatrix.xx = FT_MulFix(font->matrix.xx, k);
+                font->hintMatrix.xy = FT_MulFix(font->matrix.xy, k);
+                font->hintMatrix.yx = FT_MulFix(font->matrix.yx, k);
+                font->hintMatrix.yy = FT_MulFix(font->matrix.yy, k);
+            } else {
+                FT_Done_Size(hint);
+            }
+            FT_Activate_Size(own);
+        }
+    }
     if (font->match.syntheticBold)
         font->emboldenStrength = std::max<FT_Pos>(64, static_cast<FT_Pos>(std::lround(ppemY * 64 / 24)));
     return font;
@@ -377,7 +411,23 @@ std::shared_ptr<const GlyphImage> GlyphLocked(RealizedFont &font, uint32_t glyph
         const FontRequest &s = font.request;
         glyph->advanceX = s.m11 * glyph->advance;
         glyph->advanceY = s.m21 * glyph->advance;
-        FT_Outline_Transform(&slot->outline, &font.matrix);
+        if (font.hintSize) {
+            // The outline again, hinted at the hint size and scaled down.
+            FT_Activate_Size(font.hintSize);
+            FT_Pos bold = font.emboldenStrength;
+            font.emboldenStrength = static_cast<FT_Pos>(std::lround(bold / font.hintScale));
+            bool loaded = LoadOutline(font, glyphIndex, true);
+            font.emboldenStrength = bold;
+            FT_Activate_Size(font.deviceSize);
+            if (!loaded) {
+                StoreGlyph(font, glyphIndex, glyph);
+                return glyph;
+            }
+            slot = font.face->glyph;
+            FT_Outline_Transform(&slot->outline, &font.hintMatrix);
+        } else {
+            FT_Outline_Transform(&slot->outline, &font.matrix);
+        }
     }
     // Check the size before rendering allocates it.
     FT_BBox box;

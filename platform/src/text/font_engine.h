@@ -36,6 +36,13 @@ struct FontRequest {
     // gasp table; 0: `height`.  Advanced-mode text looks them up at its
     // logical size, before the transform scales it.
     int32_t gaspHeight = 0;
+    // The height (as `height`) at which transformed glyphs are hinted
+    // before being scaled to their size on the device; 0: `height`.
+    // Advanced-mode text under a transform that is not one scale on both
+    // axes is hinted at its logical size.
+    int32_t hintHeight = 0;
+    // Device pixels per pixel of `hintHeight`; 0: the device size's share.
+    double hintScale = 0;
 };
 
 struct FontMetrics {

@@ -130,7 +130,10 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
         // transform gives them.
         bool uniform = t.m12 == 0 && t.m21 == 0 && std::fabs(t.m11 - t.m22) <= 1e-7 * std::fabs(t.m22);
         deviceSized = uniform || dc.compatibleText;
-        if (!deviceSized) request.gaspHeight = lf.lfHeight;
+        if (!deviceSized) {
+            request.gaspHeight = request.hintHeight = lf.lfHeight;
+            request.hintScale = dl;
+        }
         // Glyphs are realised at the vertical scale; a different horizontal
         // scale stretches them unless lfWidth fixes the width.  Text of a
         // compatible-mode record keeps the face's own proportions there, as
@@ -204,7 +207,7 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
         FontRequest logical = request;
         logical.height = lf.lfHeight < 0 ? -scaled(lf.lfHeight, 1) : scaled(lf.lfHeight, 1);
         logical.m11 = 1; logical.m12 = 0; logical.m21 = 0; logical.m22 = 1;
-        logical.gaspHeight = 0;
+        logical.gaspHeight = logical.hintHeight = 0;
         logical.underline = logical.strikeOut = false;
         double along = std::hypot(p.bx, p.by);
         p.logicalFont = RealizeFont(logical);
