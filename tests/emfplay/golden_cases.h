@@ -663,6 +663,23 @@ inline std::vector<GoldenCase> GoldenCases() {
         TextW(b, 0, 0, u"Scaled outlines of a serif face", GM_ADVANCED);
         out.push_back(Case("text_hinted_logical", b, 0.003));
     }
+    {  // Turned advanced-mode text advances by its logical advances turned
+       // onto the device, rounded up (right and up) on each axis; its cell's
+       // top lies down the page by the ascent times the cosine cubed.
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        Font(b, 1, -14, u"Arial");
+        Sel(b, 1);
+        const float c60 = 0.5f, s60 = 0.8660254f, c150 = -0.8660254f, s150 = 0.5f;
+        b.Rec(35, {F(c60), F(s60), F(-s60), F(c60), F(8), F(5)});
+        TextW(b, 0, 0, u"MMMMMM", GM_ADVANCED);
+        b.Rec(35, {F(c150), F(s150), F(-s150), F(c150), F(95), F(45)});
+        TextW(b, 0, 0, u"Turned back", GM_ADVANCED);
+        b.Rec(22, {TA_TOP});
+        b.Rec(35, {F(s60), F(c60), F(-c60), F(s60), F(40), F(2)});
+        TextW(b, 0, 0, u"Thirty degrees", GM_ADVANCED);
+        out.push_back(Case("text_turned_advances", b, 0.003));
+    }
     return out;
 }
 

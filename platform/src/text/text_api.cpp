@@ -43,13 +43,13 @@ struct PlacedFont {
     // offsets are transformed from logical space).
     bool advanced = false;
     double lbx = 1, lby = 0, ldx = 0, ldy = 1;
-    // Advanced-mode text under different scales on the two axes advances
-    // by the hinted advances of the font at its logical size, scaled to the
-    // device and rounded up there: `logicalFont` is that font, a logical
-    // pixel along the baseline is `advanceScale` device pixels, and a device
-    // pixel along it is `layoutPerPixel` units of the layout's positions.
+    // Advanced-mode text under a transform that is not one scale on both
+    // axes (turned, or scaled unequally) advances by the hinted advances of
+    // the font at its logical size, transformed to the device and rounded
+    // up there: `logicalFont` is that font, and a logical pixel along the
+    // baseline is `advanceScale` device pixels.
     std::shared_ptr<RealizedFont> logicalFont;
-    double advanceScale = 1, layoutPerPixel = 1;
+    double advanceScale = 1;
 };
 
 int32_t ClampScaled(double v) {
@@ -105,6 +105,7 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
     // the font by its height on the device; other advanced-mode transforms
     // scale glyphs of the logical size as outlines.
     bool deviceSized = true;
+    double baselineScale = 1;  // device pixels per logical unit along the baseline
     double u11, u12, u21, u22;  // device = U * (font x, font y), y down
     if (dc.s.graphicsMode == GM_ADVANCED) {
         // The world and page transform apply to glyphs as to everything else
@@ -123,6 +124,7 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
         }
         heightScale = dl;
         widthScale = bl;
+        baselineScale = bl;
         lfWidthScale = bl;
         // A transform that is not one scale on both axes leaves advanced-mode
         // glyphs at their logical size, transformed as outlines: their grey
@@ -202,17 +204,14 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
     }
     p.font = RealizeFont(request);
     if (!p.font) return false;
-    if (!deviceSized && lf.lfWidth == 0 && lf.lfHeight != 0 && t.m12 == 0 && t.m21 == 0 &&
-        lf.lfEscapement % 3600 == 0) {
+    if (!deviceSized && lf.lfWidth == 0 && lf.lfHeight != 0 && lf.lfEscapement % 3600 == 0) {
         FontRequest logical = request;
         logical.height = lf.lfHeight < 0 ? -scaled(lf.lfHeight, 1) : scaled(lf.lfHeight, 1);
         logical.m11 = 1; logical.m12 = 0; logical.m21 = 0; logical.m22 = 1;
         logical.gaspHeight = logical.hintHeight = 0;
         logical.underline = logical.strikeOut = false;
-        double along = std::hypot(p.bx, p.by);
         p.logicalFont = RealizeFont(logical);
-        p.advanceScale = std::fabs(t.m11);
-        p.layoutPerPixel = along > 0 ? 1 / along : 1;
+        p.advanceScale = baselineScale;
     }
     *out = p;
     return true;
@@ -309,19 +308,27 @@ Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextCha
     // Turned text of compatible mode is placed by the metric advances too.
     bool turned = TurnedCompatible(pf);
     double pos = 0, width = 0;
+    double accX = 0, accY = 0, wX = 0, wY = 0;
     for (size_t i = 0; i < n; ++i) {
-        l.ox[i] = pos * pf.bx;
-        l.oy[i] = pos * pf.by;
+        l.ox[i] = pos * pf.bx + accX;
+        l.oy[i] = pos * pf.by + accY;
         double extraHere = extraOf(i);
         if (pf.logicalFont) {
+            // The logical advance turned onto the baseline on the device,
+            // each component rounded up as seen with y up: right and up.
             RealizedFont &lf = *pf.logicalFont;
-            auto device = [&](int32_t advance) {
-                return std::ceil(advance * pf.advanceScale - 1e-6) * pf.layoutPerPixel;
-            };
+            double bl = std::hypot(pf.bx, pf.by);
+            double ux = bl > 0 ? pf.bx / bl : 1, uy = bl > 0 ? pf.by / bl : 0;
+            auto right = [](double v) { return std::ceil(v - 1e-6); };
+            auto up = [](double v) { return std::floor(v + 1e-6); };  // device y grows down
             int32_t metric = AdvanceOf(lf, chars[i].glyph);
             int32_t drawn = drawing && !spaced ? GlyphOf(lf, chars[i].glyph)->advance : metric;
-            pos += device(drawn) + extraHere;
-            width += device(metric) + extraHere;
+            accX += right(drawn * pf.advanceScale * ux);
+            accY += up(drawn * pf.advanceScale * uy);
+            wX += right(metric * pf.advanceScale * ux);
+            wY += up(metric * pf.advanceScale * uy);
+            pos += extraHere;
+            width += extraHere;
             continue;
         }
         int32_t metric = AdvanceOf(font, chars[i].glyph);
@@ -329,8 +336,8 @@ Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextCha
         width += metric + extraHere;
     }
     pos = width;
-    l.endX = pos * pf.bx;
-    l.endY = pos * pf.by;
+    l.endX = pos * pf.bx + wX;
+    l.endY = pos * pf.by + wY;
     return l;
 }
 
