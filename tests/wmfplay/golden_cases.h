@@ -189,6 +189,44 @@ inline Bytes ArcSweep(int *width, int *height) {
     return Placeable(*width, *height, MetafileOf(r));
 }
 
+// One-pixel styled pens on curves: per style (dash, dot, dash-dot,
+// dash-dot-dot) a row of ellipses of several boxes, then arcs, pies and
+// chords; the last row repeats the dots with an opaque background.
+inline Bytes StyledCurveSweep(int *width, int *height) {
+    const int boxes[4][2] = {{7, 29}, {12, 16}, {19, 7}, {28, 22}};
+    const uint16_t kinds[4] = {0x0418, 0x0817, 0x081A, 0x0830};  // ELLIPSE, ARC, PIE, CHORD
+    std::vector<Bytes> r = {Brush(BS_NULL, 0), Sel(0)};
+    int y = 2, wide = 0;
+    for (int row = 0; row < 5; ++row) {
+        int style = row < 4 ? PS_DASH + row : PS_DOT;
+        if (row == 4) {
+            r.push_back(Record(0x0102, {OPAQUE}));
+            r.push_back(Record(0x0201, {Lo(0x0000FF), Hi(0x0000FF)}));
+        }
+        r.push_back(Pen(style, 0, 0));
+        r.push_back(Sel(1));
+        int x = 2, tall = 0;
+        for (uint16_t kind : kinds)
+            for (const auto &b : boxes) {
+                double cx = x + b[0] / 2.0, cy = y + b[1] / 2.0;
+                double a0 = (17 + 71 * (x % 5)) * M_PI / 180, a1 = a0 + (60 + 40 * (x % 4)) * M_PI / 180;
+                int xs = int(std::lround(cx + 100 * std::cos(a0))), ys = int(std::lround(cy - 100 * std::sin(a0)));
+                int xe = int(std::lround(cx + 100 * std::cos(a1))), ye = int(std::lround(cy - 100 * std::sin(a1)));
+                if (kind == 0x0418) r.push_back(Record(kind, {y + b[1], x + b[0], y, x}));
+                else r.push_back(Record(kind, {ye, xe, ys, xs, y + b[1], x + b[0], y, x}));
+                x += b[0] + 3;
+                tall = std::max(tall, b[1]);
+            }
+        // Each row's pen is deleted before the next is made in its slot.
+        r.push_back(Del(1));
+        wide = std::max(wide, x);
+        y += tall + 3;
+    }
+    *width = wide + 2;
+    *height = y + 2;
+    return Placeable(*width, *height, MetafileOf(r));
+}
+
 // Wide pens (round caps and joins): lines of widths 2 to 7 every 15 degrees
 // (from 4.3) on the top rows, then per width a polyline, a polygon, an
 // ellipse, a round rectangle, an arc, a pie, a chord, and an ellipse and a
@@ -417,6 +455,8 @@ inline std::vector<GoldenCase> GoldenCases() {
     cases.push_back({"roundrect_sweep", w, h, roundRects, 0.0, ""});
     Bytes arcs = ArcSweep(&w, &h);
     cases.push_back({"arc_sweep", w, h, arcs, 0.0, ""});
+    Bytes styledCurves = StyledCurveSweep(&w, &h);
+    cases.push_back({"styled_curve_sweep", w, h, styledCurves, 0.0, ""});
     // Under unequal axis scales lfWidth is scaled by the vertical scale, as
     // the height is (here 0.07 across and 0.09 down: 15 pixels, not 11).
     cases.push_back({"text_lfwidth_anisotropic", 96, 64,

@@ -14,6 +14,7 @@ using namespace zeph;
 namespace zeph {
 IRect NormalRect(int64_t l, int64_t t, int64_t r, int64_t b);
 IRect InsideFrameBox(const IRect &box, int32_t w);
+bool EllipsePixelRing(const IRect &box, std::vector<IPoint> *out);
 }
 
 namespace {
@@ -74,6 +75,22 @@ void ArcPoints(DeviceContext &d, int l, int t, int r, int b, int xs, int ys, int
 bool ThinSolidPen(DeviceContext &d) {
     if (!d.s.pen || d.s.pen->Style() != PS_SOLID) return false;
     if (d.s.pen->extended && !d.s.pen->Geometric()) return true;
+    return RoundCoord(DcPenDeviceWidth(d)) <= 1;
+}
+
+// Whether the selected pen draws one-pixel lines with a dash pattern.
+bool ThinStyledPen(DeviceContext &d) {
+    if (!d.s.pen) return false;
+    switch (d.s.pen->Style()) {
+    case PS_DASH:
+    case PS_DOT:
+    case PS_DASHDOT:
+    case PS_DASHDOTDOT:
+    case PS_ALTERNATE:
+    case PS_USERSTYLE: break;
+    default: return false;
+    }
+    if (d.s.pen->extended) return !d.s.pen->Geometric();
     return RoundCoord(DcPenDeviceWidth(d)) <= 1;
 }
 
@@ -194,6 +211,21 @@ bool ArcPixelRun(const IRect &box, IPoint s, IPoint e, bool clockwise, std::vect
     return true;
 }
 
+}  // namespace
+
+// The outline pixels of the ellipse of `box` counter-clockwise from its
+// rightmost point on the middle row, the order an arc walks them.
+bool zeph::EllipsePixelRing(const IRect &box, std::vector<IPoint> *out) {
+    const int64_t sx = int64_t{box.left} + box.right, sy = int64_t{box.top} + box.bottom;
+    auto halfFloor = [](int64_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };
+    IPoint c{static_cast<int32_t>(halfFloor(sx)), static_cast<int32_t>(halfFloor(sy))};
+    IPoint ray{c.x + 1, c.y}, centre{};
+    bool whole = false;
+    return ArcPixelRun(box, ray, ray, false, out, &centre, &whole);
+}
+
+namespace {
+
 void DrawArc(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
     std::vector<DPoint> pts;
     DPoint centre;
@@ -233,7 +265,8 @@ void DrawArc(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs,
     }
     // One-pixel solid pens on an axis-aligned mapping draw the ellipse's
     // own pixels; the straight sides join the run's end pixels.
-    bool pixelArc = ThinSolidPen(d) && DcToDevice(d).IsScaleTranslate();
+    bool styled = ThinStyledPen(d);
+    bool pixelArc = (ThinSolidPen(d) || styled) && DcToDevice(d).IsScaleTranslate();
     IRect box{};
     std::vector<IPoint> run;
     IPoint centre_px{}, sDev{}, eDev{};
@@ -255,6 +288,8 @@ void DrawArc(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs,
     bool havePen = pixelArc && tg.surface && DcPenPaint(d, &penPaint);
     auto drawRun = [&](size_t count) {
         if (!havePen) return;
+        // A dash pattern steps once per pixel of the run from its start.
+        if (styled && DcStylePixels(d, run.data(), count)) return;
         for (size_t i = 0; i < count; ++i) PaintPixel(tg, run[i].x, run[i].y, penPaint);
     };
     if (kind == ArcKind::kArc || kind == ArcKind::kArcTo) {
@@ -291,10 +326,10 @@ void DrawArc(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs,
     DPoint first{double(run.front().x), double(run.front().y)}, last{double(run.back().x), double(run.back().y)};
     if (kind == ArcKind::kPie) {
         DPoint sides[3] = {last, DPoint{double(centre_px.x), double(centre_px.y)}, first};
-        DcStrokeDevice(d, sides, 3, false);
+        DcStrokeDevice(d, sides, 3, false, run.size() - 1);
     } else {
         DPoint side[2] = {last, first};
-        DcStrokeDevice(d, side, 2, false);
+        DcStrokeDevice(d, side, 2, false, run.size() - 1);
     }
 }
 

@@ -192,7 +192,13 @@ void DcPathPolygon(DeviceContext &dc, const DPoint *points, size_t count);
 
 // ---- Drawing helpers (device space) ----------------------------------------------
 // Strokes a polyline with the selected pen (closed: back to the first point).
-void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool closed);
+// `stylePos` is where a one-pixel pen's dash pattern starts (in pixels).
+void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool closed, uint64_t stylePos = 0);
+// Paints device pixels in order with the selected one-pixel pen's dash
+// pattern, one step of the pattern per pixel from its start (gaps in the
+// background colour when the background mode is OPAQUE).  False when the
+// pen has no cosmetic pattern.
+bool DcStylePixels(DeviceContext &dc, const IPoint *pixels, size_t count);
 // Fills polygons with the selected brush (or `brush` when given).
 void DcFillDevice(DeviceContext &dc, const IPoint *points, const size_t *counts, size_t polygons,
                   FillRule rule, const BrushObject *brush = nullptr);

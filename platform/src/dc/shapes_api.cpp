@@ -14,6 +14,7 @@ using namespace zeph;
 namespace zeph {
 IRect NormalRect(int64_t l, int64_t t, int64_t r, int64_t b);
 IRect InsideFrameBox(const IRect &box, int32_t w);
+bool EllipsePixelRing(const IRect &box, std::vector<IPoint> *out);
 }
 
 namespace {
@@ -69,7 +70,14 @@ void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, b
             if (pen) RowsInteriorSpans(rows, &sink);
             else RowsSpans(rows, &sink);
         }
-        if (pen && StyledThinPen(d)) {
+        std::vector<IPoint> ring;
+        int64_t bw = int64_t{shape.right} - shape.left, bh = int64_t{shape.bottom} - shape.top;
+        if (pen && StyledThinPen(d) && ellipse && bw >= 3 && bh >= 3 && bw <= kRingLimit && bh <= kRingLimit &&
+            EllipsePixelRing(shape, &ring)) {
+            // The pattern runs along the outline pixels counter-clockwise
+            // from the rightmost one, a step per pixel.
+            DcStylePixels(d, ring.data(), ring.size());
+        } else if (pen && StyledThinPen(d)) {
             // Dashes need an order along the outline: trace the curve
             // through the outermost pixels' centres counter-clockwise from
             // its rightmost point and draw it as a styled polyline.

@@ -202,7 +202,7 @@ double DcPenDeviceWidth(DeviceContext &dc) {
     return dw < 1 ? 1 : dw;
 }
 
-void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool closed) {
+void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool closed, uint64_t stylePos) {
     if (count < 2 && !(closed && count == 1)) return;
     if (!dc.s.pen || dc.s.pen->Style() == PS_NULL) return;
     RasterTarget t = DcTarget(dc);
@@ -217,6 +217,7 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
         LineStyle style;
         std::vector<uint32_t> user;
         bool styled = CosmeticStyle(po, &user, &style);
+        style.position = stylePos;
         Paint gap;
         bool haveGap = false;
         if (styled && dc.s.bkMode == OPAQUE) {
@@ -270,6 +271,25 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
     if (sink.Overflowed()) return;
     Region area = sink.Finish();
     FillRegionArea(t, area, pen);
+}
+
+bool DcStylePixels(DeviceContext &dc, const IPoint *pixels, size_t count) {
+    if (!dc.s.pen) return false;
+    LineStyle style;
+    std::vector<uint32_t> user;
+    if (!CosmeticStyle(*dc.s.pen, &user, &style)) return false;
+    RasterTarget t = DcTarget(dc);
+    if (!t.surface) return true;
+    Paint pen, gap;
+    if (!DcPenPaint(dc, &pen)) return true;
+    bool haveGap = dc.s.bkMode == OPAQUE;
+    if (haveGap) gap = SolidPaint(*t.surface, DcResolveColor(dc, dc.s.bkColor), dc.s.rop2);
+    for (size_t i = 0; i < count; ++i) {
+        if (style.On()) PaintPixel(t, pixels[i].x, pixels[i].y, pen);
+        else if (haveGap) PaintPixel(t, pixels[i].x, pixels[i].y, gap);
+        style.position++;
+    }
+    return true;
 }
 
 void DcFillDevice(DeviceContext &dc, const IPoint *points, const size_t *counts, size_t polygons,
