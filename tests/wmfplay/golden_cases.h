@@ -190,11 +190,12 @@ inline Bytes ArcSweep(int *width, int *height) {
 }
 
 // One-pixel styled pens on curves: per style (dash, dot, dash-dot,
-// dash-dot-dot) a row of ellipses of several boxes, then arcs, pies and
-// chords; the last row repeats the dots with an opaque background.
+// dash-dot-dot) a row of ellipses of several boxes, then arcs, pies,
+// chords and round rectangles; the last row repeats the dots with an opaque
+// background.
 inline Bytes StyledCurveSweep(int *width, int *height) {
     const int boxes[4][2] = {{7, 29}, {12, 16}, {19, 7}, {28, 22}};
-    const uint16_t kinds[4] = {0x0418, 0x0817, 0x081A, 0x0830};  // ELLIPSE, ARC, PIE, CHORD
+    const uint16_t kinds[5] = {0x0418, 0x0817, 0x081A, 0x0830, 0x061C};  // ELLIPSE, ARC, PIE, CHORD, ROUNDRECT
     std::vector<Bytes> r = {Brush(BS_NULL, 0), Sel(0)};
     int y = 2, wide = 0;
     for (int row = 0; row < 5; ++row) {
@@ -213,6 +214,7 @@ inline Bytes StyledCurveSweep(int *width, int *height) {
                 int xs = int(std::lround(cx + 100 * std::cos(a0))), ys = int(std::lround(cy - 100 * std::sin(a0)));
                 int xe = int(std::lround(cx + 100 * std::cos(a1))), ye = int(std::lround(cy - 100 * std::sin(a1)));
                 if (kind == 0x0418) r.push_back(Record(kind, {y + b[1], x + b[0], y, x}));
+                else if (kind == 0x061C) r.push_back(Record(kind, {8 + x % 3, 9 - x % 4, y + b[1], x + b[0], y, x}));
                 else r.push_back(Record(kind, {ye, xe, ys, xs, y + b[1], x + b[0], y, x}));
                 x += b[0] + 3;
                 tall = std::max(tall, b[1]);

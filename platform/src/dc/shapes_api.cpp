@@ -47,6 +47,51 @@ IRect DeviceBox(DeviceContext &d, int l, int t, int r, int b) {
 constexpr int64_t kRingLimit = int64_t{1} << 16;
 constexpr int64_t kRingBudget = int64_t{1} << 24;
 
+// The outline pixels of a round rectangle counter-clockwise (by their angle
+// around the box's centre, y up), from the rightmost pixel of the top right
+// corner's middle row: the order a styled pen walks them.
+bool RoundRectPixelRing(const IRect &box, int64_t cw, int64_t ch, std::vector<IPoint> *out) {
+    EllipseRows rows;
+    RoundRectRowsOf(box, cw, ch, box.top, box.bottom, &rows);
+    struct Pixels : SpanSink {
+        std::vector<IPoint> pts;
+        void Span(int32_t y, int32_t x0, int32_t x1) override {
+            for (int32_t x = x0; x < x1; ++x) pts.push_back(IPoint{x, y});
+        }
+    } ring;
+    RowsOutlineSpans(rows, &ring);
+    if (ring.pts.empty()) return false;
+    const int64_t sx = int64_t{box.left} + box.right - 1, sy = int64_t{box.top} + box.bottom - 1;
+    struct Item {
+        double angle;
+        IPoint p;
+    };
+    std::vector<Item> items;
+    items.reserve(ring.pts.size());
+    for (const IPoint &q : ring.pts) {
+        double a = std::atan2(-double(2 * int64_t{q.y} - sy), double(2 * int64_t{q.x} - sx));
+        if (a < 0) a += 2 * M_PI;
+        items.push_back(Item{a, q});
+    }
+    std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
+        if (a.angle != b.angle) return a.angle < b.angle;
+        if (a.p.y != b.p.y) return a.p.y < b.p.y;
+        return a.p.x < b.p.x;
+    });
+    int64_t h = int64_t{box.bottom} - box.top;
+    IPoint start{box.right - 1, static_cast<int32_t>(box.top + (std::min(ch, h) - 1) / 2)};
+    size_t k = 0;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].p.x == start.x && items[i].p.y == start.y) {
+            k = i;
+            break;
+        }
+    out->clear();
+    out->reserve(items.size());
+    for (size_t j = 0; j < items.size(); ++j) out->push_back(items[(k + j) % items.size()].p);
+    return true;
+}
+
 // Draws a shape given as rows (ellipse, round rectangle) in a device box:
 // brush inside, one-pixel pen on the outline, or a wide pen along `outline`.
 void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, bool ellipse) {
@@ -76,6 +121,9 @@ void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, b
             EllipsePixelRing(shape, &ring)) {
             // The pattern runs along the outline pixels counter-clockwise
             // from the rightmost one, a step per pixel.
+            DcStylePixels(d, ring.data(), ring.size());
+        } else if (pen && StyledThinPen(d) && !ellipse && bw <= kRingLimit && bh <= kRingLimit &&
+                   RoundRectPixelRing(shape, cwx, chy, &ring)) {
             DcStylePixels(d, ring.data(), ring.size());
         } else if (pen && StyledThinPen(d)) {
             // Dashes need an order along the outline: trace the curve
