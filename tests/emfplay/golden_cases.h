@@ -184,6 +184,21 @@ inline void TextW(EmfBuilder &b, int32_t x, int32_t y, const std::u16string &tex
     b.Raw(84, p);
 }
 
+// EMR_EXTTEXTOUTW as TextW with one dx entry for every character.
+inline void TextDx(EmfBuilder &b, int32_t x, int32_t y, const std::u16string &text, uint32_t graphicsMode,
+                   int32_t dx) {
+    uint32_t offDx = 76 + uint32_t((text.size() * 2 + 3) / 4 * 4);
+    std::vector<uint8_t> p = Bytes({0, 0, uint32_t(-1), uint32_t(-1), graphicsMode, 0, 0, uint32_t(x), uint32_t(y),
+                                    uint32_t(text.size()), 76, 0, 0, 0, uint32_t(-1), uint32_t(-1), offDx});
+    for (char16_t ch : text) {
+        p.push_back(uint8_t(ch));
+        p.push_back(uint8_t(ch >> 8));
+    }
+    while (p.size() % 4) p.push_back(0);
+    for (size_t i = 0; i < text.size(); i++) EmfBuilder::Put32(p, uint32_t(dx));
+    b.Raw(84, p);
+}
+
 inline GoldenCase Case(std::string name, const EmfBuilder &b, double tolerance = 0.002) {
     return GoldenCase{std::move(name), 200, 200, tolerance, b.Build()};
 }
@@ -679,6 +694,29 @@ inline std::vector<GoldenCase> GoldenCases() {
         b.Rec(35, {F(s60), F(c60), F(-c60), F(s60), F(40), F(2)});
         TextW(b, 0, 0, u"Thirty degrees", GM_ADVANCED);
         out.push_back(Case("text_turned_advances", b, 0.003));
+    }
+    {  // Compatible-mode records under a transform that mirrors or turns
+       // keep their text upright and running right, sized by the scale on
+       // each axis (none at a quarter turn: the default size); the cell's
+       // top lies down the page by the ascent times the cosine squared; dx
+       // offsets follow the transform.
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        b.Rec(22, {TA_TOP});
+        Font(b, 1, -10, u"Arial");
+        Sel(b, 1);
+        const float c30 = 0.8660254f, s30 = 0.5f;
+        b.Rec(35, {F(-1), 0, 0, F(1), F(95), F(0)});
+        TextW(b, 40, 5, u"Mirrored", GM_COMPATIBLE);
+        b.Rec(35, {F(-1), 0, 0, F(-1), F(95), F(95)});
+        TextW(b, 60, 70, u"Half", GM_COMPATIBLE);
+        b.Rec(35, {0, F(1), F(-1), 0, F(95), F(0)});
+        TextW(b, 40, 45, u"Quarter", GM_COMPATIBLE);
+        b.Rec(35, {F(c30), F(s30), F(-s30), F(c30), F(20), F(0)});
+        TextW(b, 30, 40, u"Thirty", GM_COMPATIBLE);
+        b.Rec(22, {TA_BASELINE});
+        TextDx(b, 30, 60, u"Spaced", GM_COMPATIBLE, 9);  // upright glyphs stepping along the turn
+        out.push_back(Case("text_compatible_turned", b, 0.003));
     }
     return out;
 }

@@ -42,6 +42,9 @@ struct PlacedFont {
     // Baseline and vertical directions in logical units (GM_ADVANCED
     // offsets are transformed from logical space).
     bool advanced = false;
+    // Upright text whose dx offsets still follow the transform (a
+    // compatible-mode record under a turning playback transform).
+    bool dxTransformed = false;
     double lbx = 1, lby = 0, ldx = 0, ldy = 1;
     // Advanced-mode text under a transform that is not one scale on both
     // axes (turned, or scaled unequally) advances by the hinted advances of
@@ -90,10 +93,18 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
     const Surface *surface = DcSurface(dc);
     if (surface && surface->bpp < 16) request.antialias = false;  // grey levels need true colour
 
+    // Text of a compatible-mode record under a playback transform that
+    // turns it or runs its baseline leftwards is laid out as in a
+    // compatible-mode DC: the transform's scale on each axis sizes it, and
+    // it is neither turned nor mirrored.  (Under scales alone, a flipped y
+    // axis included, both ways agree but for rounding, and the advanced
+    // way's rounding is the reference platform's there.)
+    const bool turnsCompatible = t.m12 != 0 || t.m21 != 0 || t.m11 < 0;
+    const bool advancedText = dc.s.graphicsMode == GM_ADVANCED && (!dc.compatibleText || !turnsCompatible);
     double theta = (lf.lfEscapement % 3600) * kPi / 1800.0;
     // In compatible mode a mapping that mirrors one axis (y up, as in the
     // metric modes) turns the escapement the other way on the page.
-    if (dc.s.graphicsMode != GM_ADVANCED && t.m11 * t.m22 < 0) theta = -theta;
+    if (!advancedText && t.m11 * t.m22 < 0) theta = -theta;
     double c = std::cos(theta), s = std::sin(theta);
     // Escapement turns the baseline counter-clockwise as seen on the page
     // (device y grows down).
@@ -107,7 +118,7 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
     bool deviceSized = true;
     double baselineScale = 1;  // device pixels per logical unit along the baseline
     double u11, u12, u21, u22;  // device = U * (font x, font y), y down
-    if (dc.s.graphicsMode == GM_ADVANCED) {
+    if (advancedText) {
         // The world and page transform apply to glyphs as to everything else
         // (rotation, shear and mirroring included).
         double Bx = t.m11 * lbx + t.m21 * lby, By = t.m12 * lbx + t.m22 * lby;
@@ -172,6 +183,20 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
         u11 = c; u12 = s; u21 = -s; u22 = c;
         p.bx = c; p.by = -s; p.dx = s; p.dy = c;
         p.alignX = s; p.alignY = c;
+        if (dc.s.graphicsMode == GM_ADVANCED) {
+            // The offsets a dx array gives are logical, and the playback
+            // transform turns them: upright glyphs step along its baseline.
+            p.dxTransformed = true;
+            p.lbx = lbx; p.lby = lby; p.ldx = ldx; p.ldy = ldy;
+        }
+        // Under a turning transform (a compatible-mode record played under
+        // it) the cell's top and bottom move down the page by the ascent or
+        // descent times the square of the cosine of the turn.
+        double turnScale = std::hypot(t.m21, t.m22);
+        if (lf.lfEscapement % 3600 == 0 && turnScale > 0 && t.m21 != 0) {
+            double cosTurn = std::fabs(t.m22) / turnScale;
+            p.alignY = cosTurn * cosTurn;
+        }
         p.scaleAlong = widthScale;
         p.scaleAcross = heightScale;
     }
@@ -179,7 +204,7 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
     // cut to whole pixels (not rounded: 48 units at 0.64 make a 30-pixel em).
     // Compatible mode scales by the mapping as the platform keeps it, in
     // single precision: 400 units at 0.08 make a 31-pixel em.
-    const bool singleScale = dc.s.graphicsMode != GM_ADVANCED;
+    const bool singleScale = !advancedText;
     auto scaled = [singleScale](LONG v, double scale) {
         if (singleScale) {
             double d = std::fabs(double(v)) * double(static_cast<float>(scale));
@@ -262,7 +287,7 @@ Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextCha
         size_t step = pdy ? 2 : 1;
         for (size_t i = 0; i < n; ++i) {
             double ax, ay;
-            if (pf.advanced) {
+            if (pf.advanced || pf.dxTransformed) {
                 DPoint v = Apply(DcToDevice(dc), along * pf.lbx - across * pf.ldx,
                                  along * pf.lby - across * pf.ldy);
                 DPoint o = Apply(DcToDevice(dc), 0, 0);
@@ -286,7 +311,7 @@ Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextCha
             double e = extraOf(i);
             if (e != 0) along += pf.advanced ? e : e / (pf.scaleAlong > 0 ? pf.scaleAlong : 1);
         }
-        if (pf.advanced) {
+        if (pf.advanced || pf.dxTransformed) {
             DPoint v = Apply(DcToDevice(dc), along * pf.lbx - across * pf.ldx,
                              along * pf.lby - across * pf.ldy);
             DPoint o = Apply(DcToDevice(dc), 0, 0);
