@@ -163,9 +163,9 @@ inline void ClipRgn(EmfBuilder &b, int mode, const std::vector<RECT> &rects) {
 
 // EMR_EXTCREATEFONTINDIRECTW of a LOGFONTW (92 bytes, no extension).
 inline void Font(EmfBuilder &b, uint32_t ih, int32_t height, const std::u16string &face,
-                 uint8_t pitchAndFamily = 0x22, uint8_t quality = DEFAULT_QUALITY) {
-    std::vector<uint8_t> p =
-        Bytes({ih, uint32_t(height), 0, 0, 0, 400, 0, uint32_t(pitchAndFamily) << 24 | uint32_t(quality) << 16});
+                 uint8_t pitchAndFamily = 0x22, uint8_t quality = DEFAULT_QUALITY, int32_t escapement = 0) {
+    std::vector<uint8_t> p = Bytes({ih, uint32_t(height), 0, uint32_t(escapement), uint32_t(escapement), 400, 0,
+                                    uint32_t(pitchAndFamily) << 24 | uint32_t(quality) << 16});
     for (size_t i = 0; i < 32; i++) {
         char16_t ch = i < face.size() ? face[i] : 0;
         p.push_back(uint8_t(ch));
@@ -717,6 +717,20 @@ inline std::vector<GoldenCase> GoldenCases() {
         b.Rec(22, {TA_BASELINE});
         TextDx(b, 30, 60, u"Spaced", GM_COMPATIBLE, 9);  // upright glyphs stepping along the turn
         out.push_back(Case("text_compatible_turned", b, 0.003));
+    }
+    {  // Advanced-mode text turned by its escapement under one scale on both
+       // axes is placed as compatible-mode text is: each glyph's offset by
+       // the metric advances, cut toward zero on each axis.
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        b.Rec(22, {TA_BASELINE});
+        Font(b, 1, -14, u"Arial", 0x22, DEFAULT_QUALITY, 300);
+        Font(b, 2, -12, u"Arial", 0x22, DEFAULT_QUALITY, 600);
+        Sel(b, 1);
+        TextW(b, 5, 55, u"MMMMMMMM", GM_ADVANCED);
+        Sel(b, 2);
+        TextW(b, 50, 95, u"Sixty degrees", GM_ADVANCED);
+        out.push_back(Case("text_escaped_advanced", b, 0.003));
     }
     return out;
 }

@@ -45,6 +45,7 @@ struct PlacedFont {
     // Upright text whose dx offsets still follow the transform (a
     // compatible-mode record under a turning playback transform).
     bool dxTransformed = false;
+    bool escaped = false;  // turned by the font's escapement
     double lbx = 1, lby = 0, ldx = 0, ldy = 1;
     // Advanced-mode text under a transform that is not one scale on both
     // axes (turned, or scaled unequally) advances by the hinted advances of
@@ -65,7 +66,8 @@ int32_t ClampScaled(double v) {
 // Compatible-mode text turned by an escapement that is not a quarter turn
 // (quarter turns keep the rules of upright text).
 bool TurnedCompatible(const PlacedFont &pf) {
-    return !pf.advanced && std::fabs(pf.by) > 1e-6 && std::fabs(pf.bx) > 1e-6;
+    bool placedAsCompatible = !pf.advanced || (pf.escaped && !pf.logicalFont);
+    return placedAsCompatible && std::fabs(pf.by) > 1e-6 && std::fabs(pf.bx) > 1e-6;
 }
 
 std::u16string FaceOf(const LOGFONTW &lf) {
@@ -110,6 +112,7 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
     // (device y grows down).
     double lbx = c, lby = -s, ldx = s, ldy = c;
     PlacedFont p;
+    p.escaped = lf.lfEscapement % 3600 != 0;
     double heightScale, widthScale;
     double lfWidthScale;  // what the logical font's lfWidth is scaled by
     // Compatible mode, and advanced mode under one scale on both axes, size
