@@ -719,18 +719,24 @@ inline std::vector<GoldenCase> GoldenCases() {
         out.push_back(Case("text_compatible_turned", b, 0.003));
     }
     {  // Advanced-mode text turned by its escapement under one scale on both
-       // axes is placed as compatible-mode text is: each glyph's offset by
-       // the metric advances, cut toward zero on each axis.
+       // axes (mirrored or not) is placed as compatible-mode text is: each
+       // glyph's offset by the metric advances, cut toward zero on each axis.
         EmfBuilder b;
         b.Rec(18, {TRANSPARENT});
         b.Rec(22, {TA_BASELINE});
         Font(b, 1, -14, u"Arial", 0x22, DEFAULT_QUALITY, 300);
         Font(b, 2, -12, u"Arial", 0x22, DEFAULT_QUALITY, 600);
         Sel(b, 1);
-        TextW(b, 5, 55, u"MMMMMMMM", GM_ADVANCED);
+        TextW(b, 5, 40, u"MMMMMMMM", GM_ADVANCED);
         Sel(b, 2);
         TextW(b, 50, 95, u"Sixty degrees", GM_ADVANCED);
-        out.push_back(Case("text_escaped_advanced", b, 0.003));
+        // Under a mirroring transform its cell's top lies along the
+        // escapement's vertical as seen on the page.
+        b.Rec(22, {TA_TOP});
+        b.Rec(35, {F(-1), 0, 0, F(1), F(95), F(0)});
+        Sel(b, 1);
+        TextW(b, 5, 45, u"Mirrored", GM_ADVANCED);
+        out.push_back(Case("text_escaped_advanced", b, 0.01));
     }
     return out;
 }

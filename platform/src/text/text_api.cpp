@@ -171,6 +171,10 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
             double cosTurn = std::fabs(u22);
             p.alignX = 0;
             p.alignY = cosTurn * cosTurn * cosTurn;
+        } else if (!dc.compatibleText) {
+            // Escaped text: the escapement's own vertical, on the page.
+            p.alignX = s;
+            p.alignY = c;
         } else {
             p.alignX = u12;
             p.alignY = u22;
