@@ -11,12 +11,6 @@
 
 using namespace zeph;
 
-namespace zeph {
-IRect NormalRect(int64_t l, int64_t t, int64_t r, int64_t b);
-IRect InsideFrameBox(const IRect &box, int32_t w);
-bool EllipsePixelRing(const IRect &box, std::vector<IPoint> *out);
-}
-
 namespace {
 
 enum class ArcKind { kArc, kArcTo, kChord, kPie };
@@ -136,14 +130,8 @@ bool ArcPixelRun(const IRect &box, IPoint s, IPoint e, bool clockwise, std::vect
     out->clear();
     EllipseRows rows;
     RoundRectRowsOf(box, int64_t{box.right} - box.left, int64_t{box.bottom} - box.top, box.top, box.bottom, &rows);
-    struct Pixels : SpanSink {
-        std::vector<IPoint> pts;
-        void Span(int32_t y, int32_t x0, int32_t x1) override {
-            for (int32_t x = x0; x < x1; ++x) pts.push_back(IPoint{x, y});
-        }
-    } ring;
-    RowsOutlineSpans(rows, &ring);
-    if (ring.pts.empty()) return false;
+    std::vector<IPoint> pixels = RowsOutlinePixels(rows);
+    if (pixels.empty()) return false;
     const int64_t sx = int64_t{box.left} + box.right, sy = int64_t{box.top} + box.bottom;
     struct Item {
         double angle;
@@ -152,9 +140,9 @@ bool ArcPixelRun(const IRect &box, IPoint s, IPoint e, bool clockwise, std::vect
         IPoint p;
     };
     std::vector<Item> items;
-    items.reserve(ring.pts.size());
+    items.reserve(pixels.size());
     const double kTwoPi = 2 * M_PI;
-    for (const IPoint &p : ring.pts) {
+    for (const IPoint &p : pixels) {
         int64_t dx = 2 * int64_t{p.x} + 1 - sx, dy = 2 * int64_t{p.y} + 1 - sy;  // doubled, y down
         bool right = dx >= 0, top = dy <= 0;
         int64_t qx = (dx & 1) ? dx - (dx > 0 ? 1 : -1) : dx;

@@ -8,10 +8,6 @@
 
 using namespace zeph;
 
-namespace zeph {
-IRect NormalRect(int64_t l, int64_t t, int64_t r, int64_t b);
-}
-
 namespace {
 
 // The area a DC can draw on: its surface, or the display for a screen DC.

@@ -11,12 +11,6 @@
 
 using namespace zeph;
 
-namespace zeph {
-IRect NormalRect(int64_t l, int64_t t, int64_t r, int64_t b);
-IRect InsideFrameBox(const IRect &box, int32_t w);
-bool EllipsePixelRing(const IRect &box, std::vector<IPoint> *out);
-}
-
 namespace {
 
 bool PenVisible(const DeviceContext &d) { return d.s.pen && d.s.pen->Style() != PS_NULL; }
@@ -53,22 +47,16 @@ constexpr int64_t kRingBudget = int64_t{1} << 24;
 bool RoundRectPixelRing(const IRect &box, int64_t cw, int64_t ch, std::vector<IPoint> *out) {
     EllipseRows rows;
     RoundRectRowsOf(box, cw, ch, box.top, box.bottom, &rows);
-    struct Pixels : SpanSink {
-        std::vector<IPoint> pts;
-        void Span(int32_t y, int32_t x0, int32_t x1) override {
-            for (int32_t x = x0; x < x1; ++x) pts.push_back(IPoint{x, y});
-        }
-    } ring;
-    RowsOutlineSpans(rows, &ring);
-    if (ring.pts.empty()) return false;
+    std::vector<IPoint> pixels = RowsOutlinePixels(rows);
+    if (pixels.empty()) return false;
     const int64_t sx = int64_t{box.left} + box.right - 1, sy = int64_t{box.top} + box.bottom - 1;
     struct Item {
         double angle;
         IPoint p;
     };
     std::vector<Item> items;
-    items.reserve(ring.pts.size());
-    for (const IPoint &q : ring.pts) {
+    items.reserve(pixels.size());
+    for (const IPoint &q : pixels) {
         double a = std::atan2(-double(2 * int64_t{q.y} - sy), double(2 * int64_t{q.x} - sx));
         if (a < 0) a += 2 * M_PI;
         items.push_back(Item{a, q});
@@ -185,18 +173,13 @@ void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, b
         // (those a one-pixel pen draws), in order around the centre.
         EllipseRows rows;
         RoundRectRowsOf(ringBox, ringW, ringH, ringBox.top, ringBox.bottom, &rows);
-        struct Pixels : SpanSink {
-            std::vector<DevPoint> pts;
-            void Span(int32_t y, int32_t x0, int32_t x1) override {
-                for (int32_t x = x0; x < x1; ++x) pts.push_back(DevPoint{x + 0.5, y + 0.5});
-            }
-        } ring;
-        RowsOutlineSpans(rows, &ring);
+        std::vector<DevPoint> centres;
+        for (const IPoint &p : RowsOutlinePixels(rows)) centres.push_back(DevPoint{p.x + 0.5, p.y + 0.5});
         double cx = (double(ringBox.left) + ringBox.right) / 2, cy = (double(ringBox.top) + ringBox.bottom) / 2;
-        std::sort(ring.pts.begin(), ring.pts.end(), [&](const DevPoint &a, const DevPoint &b) {
+        std::sort(centres.begin(), centres.end(), [&](const DevPoint &a, const DevPoint &b) {
             return std::atan2(-(a.y - cy), a.x - cx) < std::atan2(-(b.y - cy), b.x - cx);
         });
-        outline = std::move(ring.pts);
+        outline = std::move(centres);
     } else if (ellipse) {
         EllipsePolygon(l, tp, r, b, &outline);
     } else {

@@ -222,6 +222,17 @@ void RowsOutlineSpans(const EllipseRows &rows, SpanSink *sink) {
     }
 }
 
+std::vector<IPoint> RowsOutlinePixels(const EllipseRows &rows) {
+    struct Pixels : SpanSink {
+        std::vector<IPoint> pts;
+        void Span(int32_t y, int32_t x0, int32_t x1) override {
+            for (int32_t x = x0; x < x1; ++x) pts.push_back(IPoint{x, y});
+        }
+    } ring;
+    RowsOutlineSpans(rows, &ring);
+    return std::move(ring.pts);
+}
+
 void RowsInteriorSpans(const EllipseRows &rows, SpanSink *sink) {
     for (size_t i = 0; i < rows.left.size(); ++i) {
         if (rows.left[i] >= rows.right[i]) continue;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "raster/paint.h"
+#include "raster/polygon.h"
 
 namespace zeph {
 
@@ -37,6 +38,8 @@ void RoundRectRowsOf(const IRect &box, int64_t cornerW, int64_t cornerH, int32_t
 // Spans of a shape's rows, and spans of its outline / interior.
 void RowsSpans(const EllipseRows &rows, SpanSink *sink);
 void RowsOutlineSpans(const EllipseRows &rows, SpanSink *sink);
+// The same outline as single pixels, row by row from the top.
+std::vector<IPoint> RowsOutlinePixels(const EllipseRows &rows);
 void RowsInteriorSpans(const EllipseRows &rows, SpanSink *sink);
 
 // Whole filled shapes (for regions).
