@@ -627,7 +627,7 @@ inline std::vector<GoldenCase> GoldenCases() {
         TextW(b, 0, 0, u"Narrow", GM_COMPATIBLE);
         b.Rec(35, {F(1.3f), 0, 0, F(0.9f), F(2), F(30)});
         TextW(b, 0, 0, u"Wide", GM_COMPATIBLE);
-        out.push_back(Case("text_compatible_aspect", b, 0.003));
+        out.push_back(Case("text_compatible_proportions", b, 0.003));
     }
     {  // Advanced-mode text mirrors with a mirroring transform; its cell's
        // top (TA_TOP) lies down the page from the baseline whichever way the
