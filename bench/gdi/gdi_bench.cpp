@@ -5,30 +5,12 @@
 #include <cmath>
 
 #include "raster/region.h"
+#include "common/canvas.h"
 #include "zephwin.h"
 
 namespace {
 
-struct Canvas {
-    HDC dc;
-    HBITMAP bmp;
-    Canvas() {
-        dc = CreateCompatibleDC(nullptr);
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = 1024;
-        bi.bmiHeader.biHeight = 768;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 24;
-        void *bits;
-        bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        SelectObject(dc, bmp);
-    }
-    ~Canvas() {
-        DeleteDC(dc);
-        DeleteObject(bmp);
-    }
-};
+using zephbench::Canvas;
 
 void BM_PolygonFill(benchmark::State &state) {
     Canvas c;

@@ -6,30 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "common/canvas.h"
 #include "zephwin.h"
 
 namespace {
 
-struct Canvas {
-    HDC dc;
-    HBITMAP bmp;
-    Canvas() {
-        dc = CreateCompatibleDC(nullptr);
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = 1024;
-        bi.bmiHeader.biHeight = 768;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 24;
-        void *bits;
-        bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        SelectObject(dc, bmp);
-        SetBkMode(dc, TRANSPARENT);
-    }
-    ~Canvas() {
-        DeleteDC(dc);
-        DeleteObject(bmp);
-    }
+// Text is drawn without a background box.
+struct Canvas : zephbench::Canvas {
+    Canvas() { SetBkMode(dc, TRANSPARENT); }
 };
 
 HFONT Font(LONG height, LONG escapement = 0) {
