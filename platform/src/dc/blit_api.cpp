@@ -13,7 +13,7 @@
 
 #include "dc/blit.h"
 #include "dc/dc.h"
-#include "raster/blend.h"
+#include "raster/composite.h"
 #include "raster/dib_decode.h"
 #include "raster/gradient.h"
 #include "raster/rop3.h"
@@ -22,21 +22,6 @@
 
 namespace zeph {
 namespace {
-
-// A picture to blit from: 0xAARRGGBB, row 0 at the top.  Its pixel (0, 0)
-// sits at (originX, originY) of the source's coordinates, so a window of a
-// large surface can stand for the whole.
-struct Picture {
-    int32_t width = 0, height = 0;
-    int32_t originX = 0, originY = 0;
-    std::vector<uint32_t> pixels;
-    std::vector<uint8_t> coverage;
-    bool hasAlpha = false;
-    SourceImage Image() const {
-        return SourceImage{pixels.data(), width, height, static_cast<size_t>(width),
-                           coverage.empty() ? nullptr : coverage.data()};
-    }
-};
 
 DibPalette DcPalette(DeviceContext *dc, std::vector<uint32_t> *store) {
     if (dc && dc->s.palette && !dc->s.palette->entries.empty()) {
@@ -62,194 +47,22 @@ bool PictureFromDib(DeviceContext *dc, const DibView &dib, Picture *out) {
     return true;
 }
 
-// Reads `area` (device pixels of the surface, inside it) of a surface.  A
-// monochrome device bitmap shows its 0 bits in `fg` and 1 bits in `bg`.
-void PictureFromSurface(const Surface &s, const IRect &area, bool monoDdb, uint32_t fg,
-                        uint32_t bg, Picture *out) {
-    out->originX = area.left;
-    out->originY = area.top;
-    out->width = area.right - area.left;
-    out->height = area.bottom - area.top;
-    out->pixels.assign(static_cast<size_t>(out->width) * out->height, 0);
-    out->coverage.clear();
-    out->hasAlpha = s.bpp == 32;
-    for (int32_t y = 0; y < out->height; ++y) {
-        uint32_t *row = out->pixels.data() + static_cast<size_t>(y) * out->width;
-        if (monoDdb) {
-            for (int32_t x = 0; x < out->width; ++x)
-                row[x] = (ReadPixelValue(s, area.left + x, area.top + y) & 1) ? bg : fg;
-        } else if (s.bpp == 32 && s.redMask == 0xFF0000 && s.greenMask == 0xFF00 &&
-                   s.blueMask == 0xFF) {
-            // Plain 32-bit storage keeps its alpha byte for AlphaBlend.
-            const uint8_t *p = s.Row(area.top + y) + 4 * static_cast<int64_t>(area.left);
-            for (int32_t x = 0; x < out->width; ++x, p += 4)
-                row[x] = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-        } else {
-            ReadRgbRow(s, area.top + y, area.left, out->width, row);
-        }
-    }
-}
-
-inline int32_t Mod(int64_t a, int32_t m) {
-    int64_t r = a % m;
-    return static_cast<int32_t>(r < 0 ? r + m : r);
-}
-
-// Colours of the brush along part of a row.
-void PatternRow(const Surface &s, const Paint &p, int32_t y, int32_t x0, int32_t n,
-                uint32_t *out) {
-    if (!p.pattern || p.patWidth <= 0 || p.patHeight <= 0) {
-        std::fill(out, out + n, PixelToRgb(s, p.pixel));
-        return;
-    }
-    int32_t py = Mod(int64_t{y} - p.originY, p.patHeight);
-    const uint32_t *prow = p.patPixels.data() + static_cast<size_t>(py) * p.patWidth;
-    int32_t px = Mod(int64_t{x0} - p.originX, p.patWidth);
-    for (int32_t i = 0; i < n; ++i) {
-        out[i] = PixelToRgb(s, prow[px]);
-        if (++px == p.patWidth) px = 0;
-    }
-}
-
 inline IRect SurfaceRect(const Surface &s) { return IRect{0, 0, s.width, s.height}; }
 
-template <typename Fn>
-void ForEachClipRect(const RasterTarget &t, const IRect &r, Fn fn) {
-    if (!t.clip) {
-        IRect c = IntersectRects(r, SurfaceRect(*t.surface));
-        if (!c.Empty()) fn(c);
-        return;
-    }
-    if (IntersectRects(t.clip->bounds, r).Empty()) return;
-    for (const IRect &rect : t.clip->rects) {
-        IRect c = IntersectRects(rect, r);
-        if (!c.Empty()) fn(c);
-    }
-}
-
-enum class BlitMode { kRop, kAlpha, kTransparent };
-
-struct BlitParams {
-    BlitMode mode = BlitMode::kRop;
-    uint8_t rop = 0xCC;
-    int stretchMode = kStretchColorOnColor;
-    uint8_t constantAlpha = 255;
-    bool perPixelAlpha = false;
-    uint32_t transparent = 0;
-    // MaskBlt: where the mask picture is 0 (black), backRop replaces rop.
-    const Picture *mask = nullptr;
-    int32_t maskDx = 0, maskDy = 0;  // mask coordinate = source coordinate + offset
-    uint8_t backRop = 0xAA;
-};
-
-IRect AxesRect(const StretchAxis &ax, const StretchAxis &ay) {
-    auto clampAdd = [](int32_t a, int32_t b) {
-        return static_cast<int32_t>(std::min<int64_t>(int64_t{a} + b, INT32_MAX));
-    };
-    return IRect{ax.dstStart, ay.dstStart, clampAdd(ax.dstStart, ax.dstCount),
-                 clampAdd(ay.dstStart, ay.dstCount)};
-}
-
-// The core of every rectangular blit: destination pixels of the two axes,
-// source pixels chosen by the stretch mapping, combined by the mode.
+// The core of every rectangular blit: the brush resolved for operations
+// that read a pattern, then the rasteriser's compositing.
 bool RunBlit(DeviceContext &dc, const StretchAxis &ax, const StretchAxis &ay, const Picture *src,
-             const BlitParams &bp) {
+             BlitParams bp) {
     RasterTarget t = DcTarget(dc);
     if (!t.surface) return true;
-    const Surface &s = *t.surface;
-    const bool maskBlt = bp.mask != nullptr;
-    const bool usesS = bp.mode != BlitMode::kRop || Rop3UsesSource(bp.rop) ||
-                       (maskBlt && Rop3UsesSource(bp.backRop));
-    const bool usesP = bp.mode == BlitMode::kRop &&
-                       (Rop3UsesPattern(bp.rop) || (maskBlt && Rop3UsesPattern(bp.backRop)));
-    const bool usesD = bp.mode != BlitMode::kRop || Rop3UsesDest(bp.rop) || maskBlt;
-    if (usesS && !src) return false;
+    if (BlitReadsSource(bp) && !src) return false;
     Paint paint;
-    // A null brush gives no pattern: operations that need one draw nothing.
-    if (usesP && !DcSelectedBrushPaint(dc, &paint)) return true;
-
-    StretchAxis sx = ax, sy = ay;
-    SourceImage img;
-    if (src) {
-        sx.srcStart -= src->originX;
-        sy.srcStart -= src->originY;
-        img = src->Image();
+    if (BlitReadsPattern(bp)) {
+        // A null brush gives no pattern: operations that need one draw nothing.
+        if (!DcSelectedBrushPaint(dc, &paint)) return true;
+        bp.pattern = &paint;
     }
-    SourceImage maskImg;
-    StretchAxis mxAxis = sx, myAxis = sy;
-    if (maskBlt) {
-        maskImg = bp.mask->Image();
-        mxAxis.srcStart = ax.srcStart + bp.maskDx - bp.mask->originX;
-        myAxis.srcStart = ay.srcStart + bp.maskDy - bp.mask->originY;
-    }
-    // HALFTONE stretches onto the part of the destination the clip leaves
-    // (a blit of the source's own size, unmirrored, is not stretched).
-    IRect vis = IntersectRects(AxesRect(ax, ay), t.clip ? t.clip->bounds : SurfaceRect(s));
-    if (vis.Empty()) return true;
-    bool stretched = ax.mirror || ay.mirror || ax.srcCount != ax.dstCount || ay.srcCount != ay.dstCount;
-    if (stretched) {
-        sx.visStart = vis.left - ax.dstStart;
-        sx.visCount = vis.right - vis.left;
-        sy.visStart = vis.top - ay.dstStart;
-        sy.visCount = vis.bottom - vis.top;
-    }
-    std::vector<uint32_t> srow, prow, drow, out, back, mrow;
-    std::vector<uint8_t> smask, mmask;
-    ForEachClipRect(t, AxesRect(ax, ay), [&](const IRect &c) {
-        const int32_t n = c.right - c.left;
-        const int32_t i0 = c.left - ax.dstStart, i1 = c.right - ax.dstStart;
-        AxisMap mx, my, mmx, mmy;
-        BuildAxisMap(sx, i0, i1, &mx);
-        BuildAxisMap(sy, c.top - ay.dstStart, c.bottom - ay.dstStart, &my);
-        if (maskBlt) {
-            BuildAxisMap(mxAxis, i0, i1, &mmx);
-            BuildAxisMap(myAxis, c.top - ay.dstStart, c.bottom - ay.dstStart, &mmy);
-        }
-        srow.assign(n, 0);
-        smask.assign(n, 1);
-        prow.assign(n, 0);
-        drow.assign(n, 0);
-        out.resize(n);
-        for (int32_t y = c.top; y < c.bottom; ++y) {
-            const int32_t dy = y - ay.dstStart;
-            if (usesS) {
-                int mode = bp.mode == BlitMode::kRop ? bp.stretchMode : kStretchColorOnColor;
-                SampleStretchRow(img, sx, mx, sy, my, mode, dy, i0, i1, srow.data(), smask.data());
-            }
-            // Operations that do not read the destination need not fetch it.
-            if (usesD) ReadRgbRow(s, y, c.left, n, drow.data());
-            switch (bp.mode) {
-            case BlitMode::kRop: {
-                if (usesP) PatternRow(s, paint, y, c.left, n, prow.data());
-                out = drow;
-                Rop3Row(bp.rop, out.data(), srow.data(), prow.data(), n);
-                if (maskBlt) {
-                    back = drow;
-                    Rop3Row(bp.backRop, back.data(), srow.data(), prow.data(), n);
-                    mrow.assign(n, 0);
-                    mmask.assign(n, 0);
-                    SampleStretchRow(maskImg, mxAxis, mmx, myAxis, mmy, kStretchColorOnColor, dy,
-                                     i0, i1, mrow.data(), mmask.data());
-                    // Mask pixels that are set (white) take the foreground operation.
-                    for (int32_t i = 0; i < n; ++i)
-                        if (!(mmask[i] && (mrow[i] & 0xFFFFFF))) out[i] = back[i];
-                }
-                WriteRgbRow(s, y, c.left, n, out.data(), usesS ? smask.data() : nullptr);
-                break;
-            }
-            case BlitMode::kAlpha:
-                AlphaBlendRow(drow.data(), srow.data(), smask.data(), n, bp.constantAlpha,
-                              bp.perPixelAlpha);
-                WriteRgbRow(s, y, c.left, n, drow.data(), smask.data());
-                break;
-            case BlitMode::kTransparent:
-                TransparentRow(drow.data(), srow.data(), smask.data(), n, bp.transparent);
-                WriteRgbRow(s, y, c.left, n, drow.data(), smask.data());
-                break;
-            }
-        }
-    });
-    return true;
+    return CompositeBlit(t, ax, ay, src, bp);
 }
 
 // Device pixels of a logical rectangle's edges, as (origin, extent) per axis;
@@ -269,68 +82,21 @@ bool DeviceExtents(DeviceContext &dc, int x, int y, int w, int h, int32_t *dx, i
     return true;
 }
 
-// Parallelogram blit: destination pixels inside the parallelogram spanned
-// by p0 (upper left), p1 (upper right) and p2 (lower left) take the source
-// pixel their centre maps back to.  Used by PlgBlt and by blits under a
-// rotating world transform.
+// Parallelogram blit (PlgBlt, and blits under a rotating world transform):
+// the brush resolved when the operation reads a pattern.
 bool RunParallelogram(DeviceContext &dc, const DPoint p[3], const Picture &src, double sx,
                       double sy, double sw, double sh, uint8_t rop, const Picture *mask,
                       double mdx, double mdy) {
     RasterTarget t = DcTarget(dc);
     if (!t.surface) return true;
-    const Surface &s = *t.surface;
-    // Source (u, v) -> device: p0 + (u/sw) * (p1 - p0) + (v/sh) * (p2 - p0).
-    double ax = (p[1].x - p[0].x) / sw, ay = (p[1].y - p[0].y) / sw;
-    double bx = (p[2].x - p[0].x) / sh, by = (p[2].y - p[0].y) / sh;
-    double det = ax * by - ay * bx;
-    if (det == 0 || !std::isfinite(det)) return false;
-    double minX = std::min({p[0].x, p[1].x, p[2].x, p[1].x + p[2].x - p[0].x});
-    double maxX = std::max({p[0].x, p[1].x, p[2].x, p[1].x + p[2].x - p[0].x});
-    double minY = std::min({p[0].y, p[1].y, p[2].y, p[1].y + p[2].y - p[0].y});
-    double maxY = std::max({p[0].y, p[1].y, p[2].y, p[1].y + p[2].y - p[0].y});
-    IRect box{static_cast<int32_t>(std::clamp(std::floor(minX), -1e9, 1e9)),
-              static_cast<int32_t>(std::clamp(std::floor(minY), -1e9, 1e9)),
-              static_cast<int32_t>(std::clamp(std::ceil(maxX), -1e9, 1e9)),
-              static_cast<int32_t>(std::clamp(std::ceil(maxY), -1e9, 1e9))};
-    const bool usesP = Rop3UsesPattern(rop);
     Paint paint;
-    if (usesP && !DcSelectedBrushPaint(dc, &paint)) return true;
-    SourceImage img = src.Image();
-    SourceImage mimg = mask ? mask->Image() : SourceImage{};
-    std::vector<uint32_t> row, srow, prow;
-    std::vector<uint8_t> on;
-    ForEachClipRect(t, box, [&](const IRect &c) {
-        const int32_t n = c.right - c.left;
-        row.resize(n);
-        srow.assign(n, 0);
-        prow.assign(n, 0);
-        on.assign(n, 0);
-        for (int32_t y = c.top; y < c.bottom; ++y) {
-            for (int32_t i = 0; i < n; ++i) {
-                double qx = c.left + i + 0.5 - p[0].x, qy = y + 0.5 - p[0].y;
-                double u = (qx * by - qy * bx) / det, v = (ax * qy - ay * qx) / det;
-                on[i] = 0;
-                if (u < 0 || v < 0 || u >= sw || v >= sh) continue;
-                int32_t px = static_cast<int32_t>(std::floor(sx + u)) - src.originX;
-                int32_t py = static_cast<int32_t>(std::floor(sy + v)) - src.originY;
-                if (px < 0 || py < 0 || px >= img.width || py >= img.height) continue;
-                if (img.coverage && !img.coverage[static_cast<size_t>(py) * img.pitch + px]) continue;
-                if (mask) {
-                    int32_t mx = static_cast<int32_t>(std::floor(sx + u + mdx)) - mask->originX;
-                    int32_t my = static_cast<int32_t>(std::floor(sy + v + mdy)) - mask->originY;
-                    if (mx < 0 || my < 0 || mx >= mimg.width || my >= mimg.height) continue;
-                    if (!(mimg.pixels[static_cast<size_t>(my) * mimg.pitch + mx] & 0xFFFFFF)) continue;
-                }
-                srow[i] = img.pixels[static_cast<size_t>(py) * img.pitch + px];
-                on[i] = 1;
-            }
-            ReadRgbRow(s, y, c.left, n, row.data());
-            if (usesP) PatternRow(s, paint, y, c.left, n, prow.data());
-            Rop3Row(rop, row.data(), srow.data(), prow.data(), n);
-            WriteRgbRow(s, y, c.left, n, row.data(), on.data());
-        }
-    });
-    return true;
+    const Paint *pattern = nullptr;
+    if (Rop3UsesPattern(rop)) {
+        if (!DcSelectedBrushPaint(dc, &paint)) return true;
+        pattern = &paint;
+    }
+    DevPoint d[3] = {{p[0].x, p[0].y}, {p[1].x, p[1].y}, {p[2].x, p[2].y}};
+    return CompositeParallelogram(t, d, src, sx, sy, sw, sh, rop, pattern, mask, mdx, mdy);
 }
 
 // A logical rectangle's corners in device space (for the parallelogram path).
