@@ -65,25 +65,7 @@ void SetPaintFastPaths(bool enabled) { gFastPaths.store(enabled); }
 bool PaintFastPaths() { return gFastPaths.load(std::memory_order_relaxed); }
 
 void FillSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, const Paint &p) {
-    if (!t.surface || !t.surface->Valid()) return;
-    const Surface &s = *t.surface;
-    if (y < 0 || y >= s.height) return;
-    x0 = std::max(x0, 0);
-    x1 = std::min(x1, s.width);
-    if (x0 >= x1) return;
-    if (!t.clip) {
-        FillRun(s, y, x0, x1, p);
-        return;
-    }
-    const Region &c = *t.clip;
-    if (y < c.bounds.top || y >= c.bounds.bottom) return;
-    auto it = std::upper_bound(c.rects.begin(), c.rects.end(), y,
-                               [](int32_t v, const IRect &r) { return v < r.bottom; });
-    for (; it != c.rects.end() && it->top <= y; ++it) {
-        if (it->left >= x1) break;
-        int32_t a = std::max(x0, it->left), b = std::min(x1, it->right);
-        if (a < b) FillRun(s, y, a, b, p);
-    }
+    ForEachClipSpan(t, y, x0, x1, [&](int32_t a, int32_t b) { FillRun(*t.surface, y, a, b, p); });
 }
 
 void FillRectangle(const RasterTarget &t, const IRect &r, const Paint &p) {

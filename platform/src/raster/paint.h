@@ -3,6 +3,7 @@
 // Everything here is in device pixels; the device context resolves colours,
 // brushes and the clip before it calls in.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +48,32 @@ inline uint32_t ApplyRop2(int rop2, uint32_t pen, uint32_t dst) {
 // the plain path; both must write the same pixels).
 void SetPaintFastPaths(bool enabled);
 bool PaintFastPaths();
+
+// Calls fn(a, b) for each run a <= x < b of pixels x0 <= x < x1 of row y
+// that lies inside the target's surface and clip, left to right.
+template <typename Fn>
+void ForEachClipSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, Fn fn) {
+    if (!t.surface || !t.surface->Valid()) return;
+    const Surface &s = *t.surface;
+    if (y < 0 || y >= s.height) return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, s.width);
+    if (x0 >= x1) return;
+    if (!t.clip) {
+        fn(x0, x1);
+        return;
+    }
+    const Region &c = *t.clip;
+    if (y < c.bounds.top || y >= c.bounds.bottom) return;
+    // The first rectangle whose bottom lies below row y starts its band.
+    auto it = std::upper_bound(c.rects.begin(), c.rects.end(), y,
+                               [](int32_t v, const IRect &r) { return v < r.bottom; });
+    for (; it != c.rects.end() && it->top <= y; ++it) {
+        if (it->left >= x1) break;
+        int32_t a = std::max(x0, it->left), b = std::min(x1, it->right);
+        if (a < b) fn(a, b);
+    }
+}
 
 // Fills device pixels x0 <= x < x1 of row y (clipped by the target).
 void FillSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, const Paint &p);

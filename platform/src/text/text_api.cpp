@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dc/dc.h"
+#include "raster/glyph.h"
 #include "raster/paint.h"
 #include "raster/polygon.h"
 #include "raster/region.h"
@@ -373,70 +374,6 @@ Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextCha
     return l;
 }
 
-// Calls fn(x0, x1) for the parts of row y inside the region.
-template <typename Fn>
-void ForRowSpans(const Region &r, int32_t y, int32_t x0, int32_t x1, Fn fn) {
-    if (y < r.bounds.top || y >= r.bounds.bottom) return;
-    auto it = std::lower_bound(r.rects.begin(), r.rects.end(), y,
-                               [](const IRect &rc, int32_t v) { return rc.bottom <= v; });
-    for (; it != r.rects.end() && it->top <= y; ++it) {
-        if (it->bottom <= y) continue;
-        int32_t a = std::max(x0, it->left), b = std::min(x1, it->right);
-        if (a < b) fn(a, b);
-    }
-}
-
-// Blends of the text colour over the background met last: text mostly lies
-// on one colour, so each of the 17 levels is worked out once.
-struct BlendCache {
-    uint32_t fg = 0, bg = 0;
-    bool valid = false;
-    uint32_t have = 0;  // bit per level
-    uint32_t out[17] = {};
-    uint32_t Blend(uint32_t back, unsigned level) {
-        if (!valid || back != bg) {
-            bg = back;
-            valid = true;
-            have = 0;
-        }
-        if (!(have & (1u << level))) {
-            out[level] = BlendTextPixel(fg, bg, level);
-            have |= 1u << level;
-        }
-        return out[level];
-    }
-};
-
-void DrawGlyph(const Surface &s, const Region &clip, const GlyphImage &g, int32_t ox, int32_t oy,
-               BlendCache &blend, std::vector<uint32_t> &row) {
-    if (g.width <= 0 || g.height <= 0) return;
-    int64_t left = int64_t(ox) + g.left, top = int64_t(oy) - g.top;
-    for (int32_t gy = 0; gy < g.height; ++gy) {
-        int64_t y = top + gy;
-        if (y < clip.bounds.top || y >= clip.bounds.bottom) continue;
-        int64_t r0 = std::max<int64_t>(left, clip.bounds.left);
-        int64_t r1 = std::min<int64_t>(left + g.width, clip.bounds.right);
-        if (r0 >= r1) continue;
-        const uint8_t *levels = g.levels.data() + size_t(gy) * g.width;
-        ForRowSpans(clip, int32_t(y), int32_t(r0), int32_t(r1), [&](int32_t a, int32_t b) {
-            int32_t n = b - a;
-            row.resize(size_t(n));
-            ReadRgbRow(s, int32_t(y), a, n, row.data());
-            bool any = false;
-            for (int32_t i = 0; i < n; ++i) {
-                unsigned level = levels[a - left + i];
-                if (level) {
-                    row[size_t(i)] = blend.Blend(row[size_t(i)], level);
-                    any = true;
-                }
-            }
-            if (!any) return;
-            // Unchanged pixels are written back as read.
-            WriteRgbRow(s, int32_t(y), a, n, row.data(), nullptr);
-        });
-    }
-}
-
 // Fills a parallelogram given by a corner and two edge vectors (device).
 void FillQuad(const RasterTarget &t, double x, double y, double ax, double ay, double cx, double cy,
               const Paint &paint) {
@@ -563,9 +500,7 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
             if (axis && c < -0.5) nudgeX = -1;
             if (axis && sn > 0.5) nudgeY = -1;
         }
-        std::vector<uint32_t> row;
-        BlendCache blend;
-        blend.fg = rgb;
+        GlyphPainter glyphs(clipped, rgb, BlendTextPixel);
         const bool turned = TurnedCompatible(pf);
         for (size_t i = 0; i < chars.size(); ++i) {
             std::shared_ptr<const GlyphImage> g = GlyphOf(*pf.font, chars[i].glyph);
@@ -580,7 +515,8 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
                 ox = RoundCoord(baseX + l.ox[i]) + nudgeX;
                 oy = RoundCoord(baseY + l.oy[i]) + nudgeY;
             }
-            DrawGlyph(*surface, clip, *g, ox, oy, blend, row);
+            glyphs.Draw(GlyphMask{g->levels.data(), g->width, g->height, int64_t{ox} + g->left,
+                                  int64_t{oy} - g->top});
         }
         Paint fg = SolidPaint(*surface, rgb, R2_COPYPEN);
         auto line = [&](int32_t position, int32_t size) {
