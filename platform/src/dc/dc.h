@@ -199,12 +199,8 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
 // background colour when the background mode is OPAQUE).  False when the
 // pen has no cosmetic pattern.
 bool DcStylePixels(DeviceContext &dc, const IPoint *pixels, size_t count);
-// Shared by the shape calls: the rectangle of two corners in any order, the
-// box a PS_INSIDEFRAME pen of width w runs through, and an ellipse's outline
-// pixels counter-clockwise from its rightmost one.
+// The rectangle of two corners in any order (clamped to the coordinate space).
 IRect NormalRect(int64_t l, int64_t t, int64_t r, int64_t b);
-IRect InsideFrameBox(const IRect &box, int32_t w);
-bool EllipsePixelRing(const IRect &box, std::vector<IPoint> *out);
 // Fills polygons with the selected brush (or `brush` when given).
 void DcFillDevice(DeviceContext &dc, const IPoint *points, const size_t *counts, size_t polygons,
                   FillRule rule, const BrushObject *brush = nullptr);

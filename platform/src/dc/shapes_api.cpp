@@ -6,6 +6,7 @@
 #include "dc/dc.h"
 #include "raster/bezier.h"
 #include "raster/ellipse.h"
+#include "raster/outline.h"
 #include "util/limits.h"
 #include "zephwin.h"
 
@@ -40,45 +41,6 @@ IRect DeviceBox(DeviceContext &d, int l, int t, int r, int b) {
 // Shapes up to this size stroke a wide pen along their outline pixels.
 constexpr int64_t kRingLimit = int64_t{1} << 16;
 constexpr int64_t kRingBudget = int64_t{1} << 24;
-
-// The outline pixels of a round rectangle counter-clockwise (by their angle
-// around the box's centre, y up), from the rightmost pixel of the top right
-// corner's middle row: the order a styled pen walks them.
-bool RoundRectPixelRing(const IRect &box, int64_t cw, int64_t ch, std::vector<IPoint> *out) {
-    EllipseRows rows;
-    RoundRectRowsOf(box, cw, ch, box.top, box.bottom, &rows);
-    std::vector<IPoint> pixels = RowsOutlinePixels(rows);
-    if (pixels.empty()) return false;
-    const int64_t sx = int64_t{box.left} + box.right - 1, sy = int64_t{box.top} + box.bottom - 1;
-    struct Item {
-        double angle;
-        IPoint p;
-    };
-    std::vector<Item> items;
-    items.reserve(pixels.size());
-    for (const IPoint &q : pixels) {
-        double a = std::atan2(-double(2 * int64_t{q.y} - sy), double(2 * int64_t{q.x} - sx));
-        if (a < 0) a += 2 * M_PI;
-        items.push_back(Item{a, q});
-    }
-    std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
-        if (a.angle != b.angle) return a.angle < b.angle;
-        if (a.p.y != b.p.y) return a.p.y < b.p.y;
-        return a.p.x < b.p.x;
-    });
-    int64_t h = int64_t{box.bottom} - box.top;
-    IPoint start{box.right - 1, static_cast<int32_t>(box.top + (std::min(ch, h) - 1) / 2)};
-    size_t k = 0;
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].p.x == start.x && items[i].p.y == start.y) {
-            k = i;
-            break;
-        }
-    out->clear();
-    out->reserve(items.size());
-    for (size_t j = 0; j < items.size(); ++j) out->push_back(items[(k + j) % items.size()].p);
-    return true;
-}
 
 // Draws a shape given as rows (ellipse, round rectangle) in a device box:
 // brush inside, one-pixel pen on the outline, or a wide pen along `outline`.
@@ -124,14 +86,7 @@ void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, b
             } else {
                 double rx = std::min<double>(cwx, shape.right - shape.left) / 2.0;
                 double ry = std::min<double>(chy, shape.bottom - shape.top) / 2.0;
-                std::vector<DevPoint> c;
-                EllipsePolygon(0, 0, 2 * rx, 2 * ry, &c);
-                for (const DevPoint &p : c) {
-                    double x = p.x - rx, y = p.y - ry;
-                    x += x >= 0 ? r - rx : l + rx;
-                    y += y >= 0 ? b - ry : tp + ry;
-                    q.push_back(DevPoint{x, y});
-                }
+                RoundRectPolygon(l, tp, r, b, rx, ry, &q);
             }
             std::vector<DPoint> dp(q.size());
             for (size_t i = 0; i < q.size(); ++i) dp[i] = DPoint{q[i].x, q[i].y};
@@ -171,30 +126,13 @@ void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, b
         ringBH <= kRingLimit && 2 * (ringBW + ringBH) * std::max(1, w) <= kRingBudget) {
         // The pen's centre line runs through the shape's own outline pixels
         // (those a one-pixel pen draws), in order around the centre.
-        EllipseRows rows;
-        RoundRectRowsOf(ringBox, ringW, ringH, ringBox.top, ringBox.bottom, &rows);
-        std::vector<DevPoint> centres;
-        for (const IPoint &p : RowsOutlinePixels(rows)) centres.push_back(DevPoint{p.x + 0.5, p.y + 0.5});
-        double cx = (double(ringBox.left) + ringBox.right) / 2, cy = (double(ringBox.top) + ringBox.bottom) / 2;
-        std::sort(centres.begin(), centres.end(), [&](const DevPoint &a, const DevPoint &b) {
-            return std::atan2(-(a.y - cy), a.x - cx) < std::atan2(-(b.y - cy), b.x - cx);
-        });
-        outline = std::move(centres);
+        outline = OutlinePixelCentres(ringBox, ringW, ringH);
     } else if (ellipse) {
         EllipsePolygon(l, tp, r, b, &outline);
     } else {
         // Round rectangle: four quarter ellipses joined by straight sides.
         double rx = std::min<double>(cw, box.right - box.left) / 2.0, ry = std::min<double>(ch, box.bottom - box.top) / 2.0;
-        std::vector<DevPoint> q;
-        EllipsePolygon(0, 0, 2 * rx, 2 * ry, &q);
-        size_t n = q.size();
-        for (size_t i = 0; i < n; ++i) {
-            DevPoint p = q[i];
-            double x = p.x - rx, y = p.y - ry;
-            x += x >= 0 ? r - rx : l + rx;
-            y += y >= 0 ? b - ry : tp + ry;
-            outline.push_back(DevPoint{x, y});
-        }
+        RoundRectPolygon(l, tp, r, b, rx, ry, &outline);
     }
     if (haveBrush) {
         std::vector<IPoint> ip(outline.size());
@@ -267,14 +205,9 @@ BOOL WINAPI RoundRect(HDC dc, int left, int top, int right, int bottom, int widt
         double rx = std::min<double>(std::fabs(double(width)), r - l) / 2;
         double ry = std::min<double>(std::fabs(double(height)), b - t) / 2;
         std::vector<DevPoint> q;
-        EllipsePolygon(0, 0, 2 * rx, 2 * ry, &q);
+        RoundRectPolygon(l, t, r, b, rx, ry, &q);
         std::vector<DPoint> dp;
-        for (const DevPoint &p : q) {
-            double x = p.x - rx, y = p.y - ry;
-            x += x >= 0 ? r - rx : l + rx;
-            y += y >= 0 ? b - ry : t + ry;
-            dp.push_back(DcTransform(*d, x, y));
-        }
+        for (const DevPoint &p : q) dp.push_back(DcTransform(*d, p.x, p.y));
         if (DcPathRecording(*d)) {
             DcPathPolygon(*d, dp.data(), dp.size());
             return TRUE;

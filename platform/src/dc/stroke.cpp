@@ -284,11 +284,7 @@ bool DcStylePixels(DeviceContext &dc, const IPoint *pixels, size_t count) {
     if (!DcPenPaint(dc, &pen)) return true;
     bool haveGap = dc.s.bkMode == OPAQUE;
     if (haveGap) gap = SolidPaint(*t.surface, DcResolveColor(dc, dc.s.bkColor), dc.s.rop2);
-    for (size_t i = 0; i < count; ++i) {
-        if (style.On()) PaintPixel(t, pixels[i].x, pixels[i].y, pen);
-        else if (haveGap) PaintPixel(t, pixels[i].x, pixels[i].y, gap);
-        style.position++;
-    }
+    PaintPixelRun(t, pixels, count, &style, pen, haveGap ? &gap : nullptr);
     return true;
 }
 

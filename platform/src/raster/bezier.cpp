@@ -44,4 +44,17 @@ void EllipsePolygon(double l, double t, double r, double b, std::vector<DevPoint
     out->pop_back();  // the start again
 }
 
+void RoundRectPolygon(double l, double t, double r, double b, double rx, double ry,
+                      std::vector<DevPoint> *out) {
+    std::vector<DevPoint> q;
+    EllipsePolygon(0, 0, 2 * rx, 2 * ry, &q);
+    out->clear();
+    for (const DevPoint &p : q) {
+        double x = p.x - rx, y = p.y - ry;
+        x += x >= 0 ? r - rx : l + rx;
+        y += y >= 0 ? b - ry : t + ry;
+        out->push_back(DevPoint{x, y});
+    }
+}
+
 }  // namespace zeph

@@ -14,4 +14,9 @@ void FlattenBezier(DevPoint p0, DevPoint p1, DevPoint p2, DevPoint p3, std::vect
 // in device space, not rounded), as four Bezier quarters flattened.
 void EllipsePolygon(double left, double top, double right, double bottom, std::vector<DevPoint> *out);
 
+// The closed outline of a round rectangle in a box: four quarter ellipses of
+// radii rx, ry in its corners joined by the straight sides.
+void RoundRectPolygon(double left, double top, double right, double bottom, double rx, double ry,
+                      std::vector<DevPoint> *out);
+
 }  // namespace zeph

@@ -140,4 +140,13 @@ void DrawCosmeticLine(const RasterTarget &t, IPoint a, IPoint b, LineStyle *styl
     TraceCosmeticLine(a, b, bounds, style, &pp);
 }
 
+void PaintPixelRun(const RasterTarget &t, const IPoint *pixels, size_t count, LineStyle *style,
+                 const Paint &pen, const Paint *gap) {
+    for (size_t i = 0; i < count; ++i) {
+        if (!style || style->On()) PaintPixel(t, pixels[i].x, pixels[i].y, pen);
+        else if (gap) PaintPixel(t, pixels[i].x, pixels[i].y, *gap);
+        if (style) style->position++;
+    }
+}
+
 }  // namespace zeph

@@ -7,6 +7,7 @@
 // steps that can fall inside `bounds`, so a huge line costs what its visible
 // part costs.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "raster/paint.h"
@@ -38,5 +39,10 @@ void TraceCosmeticLine(IPoint a, IPoint b, const IRect &bounds, LineStyle *style
 // Draws with `pen` (and `gap`, when non-null, in the gaps).
 void DrawCosmeticLine(const RasterTarget &t, IPoint a, IPoint b, LineStyle *style,
                       const Paint &pen, const Paint *gap);
+
+// Paints pixels given in order (an outline walk) with `pen`; with a style,
+// one step of its pattern per pixel, the gaps in `gap` when non-null.
+void PaintPixelRun(const RasterTarget &t, const IPoint *pixels, size_t count, LineStyle *style,
+                 const Paint &pen, const Paint *gap);
 
 }  // namespace zeph
