@@ -3,15 +3,15 @@
 // while the metafile plays and the picture is scaled to the bitmap.
 #include <cstdint>
 
-#include "read/le_cursor.h"
+#include "le_cursor.h"
 #include "read/load.h"
+#include "wmf_format.h"
 
 namespace {
 
-constexpr uint32_t kMetaHeaderBytes = 18;
-constexpr uint16_t kMetaSetMapMode = 0x0103;  // META_SETMAPMODE
-constexpr uint16_t kModeText = 1;             // MM_TEXT
-constexpr uint16_t kModeAnisotropic = 8;      // MM_ANISOTROPIC
+constexpr uint32_t kMetaHeaderBytes = FMT_WMF_HEADER_BYTES;
+constexpr uint16_t kModeText = 1;         // MM_TEXT
+constexpr uint16_t kModeAnisotropic = 8;  // MM_ANISOTROPIC
 
 }  // namespace
 
@@ -22,15 +22,15 @@ void PatchWmfMapModes(uint8_t *bytes, uint32_t length) {
     uint64_t rec = kMetaHeaderBytes;
     // A record head and one parameter word must fit.
     while (words >= 4) {
-        LeCursor c = MakeLeCursor(bytes + rec, uint64_t{words} * 2);
-        uint32_t rdSize = ReadU32Le(&c);
-        uint16_t rdFunction = ReadU16Le(&c);
-        uint16_t mode = ReadU16Le(&c);
-        if (rdFunction == 0) break;  // META_EOF
-        if (rdSize == 0) break;      // as the probe's record scan stops
-        if (rdFunction == kMetaSetMapMode && mode == kModeText) {
-            bytes[rec + 6] = static_cast<uint8_t>(kModeAnisotropic);
-            bytes[rec + 7] = 0;
+        zeph::LeCursor c(bytes + rec, uint64_t{words} * 2);
+        uint32_t rdSize = c.u32le();
+        uint16_t rdFunction = c.u16le();
+        uint16_t mode = c.u16le();
+        if (rdFunction == FMT_META_EOF) break;
+        if (rdSize == 0) break;  // as the probe's record scan stops
+        if (rdFunction == FMT_META_SETMAPMODE && mode == kModeText) {
+            bytes[rec + FMT_WMF_RECORD_HEAD_BYTES] = static_cast<uint8_t>(kModeAnisotropic);
+            bytes[rec + FMT_WMF_RECORD_HEAD_BYTES + 1] = 0;
         }
         // A record reaching past the loaded bytes ends the walk.
         words -= rdSize < words ? rdSize : words;

@@ -8,25 +8,21 @@
 #include <cmath>
 #include <cstdint>
 
-#include "read/le_cursor.h"
+#include "emf_format.h"
+#include "le_cursor.h"
+#include "wmf_format.h"
 #include "zephcore.h"
 #include "zephwin.h"
 
 namespace {
 
-constexpr int32_t kEmfHeaderSize = 100;
-constexpr uint32_t kEmfVersion = 0x00010000u;
-constexpr int32_t kPlaceableSize = 22;
-constexpr uint32_t kPlaceableKey = 0x9AC6CDD7u;
-constexpr int32_t kMetaHeaderSize = 18;
-constexpr int32_t kRecordHeadSize = 6;
-constexpr int kMaxRecordHeads = 10;
+using zeph::LeCursor;
 
-// Record functions the scan acts on (the system headers may define the
-// META_ names as macros, so they are spelled out here).
-constexpr uint16_t kMetaSetMapMode = 0x0103;      // META_SETMAPMODE
-constexpr uint16_t kMetaSetWindowExt = 0x020C;    // META_SETWINDOWEXT
-constexpr uint16_t kMetaSetViewportExt = 0x020E;  // META_SETVIEWPORTEXT
+constexpr int32_t kEmfHeaderSize = FMT_EMF_HEADER_BYTES;
+constexpr int32_t kPlaceableSize = FMT_WMF_PLACEABLE_BYTES;
+constexpr int32_t kMetaHeaderSize = FMT_WMF_HEADER_BYTES;
+constexpr int32_t kRecordHeadSize = FMT_WMF_RECORD_HEAD_BYTES;
+constexpr int kMaxRecordHeads = 10;
 
 int32_t WrapSub(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
@@ -61,8 +57,8 @@ int32_t DeviceResolution(int32_t pixels, int32_t millimetres) {
 bool ReadParameter(int32_t file, int32_t *out) {
     uint8_t bytes[2];
     if (HostFileRead(file, bytes, 2) != 2) return false;
-    LeCursor c = MakeLeCursor(bytes, sizeof bytes);
-    *out = ReadI16Le(&c);
+    LeCursor c(bytes, sizeof bytes);
+    *out = c.i16le();
     return true;
 }
 
@@ -85,25 +81,25 @@ int32_t ProbeEmfHeader(int32_t file, EmfHeaderProbe *probe) {
     if (got < 0) return FLT_ERR_READ;
     if (got != kEmfHeaderSize) return FLT_ERR_FORMAT;
 
-    LeCursor c = MakeLeCursor(header, sizeof header);
-    SeekCursor(&c, 4);
-    uint32_t nSize = ReadU32Le(&c);
-    SeekCursor(&c, 24);
-    int32_t frameLeft = ReadI32Le(&c);
-    int32_t frameTop = ReadI32Le(&c);
-    int32_t frameRight = ReadI32Le(&c);
-    int32_t frameBottom = ReadI32Le(&c);
-    SeekCursor(&c, 44);
-    uint32_t nVersion = ReadU32Le(&c);
-    uint32_t nBytes = ReadU32Le(&c);
-    SeekCursor(&c, 72);
-    int32_t deviceCx = ReadI32Le(&c);
-    int32_t deviceCy = ReadI32Le(&c);
-    int32_t millimetresCx = ReadI32Le(&c);
-    int32_t millimetresCy = ReadI32Le(&c);
+    LeCursor c(header, sizeof header);
+    c.seek(4);
+    uint32_t nSize = c.u32le();
+    c.seek(EmfHeaderAt::rclFrame);
+    int32_t frameLeft = c.i32le();
+    int32_t frameTop = c.i32le();
+    int32_t frameRight = c.i32le();
+    int32_t frameBottom = c.i32le();
+    c.seek(EmfHeaderAt::nVersion);
+    uint32_t nVersion = c.u32le();
+    uint32_t nBytes = c.u32le();
+    c.seek(EmfHeaderAt::szlDevice);
+    int32_t deviceCx = c.i32le();
+    int32_t deviceCy = c.i32le();
+    int32_t millimetresCx = c.i32le();
+    int32_t millimetresCy = c.i32le();
 
     // Nothing but the version is tested: iType and dSignature may say anything.
-    if (nVersion != kEmfVersion) return FLT_ERR_FORMAT;
+    if (nVersion != FMT_EMF_VERSION) return FLT_ERR_FORMAT;
     // The result of this seek is not looked at; the loader seeks again.
     if (nSize != static_cast<uint32_t>(kEmfHeaderSize))
         HostFileSeek(file, static_cast<int32_t>(nSize), HOST_SEEK_SET);
@@ -124,8 +120,8 @@ int32_t ProbeWmfHeader(int32_t file, int32_t resolution, WmfHeaderProbe *probe) 
     uint8_t placeable[kPlaceableSize];
     int32_t got = HostFileRead(file, placeable, kPlaceableSize);
     if (got < 0) return FLT_ERR_READ;
-    LeCursor pc = MakeLeCursor(placeable, static_cast<size_t>(got));
-    bool isPlaceable = got == kPlaceableSize && ReadU32Le(&pc) == kPlaceableKey;
+    LeCursor pc(placeable, static_cast<size_t>(got));
+    bool isPlaceable = got == kPlaceableSize && pc.u32le() == FMT_WMF_PLACEABLE_KEY;
     // Without a placeable header the METAHEADER starts at 0: go back by what
     // was read (a file shorter than 22 bytes is then read again from 0).
     if (!isPlaceable) HostFileSeek(file, -got, HOST_SEEK_CUR);
@@ -135,13 +131,13 @@ int32_t ProbeWmfHeader(int32_t file, int32_t resolution, WmfHeaderProbe *probe) 
     got = HostFileRead(file, meta, kMetaHeaderSize);
     if (got < 0) return FLT_ERR_READ;
     if (got != kMetaHeaderSize) return FLT_ERR_FORMAT;
-    LeCursor mc = MakeLeCursor(meta, sizeof meta);
-    ReadU16Le(&mc);  // mtType
-    uint16_t mtHeaderSize = ReadU16Le(&mc);
-    uint16_t mtVersion = ReadU16Le(&mc);
-    uint32_t mtSize = ReadU32Le(&mc);
-    if (mtVersion != 0x0300 && mtVersion != 0x0100) return FLT_ERR_FORMAT;
-    if (mtHeaderSize != 9) return FLT_ERR_FORMAT;
+    LeCursor mc(meta, sizeof meta);
+    mc.u16le();  // mtType
+    uint16_t mtHeaderSize = mc.u16le();
+    uint16_t mtVersion = mc.u16le();
+    uint32_t mtSize = mc.u32le();
+    if (mtVersion != FMT_WMF_VERSION_3 && mtVersion != FMT_WMF_VERSION_1) return FLT_ERR_FORMAT;
+    if (mtHeaderSize != FMT_WMF_HEADER_WORDS) return FLT_ERR_FORMAT;
 
     probe->Flags = 0;
     probe->ExtentX = 0;
@@ -151,13 +147,13 @@ int32_t ProbeWmfHeader(int32_t file, int32_t resolution, WmfHeaderProbe *probe) 
     probe->FileSize = mtSize * 2u;
 
     if (isPlaceable) {
-        LeCursor c = MakeLeCursor(placeable, sizeof placeable);
-        SeekCursor(&c, 6);
-        int32_t left = ReadI16Le(&c);
-        int32_t top = ReadI16Le(&c);
-        int32_t right = ReadI16Le(&c);
-        int32_t bottom = ReadI16Le(&c);
-        uint16_t inch = ReadU16Le(&c);
+        LeCursor c(placeable, sizeof placeable);
+        c.seek(WmfPlaceableAt::BoundingBox);
+        int32_t left = c.i16le();
+        int32_t top = c.i16le();
+        int32_t right = c.i16le();
+        int32_t bottom = c.i16le();
+        uint16_t inch = c.u16le();
         probe->OriginX = left;
         probe->OriginY = top;
         probe->ExtentX = right - left;  // of sign-extended 16-bit values: cannot overflow
@@ -175,28 +171,28 @@ int32_t ProbeWmfHeader(int32_t file, int32_t resolution, WmfHeaderProbe *probe) 
         got = HostFileRead(file, head, kRecordHeadSize);
         if (got == 0) break;  // end of file ends the scan quietly
         if (got != kRecordHeadSize) return FLT_ERR_FORMAT;
-        LeCursor hc = MakeLeCursor(head, sizeof head);
-        uint32_t rdSize = ReadU32Le(&hc);
-        uint16_t rdFunction = ReadU16Le(&hc);
-        if (rdFunction == 0) break;  // META_EOF
+        LeCursor hc(head, sizeof head);
+        uint32_t rdSize = hc.u32le();
+        uint16_t rdFunction = hc.u16le();
+        if (rdFunction == FMT_META_EOF) break;
         if (rdSize == 0) break;
 
         int32_t first, second;
-        if (rdFunction == kMetaSetWindowExt && !isPlaceable) {
+        if (rdFunction == FMT_META_SETWINDOWEXT && !isPlaceable) {
             // A placeable header's bounding box wins over the window extent.
             if (!ReadParameter(file, &first)) return FLT_ERR_FORMAT;
             probe->ExtentY = AbsSize(first);
             if (!ReadParameter(file, &second)) return FLT_ERR_FORMAT;
             probe->ExtentX = AbsSize(second);
-            SkipRest(file, rdSize, 10);
-        } else if (rdFunction == kMetaSetViewportExt) {
+            SkipRest(file, rdSize, kRecordHeadSize + 4);
+        } else if (rdFunction == FMT_META_SETVIEWPORTEXT) {
             if (!ReadParameter(file, &first)) return FLT_ERR_FORMAT;
             probe->Height = AbsSize(first);
             if (!ReadParameter(file, &second)) return FLT_ERR_FORMAT;
             probe->Width = AbsSize(second);
-            SkipRest(file, rdSize, 10);
+            SkipRest(file, rdSize, kRecordHeadSize + 4);
             probe->Flags |= WMF_FLAG_VIEWPORT_EXT;
-        } else if (rdFunction == kMetaSetMapMode) {
+        } else if (rdFunction == FMT_META_SETMAPMODE) {
             int32_t mode;
             if (!ReadParameter(file, &mode)) return FLT_ERR_FORMAT;
             if (mode == MM_TEXT) {
@@ -204,11 +200,11 @@ int32_t ProbeWmfHeader(int32_t file, int32_t resolution, WmfHeaderProbe *probe) 
             } else if (mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC) {
                 probe->Flags |= WMF_FLAG_OTHER_MAPMODE;
             }
-            SkipRest(file, rdSize, 8);
+            SkipRest(file, rdSize, kRecordHeadSize + 2);
         } else {
             // Every other record is skipped by its size, even a seek of 0 or
             // one that goes backwards.
-            HostFileSeek(file, static_cast<int32_t>(rdSize * 2u - 6u), HOST_SEEK_CUR);
+            HostFileSeek(file, static_cast<int32_t>(rdSize * 2u - kRecordHeadSize), HOST_SEEK_CUR);
         }
     }
 

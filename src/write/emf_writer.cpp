@@ -12,29 +12,9 @@
 
 namespace {
 
-constexpr uint32_t EMR_HEADER_TYPE = 1;
-constexpr uint32_t EMR_EOF_TYPE = 14;
-constexpr uint32_t EMR_SETWINDOWEXTEX_TYPE = 9;
-constexpr uint32_t EMR_SETWINDOWORGEX_TYPE = 10;
-constexpr uint32_t EMR_SETVIEWPORTEXTEX_TYPE = 11;
-constexpr uint32_t EMR_SETVIEWPORTORGEX_TYPE = 12;
-constexpr uint32_t EMR_SETMAPMODE_TYPE = 17;
-constexpr uint32_t EMR_STRETCHDIBITS_TYPE = 81;
-
-constexpr uint32_t EMF_HEADER_SIZE = 100;
-constexpr uint32_t EMF_SIGNATURE = 0x464D4520u;  // " EMF"
-constexpr uint32_t EMF_VERSION = 0x10000u;
-constexpr uint32_t STRETCHDIBITS_HEAD_SIZE = 80;
-constexpr uint32_t EOF_PALETTE_ENTRIES = 256;
-constexpr uint32_t EOF_SIZE_WITH_PALETTE = 16 + 4 * EOF_PALETTE_ENTRIES + 4;  // 1044
-constexpr uint32_t EOF_SIZE_PLAIN = 20;
+constexpr uint32_t EOF_SIZE_WITH_PALETTE = EmfEofBytes(EMF_EOF_PALETTE_ENTRIES);
 constexpr uint32_t MM_ANISOTROPIC_MODE = 8;
 constexpr uint32_t SRCCOPY_ROP = 0x00CC0020u;
-
-// Offsets inside the header image of the fields that the rewrite changes.
-constexpr uint32_t NBYTES_AT = 48;
-constexpr uint32_t NRECORDS_AT = 52;
-constexpr uint32_t NPALENTRIES_AT = 68;
 
 struct ReferenceDevice {
     int32_t HorzSize;  // millimetres
@@ -82,7 +62,7 @@ int32_t WriteEmfRaster(SaveContext *context) {
     const int32_t width = image->Width;
     const int32_t height = image->Height;
     const uint32_t colors = static_cast<uint32_t>(image->ColorCount);
-    const uint32_t infoSize = 40 + 4 * colors;
+    const uint32_t infoSize = FMT_DIB_INFO_HEADER_BYTES + 4 * colors;
     const uint32_t rowBytes = static_cast<uint32_t>(image->BytesPerLine) *
                               static_cast<uint32_t>(height);
     // Hundredths of a millimetre per device pixel, truncated before the
@@ -90,10 +70,10 @@ int32_t WriteEmfRaster(SaveContext *context) {
     const int32_t pixelX = Div32(Mul32(device.HorzSize, 100), device.HorzRes);
     const int32_t pixelY = Div32(Mul32(device.VertSize, 100), device.VertRes);
 
-    uint8_t headerBytes[EMF_HEADER_SIZE];
+    uint8_t headerBytes[FMT_EMF_HEADER_BYTES];
     RecordBuffer header = MakeRecordBuffer(headerBytes, sizeof headerBytes);
-    PutU32(&header, EMR_HEADER_TYPE);
-    PutU32(&header, EMF_HEADER_SIZE);
+    PutU32(&header, FMT_EMR_HEADER);
+    PutU32(&header, FMT_EMF_HEADER_BYTES);
     PutU32(&header, 0);  // rclBounds: the whole picture, right and bottom inclusive of W, H
     PutU32(&header, 0);
     PutU32(&header, static_cast<uint32_t>(width));
@@ -102,9 +82,9 @@ int32_t WriteEmfRaster(SaveContext *context) {
     PutU32(&header, 0);
     PutU32(&header, static_cast<uint32_t>(Mul32(pixelX, width)));
     PutU32(&header, static_cast<uint32_t>(Mul32(pixelY, height)));
-    PutU32(&header, EMF_SIGNATURE);
-    PutU32(&header, EMF_VERSION);
-    PutU32(&header, EMF_HEADER_SIZE);  // nBytes so far
+    PutU32(&header, FMT_EMF_SIGNATURE);
+    PutU32(&header, FMT_EMF_VERSION);
+    PutU32(&header, FMT_EMF_HEADER_BYTES);  // nBytes so far
     PutU32(&header, 1);                // nRecords so far
     PutU16(&header, 1);                // nHandles: the reserved entry zero alone
     PutU16(&header, 0);                // sReserved
@@ -119,7 +99,7 @@ int32_t WriteEmfRaster(SaveContext *context) {
     PutU32(&header, 0);  // offPixelFormat
     PutU32(&header, 0);  // bOpenGL
     if (!RecordOk(&header)) return FLT_FAILURE;
-    uint32_t totalBytes = EMF_HEADER_SIZE;
+    uint32_t totalBytes = FMT_EMF_HEADER_BYTES;
     uint32_t totalRecords = 1;
 
     // A host that cannot say where the header goes, or cannot return there
@@ -127,7 +107,7 @@ int32_t WriteEmfRaster(SaveContext *context) {
     // behind it while the save reports success; both count as failed writes.
     const int32_t headerPosition = HostFileSeek(file, 0, HOST_SEEK_CUR);
     if (headerPosition < 0) return FLT_ERR_WRITE;
-    if (!WriteBytes(file, headerBytes, EMF_HEADER_SIZE)) return FLT_ERR_WRITE;
+    if (!WriteBytes(file, headerBytes, FMT_EMF_HEADER_BYTES)) return FLT_ERR_WRITE;
 
     // Mapping: viewport and window alike, so one logical unit is one pixel.
     struct MappingRecord {
@@ -137,27 +117,27 @@ int32_t WriteEmfRaster(SaveContext *context) {
         uint32_t Second;
     };
     const MappingRecord mapping[] = {
-        {EMR_SETMAPMODE_TYPE, 12, MM_ANISOTROPIC_MODE, 0},
-        {EMR_SETVIEWPORTORGEX_TYPE, 16, 0, 0},
-        {EMR_SETVIEWPORTEXTEX_TYPE, 16, static_cast<uint32_t>(width), static_cast<uint32_t>(height)},
-        {EMR_SETWINDOWORGEX_TYPE, 16, 0, 0},
-        {EMR_SETWINDOWEXTEX_TYPE, 16, static_cast<uint32_t>(width), static_cast<uint32_t>(height)},
+        {FMT_EMR_SETMAPMODE, FMT_EMR_ONE_VALUE_BYTES, MM_ANISOTROPIC_MODE, 0},
+        {FMT_EMR_SETVIEWPORTORGEX, FMT_EMR_TWO_VALUES_BYTES, 0, 0},
+        {FMT_EMR_SETVIEWPORTEXTEX, FMT_EMR_TWO_VALUES_BYTES, static_cast<uint32_t>(width), static_cast<uint32_t>(height)},
+        {FMT_EMR_SETWINDOWORGEX, FMT_EMR_TWO_VALUES_BYTES, 0, 0},
+        {FMT_EMR_SETWINDOWEXTEX, FMT_EMR_TWO_VALUES_BYTES, static_cast<uint32_t>(width), static_cast<uint32_t>(height)},
     };
     for (const MappingRecord &m : mapping) {
         RecordBuffer record = MakeRecordBuffer(scratch, SAVE_SCRATCH_SIZE);
         PutU32(&record, m.Type);
         PutU32(&record, m.Size);
         PutU32(&record, m.First);
-        if (m.Size == 16) PutU32(&record, m.Second);
+        if (m.Size == FMT_EMR_TWO_VALUES_BYTES) PutU32(&record, m.Second);
         if ((r = SendRecord(file, &record)) != FLT_SUCCESS) return r;
         totalBytes += m.Size;
         totalRecords += 1;
     }
 
     // EMR_STRETCHDIBITS: fixed part, bitmap information, then the rows.
-    const uint32_t stretchSize = STRETCHDIBITS_HEAD_SIZE + infoSize + rowBytes;
+    const uint32_t stretchSize = FMT_EMR_STRETCHDIBITS_FIXED_BYTES + infoSize + rowBytes;
     RecordBuffer record = MakeRecordBuffer(scratch, SAVE_SCRATCH_SIZE);
-    PutU32(&record, EMR_STRETCHDIBITS_TYPE);
+    PutU32(&record, FMT_EMR_STRETCHDIBITS);
     PutU32(&record, stretchSize);
     PutU32(&record, 0);  // rclBounds
     PutU32(&record, 0);
@@ -169,11 +149,11 @@ int32_t WriteEmfRaster(SaveContext *context) {
     PutU32(&record, 0);  // ySrc
     PutU32(&record, static_cast<uint32_t>(width));   // cxSrc
     PutU32(&record, static_cast<uint32_t>(height));  // cySrc
-    PutU32(&record, STRETCHDIBITS_HEAD_SIZE);             // offBmiSrc
-    PutU32(&record, infoSize);                            // cbBmiSrc
-    PutU32(&record, STRETCHDIBITS_HEAD_SIZE + infoSize);  // offBitsSrc
-    PutU32(&record, rowBytes);                            // cbBitsSrc
-    PutU32(&record, 0);                                   // DIB_RGB_COLORS
+    PutU32(&record, FMT_EMR_STRETCHDIBITS_FIXED_BYTES);             // offBmiSrc
+    PutU32(&record, infoSize);                                      // cbBmiSrc
+    PutU32(&record, FMT_EMR_STRETCHDIBITS_FIXED_BYTES + infoSize);  // offBitsSrc
+    PutU32(&record, rowBytes);                                      // cbBitsSrc
+    PutU32(&record, 0);                                             // DIB_RGB_COLORS
     PutU32(&record, SRCCOPY_ROP);
     PutU32(&record, static_cast<uint32_t>(width));   // cxDest
     PutU32(&record, static_cast<uint32_t>(height));  // cyDest
@@ -182,7 +162,7 @@ int32_t WriteEmfRaster(SaveContext *context) {
     uint8_t *info = static_cast<uint8_t *>(HostAlloc(static_cast<int32_t>(infoSize)));
     if (info == nullptr) return FLT_FAILURE;
     RecordBuffer infoRecord = MakeRecordBuffer(info, infoSize);
-    PutU32(&infoRecord, 40);  // biSize
+    PutU32(&infoRecord, FMT_DIB_INFO_HEADER_BYTES);  // biSize
     PutU32(&infoRecord, static_cast<uint32_t>(width));
     PutU32(&infoRecord, static_cast<uint32_t>(height));  // positive: bottom-up rows
     PutU16(&infoRecord, 1);                              // biPlanes
@@ -209,13 +189,13 @@ int32_t WriteEmfRaster(SaveContext *context) {
     // converted image.
     record = MakeRecordBuffer(scratch, SAVE_SCRATCH_SIZE);
     if (request->BitsPerPixel == 8) {
-        PutU32(&record, EMR_EOF_TYPE);
+        PutU32(&record, FMT_EMR_EOF);
         PutU32(&record, EOF_SIZE_WITH_PALETTE);
-        PutU32(&record, EOF_PALETTE_ENTRIES);  // nPalEntries
-        PutU32(&record, 16);                   // offPalEntries
+        PutU32(&record, EMF_EOF_PALETTE_ENTRIES);  // nPalEntries
+        PutU32(&record, FMT_EMR_EOF_FIXED_BYTES);  // offPalEntries
         if ((r = SendRecord(file, &record)) != FLT_SUCCESS) return r;
         record = MakeRecordBuffer(scratch, SAVE_SCRATCH_SIZE);
-        for (uint32_t i = 0; i < EOF_PALETTE_ENTRIES; ++i) {
+        for (uint32_t i = 0; i < EMF_EOF_PALETTE_ENTRIES; ++i) {
             const uint8_t *entry = PaletteEntry(context->Palette, i);
             PutU8(&record, entry[2]);  // PALETTEENTRY: red, green, blue, flags
             PutU8(&record, entry[1]);
@@ -227,22 +207,22 @@ int32_t WriteEmfRaster(SaveContext *context) {
         PutU32(&record, EOF_SIZE_WITH_PALETTE);  // nSizeLast
         if ((r = SendRecord(file, &record)) != FLT_SUCCESS) return r;
         totalBytes += EOF_SIZE_WITH_PALETTE;
-        SetU32At(&header, NPALENTRIES_AT, EOF_PALETTE_ENTRIES);
+        SetU32At(&header, EmfHeaderAt::nPalEntries, EMF_EOF_PALETTE_ENTRIES);
     } else {
-        PutU32(&record, EMR_EOF_TYPE);
-        PutU32(&record, EOF_SIZE_PLAIN);
+        PutU32(&record, FMT_EMR_EOF);
+        PutU32(&record, FMT_EMR_EOF_PLAIN_BYTES);
         PutU32(&record, 0);  // nPalEntries
         PutU32(&record, 0);  // offPalEntries
-        PutU32(&record, EOF_SIZE_PLAIN);  // nSizeLast
+        PutU32(&record, FMT_EMR_EOF_PLAIN_BYTES);  // nSizeLast
         if ((r = SendRecord(file, &record)) != FLT_SUCCESS) return r;
-        totalBytes += EOF_SIZE_PLAIN;
+        totalBytes += FMT_EMR_EOF_PLAIN_BYTES;
     }
     totalRecords += 1;
 
-    SetU32At(&header, NBYTES_AT, totalBytes);
-    SetU32At(&header, NRECORDS_AT, totalRecords);
+    SetU32At(&header, EmfHeaderAt::nBytes, totalBytes);
+    SetU32At(&header, EmfHeaderAt::nRecords, totalRecords);
     if (!RecordOk(&header)) return FLT_FAILURE;
     if (HostFileSeek(file, headerPosition, HOST_SEEK_SET) != headerPosition) return FLT_ERR_WRITE;
-    if (!WriteBytes(file, headerBytes, EMF_HEADER_SIZE)) return FLT_ERR_WRITE;
+    if (!WriteBytes(file, headerBytes, FMT_EMF_HEADER_BYTES)) return FLT_ERR_WRITE;
     return FLT_SUCCESS;
 }

@@ -63,12 +63,14 @@ int32_t CheckConvertedImage(const SaveContext *context, int32_t format) {
         // count that players divide by.
         if (width > 32767 || height > 32767) return FLT_ERR_FORMAT;
         if (image->XResolution < 1 || image->XResolution > 65535) return FLT_ERR_FORMAT;
-        if (166 + 8 * colors + rowBytes > INT64_C(0xFFFFFFFF)) return FLT_ERR_FORMAT;
+        if (WMF_RASTER_FIXED_BYTES + 8 * colors + rowBytes > INT64_C(0xFFFFFFFF)) return FLT_ERR_FORMAT;
     } else {
         // nBytes holds the whole file, whose end-of-file record carries a
         // palette only in an 8-bit save.
-        const int64_t eofBytes = request->BitsPerPixel == 8 ? 1044 : 20;
-        if (296 + 4 * colors + rowBytes + eofBytes > INT64_C(0xFFFFFFFF)) return FLT_ERR_FORMAT;
+        const int64_t eofBytes = request->BitsPerPixel == 8 ? EmfEofBytes(EMF_EOF_PALETTE_ENTRIES)
+                                                            : FMT_EMR_EOF_PLAIN_BYTES;
+        if (EMF_RASTER_FIXED_BYTES + 4 * colors + rowBytes + eofBytes > INT64_C(0xFFFFFFFF))
+            return FLT_ERR_FORMAT;
     }
     return FLT_SUCCESS;
 }

@@ -10,25 +10,8 @@
 
 namespace {
 
-constexpr uint32_t WMF_PLACEABLE_KEY = 0x9AC6CDD7u;
-constexpr uint32_t WMF_PLACEABLE_SIZE = 22;
-constexpr uint32_t WMF_HEADER_SIZE = 18;
 constexpr uint32_t MM_ANISOTROPIC_MODE = 8;
 constexpr uint32_t SRCCOPY_ROP = 0x00CC0020u;
-
-constexpr uint16_t META_EOF_FN = 0x0000;
-constexpr uint16_t META_REALIZEPALETTE_FN = 0x0035;
-constexpr uint16_t META_CREATEPALETTE_FN = 0x00F7;
-constexpr uint16_t META_SETMAPMODE_FN = 0x0103;
-constexpr uint16_t META_SETWINDOWORG_FN = 0x020B;
-constexpr uint16_t META_SETWINDOWEXT_FN = 0x020C;
-constexpr uint16_t META_SELECTPALETTE_FN = 0x0234;
-constexpr uint16_t META_STRETCHDIB_FN = 0x0F43;
-
-// Offsets inside the 18-byte METAHEADER image.
-constexpr uint32_t MT_SIZE_AT = 6;
-constexpr uint32_t MT_NOOBJECTS_AT = 10;
-constexpr uint32_t MT_MAXRECORD_AT = 12;
 
 struct WmfTotals {
     uint32_t Size;       // mtSize, 16-bit words
@@ -73,9 +56,9 @@ int32_t WriteWmfRaster(SaveContext *context) {
     const uint32_t resolution = static_cast<uint32_t>(image->XResolution);
 
     // Placeable header; complete on its first write.
-    uint8_t placeableBytes[WMF_PLACEABLE_SIZE];
+    uint8_t placeableBytes[FMT_WMF_PLACEABLE_BYTES];
     RecordBuffer placeable = MakeRecordBuffer(placeableBytes, sizeof placeableBytes);
-    PutU32(&placeable, WMF_PLACEABLE_KEY);
+    PutU32(&placeable, FMT_WMF_PLACEABLE_KEY);
     PutU16(&placeable, 0);  // metafile handle
     PutU16(&placeable, 0);  // bounding box left, top, right, bottom
     PutU16(&placeable, 0);
@@ -85,11 +68,11 @@ int32_t WriteWmfRaster(SaveContext *context) {
     PutU32(&placeable, 0);           // reserved
     PutU16(&placeable, 0);           // checksum, filled below
     uint32_t checksum = 0;
-    for (uint32_t at = 0; at < 20; at += 2)
+    for (uint32_t at = 0; at < WmfPlaceableAt::Checksum; at += 2)
         checksum ^= placeableBytes[at] | (placeableBytes[at + 1] << 8);
-    SetU16At(&placeable, 20, checksum);
+    SetU16At(&placeable, WmfPlaceableAt::Checksum, checksum);
     if (!RecordOk(&placeable)) return FLT_FAILURE;
-    if (!WriteBytes(file, placeableBytes, WMF_PLACEABLE_SIZE)) return FLT_ERR_WRITE;
+    if (!WriteBytes(file, placeableBytes, FMT_WMF_PLACEABLE_BYTES)) return FLT_ERR_WRITE;
 
     // As in the EMF writer: without a known METAHEADER position the final
     // totals could not be put in place, so a failed seek is a failed write.
@@ -97,29 +80,29 @@ int32_t WriteWmfRaster(SaveContext *context) {
     if (headerPosition < 0) return FLT_ERR_WRITE;
 
     // METAHEADER image; it carries the running totals until the rewrite.
-    uint8_t headerBytes[WMF_HEADER_SIZE];
+    uint8_t headerBytes[FMT_WMF_HEADER_BYTES];
     RecordBuffer header = MakeRecordBuffer(headerBytes, sizeof headerBytes);
     PutU16(&header, 1);       // mtType: on disk
-    PutU16(&header, 9);       // mtHeaderSize
-    PutU16(&header, 0x0300);  // mtVersion
-    PutU32(&header, 9);       // mtSize
+    PutU16(&header, FMT_WMF_HEADER_WORDS);  // mtHeaderSize
+    PutU16(&header, FMT_WMF_VERSION_3);     // mtVersion
+    PutU32(&header, FMT_WMF_HEADER_WORDS);  // mtSize
     PutU16(&header, 0);       // mtNoObjects
     PutU32(&header, 0);       // mtMaxRecord
     PutU16(&header, 0);       // mtNoParameters
     if (!RecordOk(&header)) return FLT_FAILURE;
-    if (!WriteBytes(file, headerBytes, WMF_HEADER_SIZE)) return FLT_ERR_WRITE;
-    WmfTotals totals{9, 0, 0};
+    if (!WriteBytes(file, headerBytes, FMT_WMF_HEADER_BYTES)) return FLT_ERR_WRITE;
+    WmfTotals totals{FMT_WMF_HEADER_WORDS, 0, 0};
 
-    RecordBuffer record = BeginRecord(scratch, 4, META_SETMAPMODE_FN);
+    RecordBuffer record = BeginRecord(scratch, WMF_SETMAPMODE_WORDS, FMT_META_SETMAPMODE);
     PutU16(&record, MM_ANISOTROPIC_MODE);
     if ((r = SendRecord(file, &record, &totals)) != FLT_SUCCESS) return r;
 
-    record = BeginRecord(scratch, 5, META_SETWINDOWORG_FN);
+    record = BeginRecord(scratch, WMF_SETWINDOW_WORDS, FMT_META_SETWINDOWORG);
     PutU16(&record, 0);  // y
     PutU16(&record, 0);  // x
     if ((r = SendRecord(file, &record, &totals)) != FLT_SUCCESS) return r;
 
-    record = BeginRecord(scratch, 5, META_SETWINDOWEXT_FN);
+    record = BeginRecord(scratch, WMF_SETWINDOW_WORDS, FMT_META_SETWINDOWEXT);
     PutU16(&record, height);  // the height comes first
     PutU16(&record, width);
     if ((r = SendRecord(file, &record, &totals)) != FLT_SUCCESS) return r;
@@ -127,8 +110,8 @@ int32_t WriteWmfRaster(SaveContext *context) {
     // The palette group follows the image's colour count alone, whatever its
     // depth.
     if (colors != 0) {
-        record = BeginRecord(scratch, 2 * static_cast<uint32_t>(colors) + 5,
-                             META_CREATEPALETTE_FN);
+        record = BeginRecord(scratch, WMF_CREATEPALETTE_FIXED_WORDS + 2 * static_cast<uint32_t>(colors),
+                             FMT_META_CREATEPALETTE);
         PutU16(&record, 0x0300);  // palette version
         PutU16(&record, static_cast<uint32_t>(colors));
         for (int32_t i = 0; i < colors; ++i) {
@@ -141,19 +124,19 @@ int32_t WriteWmfRaster(SaveContext *context) {
         if ((r = SendRecord(file, &record, &totals)) != FLT_SUCCESS) return r;
         totals.NoObjects += 1;
 
-        record = BeginRecord(scratch, 4, META_SELECTPALETTE_FN);
+        record = BeginRecord(scratch, WMF_SELECTPALETTE_WORDS, FMT_META_SELECTPALETTE);
         PutU16(&record, 0);  // object index of the palette
         if ((r = SendRecord(file, &record, &totals)) != FLT_SUCCESS) return r;
 
-        record = BeginRecord(scratch, 3, META_REALIZEPALETTE_FN);
+        record = BeginRecord(scratch, WMF_REALIZEPALETTE_WORDS, FMT_META_REALIZEPALETTE);
         if ((r = SendRecord(file, &record, &totals)) != FLT_SUCCESS) return r;
     }
 
     // META_STRETCHDIB: head, BITMAPINFOHEADER and colour table from the
     // scratch buffer, then the rows straight from the host's row buffer.
     const uint32_t colorCount = static_cast<uint32_t>(colors);
-    const uint32_t stretchWords = (bytesPerLine / 2) * height + 2 * colorCount + 34;
-    record = BeginRecord(scratch, stretchWords, META_STRETCHDIB_FN);
+    const uint32_t stretchWords = (bytesPerLine / 2) * height + 2 * colorCount + WMF_STRETCHDIB_FIXED_WORDS;
+    record = BeginRecord(scratch, stretchWords, FMT_META_STRETCHDIB);
     PutU16(&record, SRCCOPY_ROP & 0xFFFF);  // raster operation, low word first
     PutU16(&record, SRCCOPY_ROP >> 16);
     PutU16(&record, 0);  // DIB_RGB_COLORS
@@ -165,7 +148,7 @@ int32_t WriteWmfRaster(SaveContext *context) {
     PutU16(&record, width);
     PutU16(&record, 0);
     PutU16(&record, 0);
-    PutU32(&record, 40);                // biSize
+    PutU32(&record, FMT_DIB_INFO_HEADER_BYTES);  // biSize
     PutU32(&record, width & 0xFFFF);    // biWidth
     PutU32(&record, height & 0xFFFF);   // biHeight, positive: bottom-up rows
     PutU16(&record, 1);                 // biPlanes
@@ -188,14 +171,14 @@ int32_t WriteWmfRaster(SaveContext *context) {
     if ((r = WriteRasterRows(context)) != FLT_SUCCESS) return r;
     CountRecord(&totals, stretchWords);
 
-    record = BeginRecord(scratch, 3, META_EOF_FN);
+    record = BeginRecord(scratch, WMF_EOF_WORDS, FMT_META_EOF);
     if ((r = SendRecord(file, &record, &totals)) != FLT_SUCCESS) return r;
 
-    SetU32At(&header, MT_SIZE_AT, totals.Size);
-    SetU16At(&header, MT_NOOBJECTS_AT, totals.NoObjects);
-    SetU32At(&header, MT_MAXRECORD_AT, totals.MaxRecord);
+    SetU32At(&header, WmfHeaderAt::mtSize, totals.Size);
+    SetU16At(&header, WmfHeaderAt::mtNoObjects, totals.NoObjects);
+    SetU32At(&header, WmfHeaderAt::mtMaxRecord, totals.MaxRecord);
     if (!RecordOk(&header)) return FLT_FAILURE;
     if (HostFileSeek(file, headerPosition, HOST_SEEK_SET) != headerPosition) return FLT_ERR_WRITE;
-    if (!WriteBytes(file, headerBytes, WMF_HEADER_SIZE)) return FLT_ERR_WRITE;
+    if (!WriteBytes(file, headerBytes, FMT_WMF_HEADER_BYTES)) return FLT_ERR_WRITE;
     return FLT_SUCCESS;
 }

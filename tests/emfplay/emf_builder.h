@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "emf_format.h"
+
 namespace emftest {
 
 struct EmfBuilder {
@@ -52,19 +54,20 @@ struct EmfBuilder {
         std::vector<uint8_t> out;
         std::vector<uint8_t> tail = body;
         if (eof) {
-            Put32(tail, 14);
-            Put32(tail, 20);
+            Put32(tail, FMT_EMR_EOF);
+            Put32(tail, FMT_EMR_EOF_PLAIN_BYTES);
             Put32(tail, 0);
-            Put32(tail, 16);
-            Put32(tail, 20);
+            Put32(tail, FMT_EMR_EOF_FIXED_BYTES);
+            Put32(tail, FMT_EMR_EOF_PLAIN_BYTES);
         }
         uint32_t total = uint32_t(108 + tail.size());
-        Put32(out, 1);
+        // The header with szlMicrometers, as recorders write it since the 2000s.
+        Put32(out, FMT_EMR_HEADER);
         Put32(out, 108);
         for (int i = 0; i < 4; i++) Put32(out, uint32_t(frame[i] / 25));  // rclBounds
         for (int i = 0; i < 4; i++) Put32(out, uint32_t(frame[i]));
-        Put32(out, 0x464D4520);
-        Put32(out, 0x10000);
+        Put32(out, FMT_EMF_SIGNATURE);
+        Put32(out, FMT_EMF_VERSION);
         Put32(out, total);
         Put32(out, uint32_t(records + 1 + (eof ? 1 : 0)));
         out.push_back(uint8_t(handles));

@@ -12,14 +12,6 @@ namespace {
 using emftest::EmfBuilder;
 using Calls = std::vector<std::string>;
 
-constexpr uint32_t EMR_POLYGON16 = 86, EMR_RECTANGLE = 43, EMR_SETBKMODE = 18,
-                   EMR_CREATEBRUSHINDIRECT = 39, EMR_SELECTOBJECT = 37, EMR_DELETEOBJECT = 40,
-                   EMR_SAVEDC = 33, EMR_RESTOREDC = 34, EMR_SETMAPMODE = 17,
-                   EMR_SETWINDOWEXTEX = 9, EMR_SETVIEWPORTEXTEX = 11, EMR_SETWINDOWORGEX = 10,
-                   EMR_MODIFYWORLDTRANSFORM = 36, EMR_POLYPOLYGON = 8, EMR_EXTTEXTOUTW = 84,
-                   EMR_EXTSELECTCLIPRGN = 75, EMR_STRETCHDIBITS = 81, EMR_EOF = 14,
-                   EMR_SETMITERLIMIT = 58, EMR_EXTCREATEPEN = 95;
-
 Calls Play(const EmfBuilder &b, RECT rect = RECT{0, 0, 100, 100}, bool eof = true) {
     rec::Reset();
     std::vector<uint8_t> bytes = b.Build(eof);
@@ -43,20 +35,20 @@ struct WalkCase {
 TEST(EmfWalk, DamagedRecordSizes) {
     const WalkCase cases[] = {
         // The platform stops at a size it cannot step over and keeps what it drew.
-        {"size past the end", {EMR_SETBKMODE, 100000, 1}, false},
-        {"size below a record head", {EMR_SETBKMODE, 4, 1}, false},
-        {"size zero", {EMR_SETBKMODE, 0, 1}, false},
-        {"size not a multiple of four", {EMR_SETBKMODE, 13, 1, 0}, false},
+        {"size past the end", {FMT_EMR_SETBKMODE, 100000, 1}, false},
+        {"size below a record head", {FMT_EMR_SETBKMODE, 4, 1}, false},
+        {"size zero", {FMT_EMR_SETBKMODE, 0, 1}, false},
+        {"size not a multiple of four", {FMT_EMR_SETBKMODE, 13, 1, 0}, false},
         // A record too short for its type is skipped; the walk goes on.
-        {"rectangle too short", {EMR_RECTANGLE, 12, 1}, true},
+        {"rectangle too short", {FMT_EMR_RECTANGLE, 12, 1}, true},
         {"unknown type", {200, 12, 1}, true},
     };
     for (const WalkCase &c : cases) {
         EmfBuilder b;
-        b.Rec(EMR_RECTANGLE, {1, 2, 3, 4});
+        b.Rec(FMT_EMR_RECTANGLE, {1, 2, 3, 4});
         b.body.insert(b.body.end(), 0, 0);
         for (uint32_t w : c.damaged) EmfBuilder::Put32(b.body, w);
-        b.Rec(EMR_RECTANGLE, {5, 6, 7, 8});
+        b.Rec(FMT_EMR_RECTANGLE, {5, 6, 7, 8});
         Calls want{"Rectangle(1,2,3,4)"};
         if (c.secondDrawn) want.push_back("Rectangle(5,6,7,8)");
         EXPECT_EQ(Draws(b), want) << c.name;
@@ -65,13 +57,13 @@ TEST(EmfWalk, DamagedRecordSizes) {
 
 TEST(EmfWalk, NothingAfterEof) {
     EmfBuilder b;
-    b.Rec(EMR_RECTANGLE, {1, 2, 3, 4}).Rec(EMR_EOF, {0, 16, 20}).Rec(EMR_RECTANGLE, {5, 6, 7, 8});
+    b.Rec(FMT_EMR_RECTANGLE, {1, 2, 3, 4}).Rec(FMT_EMR_EOF, {0, 16, 20}).Rec(FMT_EMR_RECTANGLE, {5, 6, 7, 8});
     EXPECT_EQ(Draws(b), Calls{"Rectangle(1,2,3,4)"});
 }
 
 TEST(EmfWalk, MissingEofStillPlaysEveryRecord) {
     EmfBuilder b;
-    b.Rec(EMR_RECTANGLE, {1, 2, 3, 4}).Rec(EMR_RECTANGLE, {5, 6, 7, 8});
+    b.Rec(FMT_EMR_RECTANGLE, {1, 2, 3, 4}).Rec(FMT_EMR_RECTANGLE, {5, 6, 7, 8});
     Play(b, RECT{0, 0, 100, 100}, false);
     EXPECT_EQ(rec::Only({"Rectangle"}), (Calls{"Rectangle(1,2,3,4)", "Rectangle(5,6,7,8)"}));
 }
@@ -121,7 +113,7 @@ TEST(EmfFrame, DegenerateFramesAndDevices) {
     EXPECT_EQ(rec::Only({"SetWorldTransform"})[0], "SetWorldTransform(1,0,0,1,0,0)");
     EmfBuilder noPixels;  // nothing is played
     noPixels.device[1] = 0;
-    noPixels.Rec(EMR_RECTANGLE, {1, 2, 3, 4});
+    noPixels.Rec(FMT_EMR_RECTANGLE, {1, 2, 3, 4});
     EXPECT_EQ(Play(noPixels), Calls{});
     EmfBuilder mirrored;
     mirrored.frame[0] = 2500;
@@ -132,10 +124,10 @@ TEST(EmfFrame, DegenerateFramesAndDevices) {
 
 TEST(EmfFrame, MetafileMappingAppliesInsideTheFrame) {
     EmfBuilder b;
-    b.Rec(EMR_SETMAPMODE, {MM_ANISOTROPIC})
-        .Rec(EMR_SETWINDOWEXTEX, {1000, 1000})
-        .Rec(EMR_SETVIEWPORTEXTEX, {100, 50})
-        .Rec(EMR_SETWINDOWORGEX, {uint32_t(-100), 0});
+    b.Rec(FMT_EMR_SETMAPMODE, {MM_ANISOTROPIC})
+        .Rec(FMT_EMR_SETWINDOWEXTEX, {1000, 1000})
+        .Rec(FMT_EMR_SETVIEWPORTEXTEX, {100, 50})
+        .Rec(FMT_EMR_SETWINDOWORGEX, {uint32_t(-100), 0});
     Play(b, RECT{0, 0, 200, 200});
     Calls xf = rec::Only({"SetWorldTransform"});
     // Window 1000 -> viewport 100 across (0.1), 50 down (0.05), then the frame's 2x.
@@ -146,7 +138,7 @@ TEST(EmfFrame, FixedMappingModeMeasuresOnThePlaybackDevice) {
     EmfBuilder b;
     b.device[0] = b.device[1] = 500;  // 2 pixels per millimetre in the header
     b.frame[2] = b.frame[3] = 5000;   // 100 of its pixels
-    b.Rec(EMR_SETMAPMODE, {MM_LOMETRIC});
+    b.Rec(FMT_EMR_SETMAPMODE, {MM_LOMETRIC});
     Play(b);
     Calls xf = rec::Only({"SetWorldTransform"});
     // The playback device has 4 pixels per millimetre: a tenth of a
@@ -156,7 +148,7 @@ TEST(EmfFrame, FixedMappingModeMeasuresOnThePlaybackDevice) {
 
 TEST(EmfFrame, ScalingsBeforeAScalableModeAreIgnored) {
     EmfBuilder b;
-    b.Rec(EMR_SETWINDOWEXTEX, {10, 10}).Rec(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+    b.Rec(FMT_EMR_SETWINDOWEXTEX, {10, 10}).Rec(FMT_EMR_SETMAPMODE, {MM_ANISOTROPIC});
     Play(b);
     Calls xf = rec::Only({"SetWorldTransform"});
     // MM_TEXT extents are 1:1 and MM_ANISOTROPIC keeps them.
@@ -166,10 +158,10 @@ TEST(EmfFrame, ScalingsBeforeAScalableModeAreIgnored) {
 TEST(EmfFrame, WorldTransformComposesAndRestoreDcBringsItBack) {
     EmfBuilder b;
     auto F = EmfBuilder::F;
-    b.Rec(EMR_SAVEDC, {})
-        .Rec(EMR_MODIFYWORLDTRANSFORM, {F(2), 0, 0, F(3), F(5), F(7), MWT_LEFTMULTIPLY})
-        .Rec(EMR_RESTOREDC, {uint32_t(-1)})
-        .Rec(EMR_RESTOREDC, {uint32_t(-1)});  // nothing left to restore: refused
+    b.Rec(FMT_EMR_SAVEDC, {})
+        .Rec(FMT_EMR_MODIFYWORLDTRANSFORM, {F(2), 0, 0, F(3), F(5), F(7), MWT_LEFTMULTIPLY})
+        .Rec(FMT_EMR_RESTOREDC, {uint32_t(-1)})
+        .Rec(FMT_EMR_RESTOREDC, {uint32_t(-1)});  // nothing left to restore: refused
     Play(b);
     EXPECT_EQ(rec::Only({"SetWorldTransform", "RestoreDC"}),
               (Calls{"SetWorldTransform(1,0,0,1,0,0)", "SetWorldTransform(2,0,0,3,5,7)",
@@ -182,16 +174,16 @@ TEST(EmfFrame, WorldTransformComposesAndRestoreDcBringsItBack) {
 TEST(EmfHandles, SlotsStockObjectsAndCleanUp) {
     EmfBuilder b;
     b.handles = 3;
-    b.Rec(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, 0xFF, 0})   // h0 in slot 1
-        .Rec(EMR_SELECTOBJECT, {1})
-        .Rec(EMR_CREATEBRUSHINDIRECT, {0, BS_SOLID, 0xFF, 0})  // slot 0 is the metafile's: h1 dropped
-        .Rec(EMR_CREATEBRUSHINDIRECT, {3, BS_SOLID, 0xFF, 0})  // past the table: h2 dropped
-        .Rec(EMR_SELECTOBJECT, {0})
-        .Rec(EMR_SELECTOBJECT, {2})                             // empty slot
-        .Rec(EMR_SELECTOBJECT, {0x80000000u | BLACK_BRUSH})
-        .Rec(EMR_CREATEBRUSHINDIRECT, {2, BS_SOLID, 0xFF, 0})  // h3 in slot 2
-        .Rec(EMR_DELETEOBJECT, {1})
-        .Rec(EMR_DELETEOBJECT, {1});                            // already gone
+    b.Rec(FMT_EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, 0xFF, 0})   // h0 in slot 1
+        .Rec(FMT_EMR_SELECTOBJECT, {1})
+        .Rec(FMT_EMR_CREATEBRUSHINDIRECT, {0, BS_SOLID, 0xFF, 0})  // slot 0 is the metafile's: h1 dropped
+        .Rec(FMT_EMR_CREATEBRUSHINDIRECT, {3, BS_SOLID, 0xFF, 0})  // past the table: h2 dropped
+        .Rec(FMT_EMR_SELECTOBJECT, {0})
+        .Rec(FMT_EMR_SELECTOBJECT, {2})                             // empty slot
+        .Rec(FMT_EMR_SELECTOBJECT, {0x80000000u | BLACK_BRUSH})
+        .Rec(FMT_EMR_CREATEBRUSHINDIRECT, {2, BS_SOLID, 0xFF, 0})  // h3 in slot 2
+        .Rec(FMT_EMR_DELETEOBJECT, {1})
+        .Rec(FMT_EMR_DELETEOBJECT, {1});                            // already gone
     Play(b);
     EXPECT_EQ(rec::Only({"SelectObject", "DeleteObject"}),
               (Calls{"SelectObject(h0)", "DeleteObject(h1)", "DeleteObject(h2)", "SelectObject(stock4)",
@@ -202,19 +194,19 @@ TEST(EmfHandles, SlotsStockObjectsAndCleanUp) {
 
 TEST(EmfDecode, SixteenBitPointsAreSigned) {
     EmfBuilder b;
-    b.Rec(EMR_POLYGON16, {0, 0, 0, 0, 3, 0xFFFE0001u, 0x00050004u, 0x80007FFFu});
+    b.Rec(FMT_EMR_POLYGON16, {0, 0, 0, 0, 3, 0xFFFE0001u, 0x00050004u, 0x80007FFFu});
     EXPECT_EQ(Draws(b), Calls{"Polygon(1:-2 4:5 32767:-32768)"});
 }
 
 TEST(EmfDecode, PolyPolygonCountsMustFitThePoints) {
     EmfBuilder ok, bad;
-    ok.Rec(EMR_POLYPOLYGON, {0, 0, 0, 0, 2, 4, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4});
+    ok.Rec(FMT_EMR_POLYPOLYGON, {0, 0, 0, 0, 2, 4, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4});
     EXPECT_EQ(Draws(ok), Calls{"PolyPolygon(1:1 2:2|3:3 4:4)"});
-    bad.Rec(EMR_POLYPOLYGON, {0, 0, 0, 0, 2, 4, 2, 3, 1, 1, 2, 2, 3, 3, 4, 4});
+    bad.Rec(FMT_EMR_POLYPOLYGON, {0, 0, 0, 0, 2, 4, 2, 3, 1, 1, 2, 2, 3, 3, 4, 4});
     EXPECT_EQ(Draws(bad), Calls{});
     // A point count beyond the record.
     EmfBuilder longer;
-    longer.Rec(EMR_POLYPOLYGON, {0, 0, 0, 0, 1, 1000, 2, 1, 1, 2, 2});
+    longer.Rec(FMT_EMR_POLYPOLYGON, {0, 0, 0, 0, 1, 1000, 2, 1, 1, 2, 2});
     EXPECT_EQ(Draws(longer), Calls{});
 }
 
@@ -231,13 +223,13 @@ TEST(EmfDecode, ExtTextOutWithSpacing) {
     for (uint8_t ch : {uint8_t('H'), uint8_t(0), uint8_t('i'), uint8_t(0)}) p.push_back(ch);
     for (uint8_t v : Le({7, 8})) p.push_back(v);
     ASSERT_EQ(p.size() + 8, 88u);
-    b.Raw(EMR_EXTTEXTOUTW, p);
+    b.Raw(FMT_EMR_EXTTEXTOUTW, p);
     Play(b);
     EXPECT_EQ(rec::Only({"ExtTextOutW"}), Calls{"ExtTextOutW(5,6,4,rect,Hi,7 8)"});
     // A spacing array outside the record is dropped rather than read.
     EmfBuilder c;
     p[72 - 8] = 200;
-    c.Raw(EMR_EXTTEXTOUTW, p);
+    c.Raw(FMT_EMR_EXTTEXTOUTW, p);
     Play(c);
     EXPECT_EQ(rec::Only({"ExtTextOutW"}), Calls{"ExtTextOutW(5,6,4,rect,Hi,)"});
 }
@@ -246,7 +238,7 @@ TEST(EmfDecode, TextOfBothGraphicsModesIsDrawnUnderThePlaybackTransform) {
     EmfBuilder b;
     std::vector<uint8_t> p = Le({0, 0, 0, 0, GM_COMPATIBLE, 0, 0, 5, 6, 1, 76, 0, 0, 0, 0, 0, 0});
     for (uint8_t ch : {uint8_t('A'), uint8_t(0), uint8_t(0), uint8_t(0)}) p.push_back(ch);
-    b.Raw(EMR_EXTTEXTOUTW, p);
+    b.Raw(FMT_EMR_EXTTEXTOUTW, p);
     Play(b);
     EXPECT_EQ(rec::Only({"SetGraphicsMode", "ExtTextOutW"}),
               (Calls{"SetGraphicsMode(2)", "ExtTextOutW(5,6,0,null,A,)", "SetGraphicsMode(1)"}));
@@ -255,10 +247,10 @@ TEST(EmfDecode, TextOfBothGraphicsModesIsDrawnUnderThePlaybackTransform) {
 TEST(EmfDecode, ClipRegionIsInDeviceUnitsOfTheRecordingDevice) {
     EmfBuilder b;
     // RGNDATA: header 32 bytes, one rectangle.
-    b.Raw(EMR_EXTSELECTCLIPRGN, Le({48, RGN_COPY, 32, 1, 1, 16, 0, 0, 10, 10, 0, 0, 10, 10}));
-    b.Raw(EMR_EXTSELECTCLIPRGN, Le({0, RGN_COPY}));
-    b.Raw(EMR_EXTSELECTCLIPRGN, Le({48, RGN_COPY, 32, 1, 5, 16, 0, 0, 10, 10, 0, 0, 10, 10}));  // 5 rects claimed
-    b.Raw(EMR_EXTSELECTCLIPRGN, Le({32, RGN_COPY, 32, 1, 0, 0, 0, 0, 0, 0}));  // no rectangles: no clip
+    b.Raw(FMT_EMR_EXTSELECTCLIPRGN, Le({48, RGN_COPY, 32, 1, 1, 16, 0, 0, 10, 10, 0, 0, 10, 10}));
+    b.Raw(FMT_EMR_EXTSELECTCLIPRGN, Le({0, RGN_COPY}));
+    b.Raw(FMT_EMR_EXTSELECTCLIPRGN, Le({48, RGN_COPY, 32, 1, 5, 16, 0, 0, 10, 10, 0, 0, 10, 10}));  // 5 rects claimed
+    b.Raw(FMT_EMR_EXTSELECTCLIPRGN, Le({32, RGN_COPY, 32, 1, 0, 0, 0, 0, 0, 0}));  // no rectangles: no clip
     Play(b);
     EXPECT_EQ(rec::Only({"ExtCreateRegion", "ExtSelectClipRgn"}),
               (Calls{"ExtCreateRegion(null,0:0:10:10)", "ExtSelectClipRgn(h0,5)", "ExtSelectClipRgn(null,5)",
@@ -272,7 +264,7 @@ EmfBuilder StretchDib(uint32_t width, uint32_t height, uint32_t bitsBytes) {
                                  DIB_RGB_COLORS, SRCCOPY, 20, 30});
     for (uint8_t v : Le({40, width, height, 0x00180001u, 0, 0, 0, 0, 0, 0})) p.push_back(v);
     p.resize(p.size() + bitsBytes, 0xAB);
-    b.Raw(EMR_STRETCHDIBITS, p);
+    b.Raw(FMT_EMR_STRETCHDIBITS, p);
     return b;
 }
 
@@ -288,8 +280,8 @@ TEST(EmfDecode, DibBitsArePaddedToWhatTheHeaderDescribes) {
 TEST(EmfDecode, GeometricPenWithUserStyle) {
     EmfBuilder b;
     uint32_t style = PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_MITER;
-    b.Rec(EMR_EXTCREATEPEN, {1, 0, 0, 0, 0, style, 12, BS_SOLID, 0xFF, 0, 2, 30, 10});
-    b.Rec(EMR_EXTCREATEPEN, {2, 0, 0, 0, 0, style, 12, BS_SOLID, 0xFF, 0, 200, 30, 10});  // entries beyond the record
+    b.Rec(FMT_EMR_EXTCREATEPEN, {1, 0, 0, 0, 0, style, 12, BS_SOLID, 0xFF, 0, 2, 30, 10});
+    b.Rec(FMT_EMR_EXTCREATEPEN, {2, 0, 0, 0, 0, style, 12, BS_SOLID, 0xFF, 0, 200, 30, 10});  // entries beyond the record
     Play(b);
     EXPECT_EQ(rec::Only({"ExtCreatePen"}), Calls{"ExtCreatePen(74247,12,0,255,30 10)"});
 }
@@ -297,16 +289,16 @@ TEST(EmfDecode, GeometricPenWithUserStyle) {
 TEST(EmfDecode, PenWithABitmapBrushIsNotMade) {
     // Geometric, 20 wide, BS_DIBPATTERN with a 1 x 1 32-bit DIB at 52.
     EmfBuilder b;
-    b.Rec(EMR_EXTCREATEPEN, {1, 52, 40, 92, 4, PS_GEOMETRIC, 20, BS_DIBPATTERN, DIB_RGB_COLORS, 0, 0,
+    b.Rec(FMT_EMR_EXTCREATEPEN, {1, 52, 40, 92, 4, PS_GEOMETRIC, 20, BS_DIBPATTERN, DIB_RGB_COLORS, 0, 0,
                              40, 1, 1, 0x00200001u, 0, 4, 0, 0, 0, 0, 0x00FF0000u});
-    b.Rec(EMR_SELECTOBJECT, {1});
+    b.Rec(FMT_EMR_SELECTOBJECT, {1});
     Play(b);
     EXPECT_EQ(rec::Only({"ExtCreatePen", "SelectObject"}), Calls{});
 }
 
 TEST(EmfDecode, MiterLimitReadsAsFloatOrAsAnInteger) {
     EmfBuilder b;
-    b.Rec(EMR_SETMITERLIMIT, {EmfBuilder::F(4.5f)}).Rec(EMR_SETMITERLIMIT, {7});
+    b.Rec(FMT_EMR_SETMITERLIMIT, {EmfBuilder::F(4.5f)}).Rec(FMT_EMR_SETMITERLIMIT, {7});
     Play(b);
     EXPECT_EQ(rec::Only({"SetMiterLimit"}), (Calls{"SetMiterLimit(4.5,null)", "SetMiterLimit(7,null)"}));
 }

@@ -40,7 +40,7 @@ Output RunTool(const std::string &args) {
 }
 
 std::vector<uint8_t> PlaceableWmf() {
-    return Cat({Placeable(0, 0, 1440, 720, 1440), MetaHeader(), Record(kEof, {})});
+    return Cat({Placeable(0, 0, 1440, 720, 1440), MetaHeader(), Record(FMT_META_EOF, {})});
 }
 
 TEST(Cli, HelpAndUsageErrors) {

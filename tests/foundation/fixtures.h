@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "temp_file.h"
+#include "wmf_format.h"
 
 namespace foundation_test {
 
@@ -59,12 +60,6 @@ inline std::vector<uint8_t> Record(uint16_t function, std::initializer_list<int3
     for (int32_t p : params) b.i16(p);
     return b.v;
 }
-
-constexpr uint16_t kSetMapMode = 0x0103;
-constexpr uint16_t kSetWindowExt = 0x020C;
-constexpr uint16_t kSetViewportExt = 0x020E;
-constexpr uint16_t kSetBkColor = 0x0201;
-constexpr uint16_t kEof = 0x0000;
 
 inline std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts) {
     std::vector<uint8_t> out;

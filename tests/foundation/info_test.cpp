@@ -102,7 +102,7 @@ TEST(FltInfo, EmfPositionIsLeftAtHeaderSize) {
 }
 
 TEST(FltInfo, WmfKeepsResolutionAndReportsInch) {
-    InfoRun plain = RunInfo(Cat({MetaHeader(), Record(kSetWindowExt, {-480, 640})}), 0);
+    InfoRun plain = RunInfo(Cat({MetaHeader(), Record(FMT_META_SETWINDOWEXT, {-480, 640})}), 0);
     ASSERT_EQ(plain.result, FLT_SUCCESS);
     EXPECT_EQ(plain.request.Resolution, 0);
     EXPECT_EQ(plain.info.Format, FLT_FORMAT_WMF);
@@ -134,7 +134,7 @@ class ImageSizeTest : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(ImageSizeTest, RowsArePaddedToFourBytes) {
     const SizeCase &k = GetParam();
-    InfoRun r = RunInfo(Cat({MetaHeader(), Record(kSetViewportExt, {k.height, k.width})}), 96);
+    InfoRun r = RunInfo(Cat({MetaHeader(), Record(FMT_META_SETVIEWPORTEXT, {k.height, k.width})}), 96);
     ASSERT_EQ(r.result, FLT_SUCCESS);
     ASSERT_EQ(r.info.Width, k.width);
     EXPECT_EQ(r.info.ImageSize, k.imageSize);

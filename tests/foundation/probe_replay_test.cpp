@@ -39,9 +39,9 @@ TEST(ProbeReplay, KeptInputsAndSamples) {
 TEST(ProbeReplay, SeededMutations) {
     std::vector<std::vector<uint8_t>> seeds = {
         EmfHeader(EmfHeaderFields{}),
-        Cat({Placeable(0, 0, 1440, 720, 1440), MetaHeader(), Record(kSetMapMode, {8}),
-             Record(kSetWindowExt, {-480, 640}), Record(kSetViewportExt, {300, 400}), Record(kEof, {})}),
-        Cat({MetaHeader(), Record(kSetWindowExt, {-480, 640}), Record(kSetBkColor, {1, 2}), Record(kEof, {})}),
+        Cat({Placeable(0, 0, 1440, 720, 1440), MetaHeader(), Record(FMT_META_SETMAPMODE, {8}),
+             Record(FMT_META_SETWINDOWEXT, {-480, 640}), Record(FMT_META_SETVIEWPORTEXT, {300, 400}), Record(FMT_META_EOF, {})}),
+        Cat({MetaHeader(), Record(FMT_META_SETWINDOWEXT, {-480, 640}), Record(FMT_META_SETBKCOLOR, {1, 2}), Record(FMT_META_EOF, {})}),
     };
     std::mt19937 random(20261222);
     for (int i = 0; i < 20000; ++i) {

@@ -185,7 +185,7 @@ TEST(ProbeEmf, ExtremeFramesWrapAndNeverGoNegative) {
 // ---- WMF ------------------------------------------------------------------
 
 std::vector<uint8_t> PlaceableFile(int16_t left, int16_t right) {
-    return Cat({Placeable(left, 0, right, 720, 1440), MetaHeader(), Record(kEof, {})});
+    return Cat({Placeable(left, 0, right, 720, 1440), MetaHeader(), Record(FMT_META_EOF, {})});
 }
 
 TEST(ProbeWmf, PlaceableHeaderScalesByInch) {
@@ -235,7 +235,7 @@ TEST(ProbeWmf, SignExtendsPlaceableCoordinates) {
 }
 
 TEST(ProbeWmf, WindowExtentWithoutPlaceableHeader) {
-    std::vector<uint8_t> bytes = Cat({MetaHeader(), Record(kSetWindowExt, {-480, 640}), Record(kEof, {})});
+    std::vector<uint8_t> bytes = Cat({MetaHeader(), Record(FMT_META_SETWINDOWEXT, {-480, 640}), Record(FMT_META_EOF, {})});
     ASSERT_EQ(bytes.size(), 18u + 10u + 6u);
     WmfRun r = RunWmf(bytes, 96);
     ASSERT_EQ(r.result, FLT_SUCCESS);
@@ -255,7 +255,7 @@ TEST(ProbeWmf, WindowExtentWithoutPlaceableHeader) {
 
 TEST(ProbeWmf, PlaceableHeaderIgnoresWindowExtent) {
     std::vector<uint8_t> bytes =
-        Cat({Placeable(0, 0, 100, 50, 96), MetaHeader(), Record(kSetWindowExt, {-480, 640})});
+        Cat({Placeable(0, 0, 100, 50, 96), MetaHeader(), Record(FMT_META_SETWINDOWEXT, {-480, 640})});
     WmfRun r = RunWmf(bytes, 96);
     ASSERT_EQ(r.result, FLT_SUCCESS);
     EXPECT_EQ(r.probe.ExtentX, 100);
@@ -264,16 +264,16 @@ TEST(ProbeWmf, PlaceableHeaderIgnoresWindowExtent) {
 }
 
 TEST(ProbeWmf, NoWindowExtentMeans640By480) {
-    WmfRun r = RunWmf(Cat({MetaHeader(), Record(kSetBkColor, {0, 0})}), 96);
+    WmfRun r = RunWmf(Cat({MetaHeader(), Record(FMT_META_SETBKCOLOR, {0, 0})}), 96);
     ASSERT_EQ(r.result, FLT_SUCCESS);
     EXPECT_EQ(r.probe.ExtentX, 640);
     EXPECT_EQ(r.probe.ExtentY, 480);
     EXPECT_EQ(r.probe.Width, 640);
     EXPECT_EQ(r.probe.Height, 480);
     // Only the width is tested: an extent of 0 x 5 becomes 640 x 480, 7 x 0 stays.
-    r = RunWmf(Cat({MetaHeader(), Record(kSetWindowExt, {5, 0})}), 0);
+    r = RunWmf(Cat({MetaHeader(), Record(FMT_META_SETWINDOWEXT, {5, 0})}), 0);
     EXPECT_EQ(r.probe.ExtentY, 480);
-    r = RunWmf(Cat({MetaHeader(), Record(kSetWindowExt, {0, 7})}), 0);
+    r = RunWmf(Cat({MetaHeader(), Record(FMT_META_SETWINDOWEXT, {0, 7})}), 0);
     EXPECT_EQ(r.probe.ExtentX, 7);
     EXPECT_EQ(r.probe.ExtentY, 0);
 }
@@ -287,7 +287,7 @@ class WmfMapModeTest : public ::testing::TestWithParam<MapModeCase> {};
 
 TEST_P(WmfMapModeTest, SetsFlags) {
     std::vector<uint8_t> bytes =
-        Cat({MetaHeader(), Record(kSetMapMode, {GetParam().mode}), Record(kSetWindowExt, {-480, 640})});
+        Cat({MetaHeader(), Record(FMT_META_SETMAPMODE, {GetParam().mode}), Record(FMT_META_SETWINDOWEXT, {-480, 640})});
     WmfRun r = RunWmf(bytes, 300);
     ASSERT_EQ(r.result, FLT_SUCCESS);
     EXPECT_EQ(r.probe.Flags, GetParam().flags);
@@ -304,8 +304,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WmfMapModeTest,
 
 TEST(ProbeWmf, FlagsAccumulateAndLaterRecordsOverwrite) {
     std::vector<uint8_t> bytes =
-        Cat({MetaHeader(), Record(kSetMapMode, {1}), Record(kSetWindowExt, {100, 200}),
-             Record(kSetMapMode, {3}), Record(kSetWindowExt, {-300, -400})});
+        Cat({MetaHeader(), Record(FMT_META_SETMAPMODE, {1}), Record(FMT_META_SETWINDOWEXT, {100, 200}),
+             Record(FMT_META_SETMAPMODE, {3}), Record(FMT_META_SETWINDOWEXT, {-300, -400})});
     WmfRun r = RunWmf(bytes, 96);
     ASSERT_EQ(r.result, FLT_SUCCESS);
     EXPECT_EQ(r.probe.Flags, WMF_FLAG_MM_TEXT | WMF_FLAG_OTHER_MAPMODE);
@@ -316,7 +316,7 @@ TEST(ProbeWmf, FlagsAccumulateAndLaterRecordsOverwrite) {
 TEST(ProbeWmf, ViewportExtentGivesTheSizeWhateverTheResolution) {
     for (int32_t resolution : {0, 96, 300}) {
         std::vector<uint8_t> bytes = Cat({Placeable(0, 0, 1440, 720, 1440), MetaHeader(),
-                                          Record(kSetViewportExt, {300, 400})});
+                                          Record(FMT_META_SETVIEWPORTEXT, {300, 400})});
         WmfRun r = RunWmf(bytes, resolution);
         ASSERT_EQ(r.result, FLT_SUCCESS);
         EXPECT_EQ(r.probe.Width, 400) << resolution;
@@ -324,13 +324,13 @@ TEST(ProbeWmf, ViewportExtentGivesTheSizeWhateverTheResolution) {
         EXPECT_EQ(r.probe.Flags, WMF_FLAG_PLACEABLE | WMF_FLAG_VIEWPORT_EXT);
     }
     // Negative viewport extents count by their size.
-    WmfRun r = RunWmf(Cat({MetaHeader(), Record(kSetViewportExt, {-300, -400})}), 96);
+    WmfRun r = RunWmf(Cat({MetaHeader(), Record(FMT_META_SETVIEWPORTEXT, {-300, -400})}), 96);
     EXPECT_EQ(r.probe.Width, 400);
     EXPECT_EQ(r.probe.Height, 300);
 }
 
 TEST(ProbeWmf, ViewportWidthZeroLetsTheExtentDecide) {
-    WmfRun r = RunWmf(Cat({MetaHeader(), Record(kSetViewportExt, {300, 0}), Record(kSetWindowExt, {50, 100})}), 96);
+    WmfRun r = RunWmf(Cat({MetaHeader(), Record(FMT_META_SETVIEWPORTEXT, {300, 0}), Record(FMT_META_SETWINDOWEXT, {50, 100})}), 96);
     ASSERT_EQ(r.result, FLT_SUCCESS);
     EXPECT_EQ(r.probe.Width, 100);
     EXPECT_EQ(r.probe.Height, 50) << "the height is overwritten too";
@@ -338,56 +338,56 @@ TEST(ProbeWmf, ViewportWidthZeroLetsTheExtentDecide) {
 
 TEST(ProbeWmf, TheEleventhRecordIsNotSeen) {
     std::vector<uint8_t> bytes = MetaHeader();
-    for (int i = 0; i < 10; ++i) bytes = Cat({bytes, Record(kSetBkColor, {0, 0})});
-    WmfRun tenth = RunWmf(Cat({bytes, Record(kSetWindowExt, {-100, 200})}), 96);
+    for (int i = 0; i < 10; ++i) bytes = Cat({bytes, Record(FMT_META_SETBKCOLOR, {0, 0})});
+    WmfRun tenth = RunWmf(Cat({bytes, Record(FMT_META_SETWINDOWEXT, {-100, 200})}), 96);
     ASSERT_EQ(tenth.result, FLT_SUCCESS);
     EXPECT_EQ(tenth.probe.ExtentX, 640);
     EXPECT_EQ(tenth.probe.ExtentY, 480);
     // Nine fillers: the window extent is the tenth record and counts.
     bytes = MetaHeader();
-    for (int i = 0; i < 9; ++i) bytes = Cat({bytes, Record(kSetBkColor, {0, 0})});
-    WmfRun ninth = RunWmf(Cat({bytes, Record(kSetWindowExt, {-100, 200})}), 96);
+    for (int i = 0; i < 9; ++i) bytes = Cat({bytes, Record(FMT_META_SETBKCOLOR, {0, 0})});
+    WmfRun ninth = RunWmf(Cat({bytes, Record(FMT_META_SETWINDOWEXT, {-100, 200})}), 96);
     EXPECT_EQ(ninth.probe.ExtentX, 200);
 }
 
 TEST(ProbeWmf, ScanEndsQuietly) {
-    std::vector<uint8_t> later = Record(kSetWindowExt, {-100, 200});
+    std::vector<uint8_t> later = Record(FMT_META_SETWINDOWEXT, {-100, 200});
     // at end of file
     WmfRun r = RunWmf(MetaHeader(), 96);
     EXPECT_EQ(r.result, FLT_SUCCESS);
     // at META_EOF, even with a size
-    r = RunWmf(Cat({MetaHeader(), Record(kEof, {}, 3), later}), 96);
+    r = RunWmf(Cat({MetaHeader(), Record(FMT_META_EOF, {}, 3), later}), 96);
     EXPECT_EQ(r.result, FLT_SUCCESS);
     EXPECT_EQ(r.probe.ExtentX, 640);
     // at a record whose rdSize is 0
-    r = RunWmf(Cat({MetaHeader(), Record(kSetBkColor, {}, 0), later}), 96);
+    r = RunWmf(Cat({MetaHeader(), Record(FMT_META_SETBKCOLOR, {}, 0), later}), 96);
     EXPECT_EQ(r.result, FLT_SUCCESS);
     EXPECT_EQ(r.probe.ExtentX, 640);
 }
 
 TEST(ProbeWmf, RecordHeadCutShortIsFormatError) {
-    std::vector<uint8_t> bytes = Cat({MetaHeader(), Record(kSetBkColor, {0, 0})});
+    std::vector<uint8_t> bytes = Cat({MetaHeader(), Record(FMT_META_SETBKCOLOR, {0, 0})});
     bytes.resize(bytes.size() - 4 - 3);  // a head of 3 bytes
     ASSERT_EQ(bytes.size(), 21u);
     EXPECT_EQ(RunWmf(bytes, 96).result, FLT_ERR_FORMAT);
     // a failed head read is a format error too, not a read error
-    EXPECT_EQ(RunWmf(Cat({MetaHeader(), Record(kSetBkColor, {0, 0})}), 96, 2).result, FLT_ERR_FORMAT);
+    EXPECT_EQ(RunWmf(Cat({MetaHeader(), Record(FMT_META_SETBKCOLOR, {0, 0})}), 96, 2).result, FLT_ERR_FORMAT);
 }
 
 TEST(ProbeWmf, ParameterCutShortIsFormatError) {
-    for (uint16_t f : {kSetWindowExt, kSetViewportExt, kSetMapMode}) {
+    for (uint16_t f : {FMT_META_SETWINDOWEXT, FMT_META_SETVIEWPORTEXT, FMT_META_SETMAPMODE}) {
         std::vector<uint8_t> bytes = Cat({MetaHeader(), Record(f, {}, 5), {0x10}});
         ASSERT_EQ(bytes.size(), 25u);
         EXPECT_EQ(RunWmf(bytes, 96).result, FLT_ERR_FORMAT) << f;
     }
-    std::vector<uint8_t> second = Cat({MetaHeader(), Record(kSetWindowExt, {}, 5), {0x10, 0, 0x20}});
+    std::vector<uint8_t> second = Cat({MetaHeader(), Record(FMT_META_SETWINDOWEXT, {}, 5), {0x10, 0, 0x20}});
     EXPECT_EQ(RunWmf(second, 96).result, FLT_ERR_FORMAT) << "second parameter";
 }
 
 TEST(ProbeWmf, SkipsBySizeWhateverItComesTo) {
     std::vector<uint8_t> bytes =
-        Cat({MetaHeader(), Record(kSetWindowExt, {-480, 640, 0}), Record(kSetMapMode, {8, 0}),
-             Record(kSetMapMode, {8}), Record(kSetBkColor, {}), Record(kSetBkColor, {}, 1)});
+        Cat({MetaHeader(), Record(FMT_META_SETWINDOWEXT, {-480, 640, 0}), Record(FMT_META_SETMAPMODE, {8, 0}),
+             Record(FMT_META_SETMAPMODE, {8}), Record(FMT_META_SETBKCOLOR, {}), Record(FMT_META_SETBKCOLOR, {}, 1)});
     ASSERT_EQ(bytes.size(), 18u + 12u + 10u + 8u + 6u + 6u);
     WmfRun r = RunWmf(bytes, 96);
     Log expected{"seek 0 0 = 0", "read 22 = 22", "seek -22 1 = 0", "seek 0 1 = 0", "read 18 = 18",
@@ -409,7 +409,7 @@ TEST(ProbeWmf, SkipsBySizeWhateverItComesTo) {
 
 TEST(ProbeWmf, BackwardSkipsStayWithinTenHeads) {
     // rdSize 0x80000000: 2 * rdSize - 6 wraps to -6, back to the same head
-    std::vector<uint8_t> bytes = Cat({MetaHeader(), Record(kSetBkColor, {}, 0x80000000u)});
+    std::vector<uint8_t> bytes = Cat({MetaHeader(), Record(FMT_META_SETBKCOLOR, {}, 0x80000000u)});
     WmfRun r = RunWmf(bytes, 96);
     ASSERT_EQ(r.result, FLT_SUCCESS);
     int heads = 0;
@@ -492,7 +492,7 @@ namespace {
 // the WMF probe decide.
 TEST(InfoOverFakeFile, EmfReadErrorFallsBackToWmf) {
     FakeFile file;
-    file.bytes = Cat({MetaHeader(), Record(kSetWindowExt, {-480, 640})});
+    file.bytes = Cat({MetaHeader(), Record(FMT_META_SETWINDOWEXT, {-480, 640})});
     file.failRead = 0;
     UseFakeFile(&file);
     FltImageInfo info{};
@@ -509,7 +509,7 @@ TEST(InfoOverFakeFile, EmfReadErrorFallsBackToWmf) {
 
 TEST(InfoOverFakeFile, BothReadErrorsReportTheWmfOne) {
     FakeFile file;
-    file.bytes = Cat({MetaHeader(), Record(kSetWindowExt, {-480, 640})});
+    file.bytes = Cat({MetaHeader(), Record(FMT_META_SETWINDOWEXT, {-480, 640})});
     file.failRead = 1;  // the EMF probe's read succeeds (too short), the WMF probe's fails
     UseFakeFile(&file);
     FltImageInfo info{};

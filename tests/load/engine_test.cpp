@@ -126,7 +126,7 @@ TEST_F(RealEngine, LoadsTheEmfAsGdiHoldsIt) {
 
 TEST_F(RealEngine, LoadsTheWmfFromItsMetaheaderWithTheLoadedLength) {
     // Placeable, with mtSize in bytes rather than words: L is the bytes there are.
-    std::vector<uint8_t> wmf = Wmf({Record(kSetWindowExt, {100, 200}), Record(kSetMapMode, {1}), Eof()});
+    std::vector<uint8_t> wmf = Wmf({Record(FMT_META_SETWINDOWEXT, {100, 200}), Record(FMT_META_SETMAPMODE, {1}), Eof()});
     ASSERT_EQ(wmf.size(), 42u);
     wmf[6] = 42;  // mtSize 42 "words"
     Bytes f;
@@ -142,13 +142,13 @@ TEST_F(RealEngine, LoadsTheWmfFromItsMetaheaderWithTheLoadedLength) {
 }
 
 TEST_F(RealEngine, AnOddLengthIsRefusedByGdi) {
-    std::vector<uint8_t> wmf = Wmf({Record(kSetWindowExt, {100, 200}), Eof()});
+    std::vector<uint8_t> wmf = Wmf({Record(FMT_META_SETWINDOWEXT, {100, 200}), Eof()});
     wmf.pop_back();  // one byte short: tolerated by the read, refused by GDI
     EXPECT_EQ(Load(Put("odd.wmf", wmf)), FLT_ERR_FORMAT);
 }
 
 TEST_F(RealEngine, SavesWhatTheDrawingHolds) {
-    std::vector<uint8_t> wmf = Wmf({Record(kSetWindowExt, {100, 200}), Eof()});
+    std::vector<uint8_t> wmf = Wmf({Record(FMT_META_SETWINDOWEXT, {100, 200}), Eof()});
     ASSERT_EQ(engine.set(drawing, ZEPHVEC_KIND_WMF, wmf.data(), static_cast<uint32_t>(wmf.size())), 1);
     const std::string out = TempPath("out.wmf");
     ASSERT_EQ(Save(out, FLT_FORMAT_WMF), FLT_SUCCESS);

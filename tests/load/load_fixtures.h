@@ -11,6 +11,7 @@
 #include "../common/le_bytes.h"
 
 #include "fake_system.h"
+#include "wmf_format.h"
 
 namespace load_test {
 
@@ -69,12 +70,6 @@ inline std::vector<uint8_t> Record(uint16_t function, std::initializer_list<int3
     for (int32_t p : params) b.i16(p);
     return b.v;
 }
-
-constexpr uint16_t kSetMapMode = 0x0103;
-constexpr uint16_t kSetWindowExt = 0x020C;
-constexpr uint16_t kSetWindowOrg = 0x020B;
-constexpr uint16_t kSetViewportExt = 0x020E;
-constexpr uint16_t kSetBkMode = 0x0102;
 
 inline std::vector<uint8_t> Eof() { return Record(0, {}); }
 

@@ -17,10 +17,10 @@ namespace {
 std::vector<std::vector<uint8_t>> Seeds() {
     Bytes placeable;
     placeable.add(Placeable(0, 0, 1440, 720, 1440))
-        .add(Wmf({Record(kSetMapMode, {1}), Record(kSetViewportExt, {30, 40}), Record(kSetBkMode, {1}), Eof()}));
+        .add(Wmf({Record(FMT_META_SETMAPMODE, {1}), Record(FMT_META_SETVIEWPORTEXT, {30, 40}), Record(FMT_META_SETBKMODE, {1}), Eof()}));
     return {Emf(200), Emf(120, 2540, 1400, EmfDevice{960, 40, 254, 14}),
-            Wmf({Record(kSetWindowExt, {-100, 200}), Record(kSetMapMode, {1}), Record(kSetMapMode, {1}), Eof()}),
-            placeable.v, Wmf({Record(kSetMapMode, {6}), Eof()})};
+            Wmf({Record(FMT_META_SETWINDOWEXT, {-100, 200}), Record(FMT_META_SETMAPMODE, {1}), Record(FMT_META_SETMAPMODE, {1}), Eof()}),
+            placeable.v, Wmf({Record(FMT_META_SETMAPMODE, {6}), Eof()})};
 }
 
 TEST(LoadReplay, KeptInputs) {

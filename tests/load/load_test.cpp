@@ -89,7 +89,7 @@ TEST_F(FltLoad, RefusedBitsAreAFormatErrorWithTheBlockUnlockedAndFreed) {
         SCOPED_TRACE(emf ? "emf" : "wmf");
         FakeSystem fresh;
         g_fake = &fresh;
-        fresh.Disk["picture"] = emf ? Emf(200) : Wmf({Record(kSetWindowExt, {100, 200}), Eof()});
+        fresh.Disk["picture"] = emf ? Emf(200) : Wmf({Record(FMT_META_SETWINDOWEXT, {100, 200}), Eof()});
         fresh.RefuseBits = true;
         EXPECT_EQ(fltLoad(&request), FLT_ERR_FORMAT);
         EXPECT_FALSE(fresh.FileOpenAtBits) << "the file is closed before GDI sees the bytes";
@@ -105,7 +105,7 @@ TEST_F(FltLoad, RefusedBitsAreAFormatErrorWithTheBlockUnlockedAndFreed) {
 
 TEST_F(FltLoad, GdiGetsTheLoadedLengthFromTheMetaheaderOn) {
     // A placeable file of 1022 bytes whose mtSize counted the placeable header.
-    std::vector<uint8_t> body = Wmf({Record(kSetWindowExt, {50, 100}), Eof()});
+    std::vector<uint8_t> body = Wmf({Record(FMT_META_SETWINDOWEXT, {50, 100}), Eof()});
     Bytes f;
     f.add(Placeable(0, 0, 100, 50, 96));
     Bytes wmf;
@@ -127,7 +127,7 @@ TEST_F(FltLoad, GdiGetsTheLoadedLengthFromTheMetaheaderOn) {
 TEST_F(FltLoad, AnOddLoadedLengthGoesToGdiAsItIs) {
     // 999 bytes of a 1000-byte WMF without placeable header.
     Bytes wmf;
-    wmf.add(Wmf({Record(kSetWindowExt, {50, 100}), Eof()}));
+    wmf.add(Wmf({Record(FMT_META_SETWINDOWEXT, {50, 100}), Eof()}));
     std::vector<uint8_t> v = wmf.v;
     v.resize(999, 0x11);
     v[6] = 500 & 0xFF;
@@ -155,8 +155,8 @@ TEST_F(FltLoad, MmTextPatchedOnlyWhenTheProbeSawIt) {
         g_fake = &fresh;
         std::vector<std::vector<uint8_t>> records;
         for (int i = 1; i <= 24; ++i) {
-            if (i == c.firstTextRecord || i == 20) records.push_back(Record(kSetMapMode, {1}));
-            else records.push_back(Record(kSetBkMode, {2}));
+            if (i == c.firstTextRecord || i == 20) records.push_back(Record(FMT_META_SETMAPMODE, {1}));
+            else records.push_back(Record(FMT_META_SETBKMODE, {2}));
         }
         records.push_back(Eof());
         std::vector<uint8_t> wmf = Wmf(records);
@@ -168,7 +168,7 @@ TEST_F(FltLoad, MmTextPatchedOnlyWhenTheProbeSawIt) {
         std::vector<size_t> at;
         size_t pos = 18;
         for (const auto &r : records) {
-            if (U16At(r, 4) == kSetMapMode) at.push_back(pos + 6);
+            if (U16At(r, 4) == FMT_META_SETMAPMODE) at.push_back(pos + 6);
             pos += r.size();
         }
         ASSERT_EQ(at.size(), 2u);
@@ -178,7 +178,7 @@ TEST_F(FltLoad, MmTextPatchedOnlyWhenTheProbeSawIt) {
 }
 
 TEST_F(FltLoad, AZeroSizeRecordStopsThePatchButNotTheLoad) {
-    Put(Wmf({Record(kSetMapMode, {1}), Record(kSetBkMode, {1}, 0), Record(kSetMapMode, {1}), Eof()}));
+    Put(Wmf({Record(FMT_META_SETMAPMODE, {1}), Record(FMT_META_SETBKMODE, {1}, 0), Record(FMT_META_SETMAPMODE, {1}), Eof()}));
     ASSERT_EQ(fltLoad(&request), FLT_SUCCESS) << LogText();
     EXPECT_EQ(U16At(fake.BitsGiven, 18 + 6), 8);
     EXPECT_EQ(U16At(fake.BitsGiven, 18 + 8 + 8 + 6), 1);

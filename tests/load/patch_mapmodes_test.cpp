@@ -12,7 +12,7 @@ std::vector<size_t> ModeOffsets(const std::vector<std::vector<uint8_t>> &records
     std::vector<size_t> at;
     size_t pos = 18;
     for (const auto &r : records) {
-        if (r.size() >= 8 && U16At(r, 4) == kSetMapMode) at.push_back(pos + 6);
+        if (r.size() >= 8 && U16At(r, 4) == FMT_META_SETMAPMODE) at.push_back(pos + 6);
         pos += r.size();
     }
     return at;
@@ -39,40 +39,40 @@ std::vector<uint16_t> ModesAfterPatch(const std::vector<std::vector<uint8_t>> &r
 TEST(PatchWmfMapModes, RewritesEveryMmTextUpToEof) {
     std::vector<std::vector<uint8_t>> records;
     for (int i = 1; i <= 25; ++i) {
-        if (i == 3 || i == 20) records.push_back(Record(kSetMapMode, {1}));
-        else if (i == 7) records.push_back(Record(kSetMapMode, {2}));
-        else if (i == 9) records.push_back(Record(kSetMapMode, {7}));
-        else if (i == 12) records.push_back(Record(kSetMapMode, {8}));
-        else records.push_back(Record(kSetBkMode, {1}));
+        if (i == 3 || i == 20) records.push_back(Record(FMT_META_SETMAPMODE, {1}));
+        else if (i == 7) records.push_back(Record(FMT_META_SETMAPMODE, {2}));
+        else if (i == 9) records.push_back(Record(FMT_META_SETMAPMODE, {7}));
+        else if (i == 12) records.push_back(Record(FMT_META_SETMAPMODE, {8}));
+        else records.push_back(Record(FMT_META_SETBKMODE, {1}));
     }
     records.push_back(Eof());
-    records.push_back(Record(kSetMapMode, {1}));  // after META_EOF: not reached
+    records.push_back(Record(FMT_META_SETMAPMODE, {1}));  // after META_EOF: not reached
     EXPECT_EQ(ModesAfterPatch(records), (std::vector<uint16_t>{8, 2, 7, 8, 8, 1}));
 }
 
 TEST(PatchWmfMapModes, LongerRecordsAreSteppedOverBySize) {
     // A record with extra words, then MM_TEXT with an extra parameter.
     std::vector<std::vector<uint8_t>> records = {Record(0x0626, {1, 2, 3, 4, 5, 6, 7}),
-                                                 Record(kSetMapMode, {1, 99}), Eof()};
+                                                 Record(FMT_META_SETMAPMODE, {1, 99}), Eof()};
     EXPECT_EQ(ModesAfterPatch(records), (std::vector<uint16_t>{8}));
 }
 
 TEST(PatchWmfMapModes, StopsAtARecordOfSizeZero) {
-    std::vector<std::vector<uint8_t>> records = {Record(kSetMapMode, {1}), Record(kSetBkMode, {1}, 0),
-                                                 Record(kSetMapMode, {1}), Eof()};
+    std::vector<std::vector<uint8_t>> records = {Record(FMT_META_SETMAPMODE, {1}), Record(FMT_META_SETBKMODE, {1}, 0),
+                                                 Record(FMT_META_SETMAPMODE, {1}), Eof()};
     EXPECT_EQ(ModesAfterPatch(records), (std::vector<uint16_t>{8, 1}));
 }
 
 TEST(PatchWmfMapModes, ARecordReachingPastTheEndEndsTheWalk) {
-    std::vector<std::vector<uint8_t>> records = {Record(kSetBkMode, {1}, 4000), Record(kSetMapMode, {1}), Eof()};
+    std::vector<std::vector<uint8_t>> records = {Record(FMT_META_SETBKMODE, {1}, 4000), Record(FMT_META_SETMAPMODE, {1}), Eof()};
     EXPECT_EQ(ModesAfterPatch(records), (std::vector<uint16_t>{1}));
     // The oversized record itself is still examined.
-    records = {Record(kSetMapMode, {1}, 4000), Eof()};
+    records = {Record(FMT_META_SETMAPMODE, {1}, 4000), Eof()};
     EXPECT_EQ(ModesAfterPatch(records), (std::vector<uint16_t>{8}));
 }
 
 TEST(PatchWmfMapModes, NeedsAHeadAndOneParameterWordInsideTheLength) {
-    std::vector<std::vector<uint8_t>> one = {Record(kSetMapMode, {1})};
+    std::vector<std::vector<uint8_t>> one = {Record(FMT_META_SETMAPMODE, {1})};
     ASSERT_EQ(Wmf(one).size(), 26u);
     // 26 bytes: four words after the METAHEADER, enough.
     EXPECT_EQ(ModesAfterPatch(one, 26), (std::vector<uint16_t>{8}));
@@ -86,7 +86,7 @@ TEST(PatchWmfMapModes, NeedsAHeadAndOneParameterWordInsideTheLength) {
 
 TEST(PatchWmfMapModes, OnlyTheLowModeWordCounts) {
     // Mode 0x0101 is not MM_TEXT.
-    std::vector<std::vector<uint8_t>> records = {Record(kSetMapMode, {0x0101}), Record(kSetMapMode, {-1}), Eof()};
+    std::vector<std::vector<uint8_t>> records = {Record(FMT_META_SETMAPMODE, {0x0101}), Record(FMT_META_SETMAPMODE, {-1}), Eof()};
     EXPECT_EQ(ModesAfterPatch(records), (std::vector<uint16_t>{0x0101, 0xFFFF}));
 }
 

@@ -12,7 +12,7 @@ protected:
     // An EMF of 96 x 48 pixels at 96 dpi.
     void PutEmf(EmfDevice d = {}) { Put(Emf(200, 2540, 1270, d)); }
     // A WMF without placeable header whose window extent is 200 x 100.
-    void PutWmf() { Put(Wmf({Record(kSetWindowExt, {-100, 200}), Record(kSetBkMode, {1}), Eof()})); }
+    void PutWmf() { Put(Wmf({Record(FMT_META_SETWINDOWEXT, {-100, 200}), Record(FMT_META_SETBKMODE, {1}), Eof()})); }
     int AllocCall(int32_t size) const {
         int n = 0;
         for (const auto &e : fake.Log) {
@@ -90,7 +90,7 @@ TEST_F(Render, WmfKeepsItsOwnSizeAndLogicalWindow) {
     // Placeable bounding box (1440, 720)-(0, 0): extents keep their sign.
     Bytes f;
     f.add(Placeable(1440, 720, 0, 0, 1440));
-    f.add(Wmf({Record(kSetBkMode, {1}), Eof()}));
+    f.add(Wmf({Record(FMT_META_SETBKMODE, {1}), Eof()}));
     Put(f.v);
     bitmap.Width = 500;
     bitmap.Height = 400;
@@ -113,32 +113,32 @@ TEST_F(Render, ResolutionsWrittenIntoTheHostsBitmap) {
         // EMF of 96 dpi across and 72 down: the across figure, or the request's.
         {"emf_own", Emf(200, 2540, 1400, EmfDevice{960, 40, 254, 14}), 0, 96},
         {"emf_300", Emf(200, 2540, 1400, EmfDevice{960, 40, 254, 14}), 300, 300},
-        {"wmf_plain_own", Wmf({Record(kSetBkMode, {1}), Eof()}), 0, 96},
-        {"wmf_plain_300", Wmf({Record(kSetBkMode, {1}), Eof()}), 300, 300},
-        {"wmf_lometric_300", Wmf({Record(kSetMapMode, {2}), Eof()}), 300, 300},
+        {"wmf_plain_own", Wmf({Record(FMT_META_SETBKMODE, {1}), Eof()}), 0, 96},
+        {"wmf_plain_300", Wmf({Record(FMT_META_SETBKMODE, {1}), Eof()}), 300, 300},
+        {"wmf_lometric_300", Wmf({Record(FMT_META_SETMAPMODE, {2}), Eof()}), 300, 300},
         {"wmf_placeable_300", [] {
              Bytes b;
-             b.add(Placeable(0, 0, 1440, 720, 1440)).add(Wmf({Record(kSetBkMode, {1}), Eof()}));
+             b.add(Placeable(0, 0, 1440, 720, 1440)).add(Wmf({Record(FMT_META_SETBKMODE, {1}), Eof()}));
              return b.v;
          }(), 300, 300},
         {"wmf_placeable_own", [] {
              Bytes b;
-             b.add(Placeable(0, 0, 1440, 720, 1440)).add(Wmf({Record(kSetBkMode, {1}), Eof()}));
+             b.add(Placeable(0, 0, 1440, 720, 1440)).add(Wmf({Record(FMT_META_SETBKMODE, {1}), Eof()}));
              return b.v;
          }(), 0, 1440},
         {"wmf_placeable_viewport_300", [] {
              Bytes b;
-             b.add(Placeable(0, 0, 1440, 720, 1440)).add(Wmf({Record(kSetViewportExt, {30, 40}), Eof()}));
+             b.add(Placeable(0, 0, 1440, 720, 1440)).add(Wmf({Record(FMT_META_SETVIEWPORTEXT, {30, 40}), Eof()}));
              return b.v;
          }(), 300, 1440},
         {"wmf_placeable_lometric_300", [] {
              Bytes b;
-             b.add(Placeable(0, 0, 1440, 720, 1440)).add(Wmf({Record(kSetMapMode, {2}), Eof()}));
+             b.add(Placeable(0, 0, 1440, 720, 1440)).add(Wmf({Record(FMT_META_SETMAPMODE, {2}), Eof()}));
              return b.v;
          }(), 300, 1440},
         {"wmf_placeable_anisotropic_300", [] {
              Bytes b;
-             b.add(Placeable(0, 0, 1440, 720, 1440)).add(Wmf({Record(kSetMapMode, {8}), Eof()}));
+             b.add(Placeable(0, 0, 1440, 720, 1440)).add(Wmf({Record(FMT_META_SETMAPMODE, {8}), Eof()}));
              return b.v;
          }(), 300, 300},
     };
@@ -184,7 +184,7 @@ TEST_F(Render, FailuresReleaseWhatWasAcquired) {
         SCOPED_TRACE(c.name);
         FakeSystem fresh;
         g_fake = &fresh;
-        fresh.Disk["picture"] = c.emf ? Emf(200) : Wmf({Record(kSetWindowExt, {100, 200}), Eof()});
+        fresh.Disk["picture"] = c.emf ? Emf(200) : Wmf({Record(FMT_META_SETWINDOWEXT, {100, 200}), Eof()});
         fresh.PaletteCount = 4;  // an EMF's palette is made before the bitmap's storage
         const int fail = c.failAlloc;
         fresh.FailHostAlloc = [fail](int32_t size, int) { return size == fail; };

@@ -38,7 +38,7 @@ TEST_F(VectorLoad, EmfGoesToConvertFromEmfAndIsReleasedHandleFirst) {
 }
 
 TEST_F(VectorLoad, WmfGoesToConvertFromWmfAndIsReleasedMemoryFirst) {
-    Put(Wmf({Record(kSetWindowExt, {100, 200}), Eof()}));
+    Put(Wmf({Record(FMT_META_SETWINDOWEXT, {100, 200}), Eof()}));
     ASSERT_EQ(fltLoad(&request), FLT_SUCCESS) << LogText();
     EXPECT_TRUE(fake.InOrder({"SetMetaFileBitsEx", "GlobalUnlock", "GetDC", "LoadLibraryA",
                               "GetProcAddress Zeph_VecConvertFromWMF", "Engine FromWMF", "ReleaseDC", "FreeLibrary",
@@ -67,7 +67,7 @@ TEST_F(VectorLoad, FailuresAreFailureOrTheEnginesCode) {
             SCOPED_TRACE(std::string(c.name) + (emf ? " emf" : " wmf"));
             FakeSystem fresh;
             g_fake = &fresh;
-            fresh.Disk["picture"] = emf ? Emf(200) : Wmf({Record(kSetWindowExt, {100, 200}), Eof()});
+            fresh.Disk["picture"] = emf ? Emf(200) : Wmf({Record(FMT_META_SETWINDOWEXT, {100, 200}), Eof()});
             fresh.NoScreenDC = c.noScreen;
             fresh.NoEngine = c.noEngine;
             if (c.missing) fresh.MissingEntries = {"Zeph_VecConvertFromEMF", "Zeph_VecConvertFromWMF"};

@@ -22,6 +22,34 @@ TEST(RecordView, ReadsLittleEndianInsideTheRecordAndZeroPastIt) {
     EXPECT_TRUE(s.overrun);
 }
 
+// The cursor every reader shares: a value that straddles the end keeps the
+// bytes that are there (the rest read as zero), and any read or move past the
+// end marks it.
+TEST(LeCursor, ReadsInOrderAndMarksReadsPastTheEnd) {
+    const uint8_t bytes[] = {0x01, 0x02, 0xFE, 0xFF, 0x78, 0x56, 0x34};
+    LeCursor c(bytes, sizeof bytes);
+    EXPECT_EQ(c.u16le(), 0x0201);
+    EXPECT_EQ(c.i16le(), -2);
+    EXPECT_TRUE(c.ok());
+    EXPECT_EQ(c.u32le(), 0x345678u);
+    EXPECT_FALSE(c.ok());
+    EXPECT_EQ(c.remaining(), 0u);
+
+    LeCursor s(bytes, sizeof bytes);
+    EXPECT_TRUE(s.seek(4));
+    EXPECT_EQ(s.take(10).size, 3u);
+    EXPECT_FALSE(s.ok());
+    LeCursor t(bytes, sizeof bytes);
+    EXPECT_TRUE(t.seek(sizeof bytes));
+    EXPECT_TRUE(t.ok());
+    EXPECT_FALSE(t.seek(sizeof bytes + 1));
+    EXPECT_EQ(t.u8(), 0);
+    EXPECT_FALSE(t.ok());
+    LeCursor none(nullptr, 8);
+    EXPECT_EQ(none.u32le(), 0u);
+    EXPECT_FALSE(none.ok());
+}
+
 TEST(RecordView, SubViewsAreCutToTheRecord) {
     const uint8_t bytes[6] = {1, 2, 3, 4, 5, 6};
     RecordView r(MakeByteView(bytes, sizeof bytes));

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "util/le_cursor.h"
+#include "le_cursor.h"
 #include "zephwin.h"
 
 namespace zeph {

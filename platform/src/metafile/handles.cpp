@@ -27,7 +27,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "util/le_cursor.h"
+#include "emf_format.h"
+#include "le_cursor.h"
+#include "wmf_format.h"
 #include "zephwin_debug.h"
 
 namespace zeph {
@@ -40,11 +42,8 @@ struct Metafile {
     std::vector<uint8_t> bytes;
 };
 
-constexpr uint32_t kEmrHeader = 1;
-constexpr uint32_t kEmrEof = 14;
-constexpr uint32_t kEnhMetaSignature = 0x464D4520;  // " EMF"
-constexpr size_t kEmfCheckedHeader = 52;            // through nBytes
-constexpr size_t kWmfCheckedHeader = 6;             // mtType, mtHeaderSize, mtVersion
+constexpr size_t kEmfCheckedHeader = EmfHeaderAt::nBytes + 4;
+constexpr size_t kWmfCheckedHeader = WmfHeaderAt::mtVersion + 2;
 constexpr UINT kGdiError = 0xFFFFFFFFu;
 
 struct MetafileTable {
@@ -125,11 +124,11 @@ bool EmfBitsAcceptable(const uint8_t *data, size_t size, uint32_t *keep) {
     if (!data || size < kEmfCheckedHeader) return false;
     LeCursor c(data, size);
     uint32_t iType = c.u32le();
-    c.skip(36);
+    c.seek(EmfHeaderAt::dSignature);
     uint32_t signature = c.u32le();
-    c.skip(4);
+    c.seek(EmfHeaderAt::nBytes);
     uint32_t nBytes = c.u32le();
-    if (iType != kEmrHeader || signature != kEnhMetaSignature) return false;
+    if (iType != FMT_EMR_HEADER || signature != FMT_EMF_SIGNATURE) return false;
     if (nBytes % 4 != 0 || nBytes > size) return false;
     if (keep) *keep = nBytes;
     return true;
@@ -141,7 +140,7 @@ bool WmfBitsAcceptable(const uint8_t *data, size_t size) {
     uint16_t mtType = c.u16le();
     uint16_t mtHeaderSize = c.u16le();
     uint16_t mtVersion = c.u16le();
-    return mtType == 1 && mtHeaderSize == 9 && mtVersion == 0x0300;
+    return mtType == 1 && mtHeaderSize == FMT_WMF_HEADER_WORDS && mtVersion == FMT_WMF_VERSION_3;
 }
 
 bool GetWmfBytes(HMETAFILE metafile, MetafileBytes *out) {
@@ -233,27 +232,27 @@ ZWAPI UINT WINAPI GetEnhMetaFilePaletteEntries(HENHMETAFILE metafile, UINT count
     LeCursor header(all);
     header.skip(4);
     uint32_t headerSize = header.u32le();
-    header.skip(60);
-    uint32_t declared = header.u32le();  // nPalEntries at offset 68
+    header.seek(EmfHeaderAt::nPalEntries);
+    uint32_t declared = header.u32le();
     if (!header.ok()) return 0;
     if (!entries) return declared;
     if (declared == 0) return 0;
 
     // Walk the records from the header's end to the first EMR_EOF.
     uint64_t pos = headerSize;
-    while (pos + 8 <= all.size) {
-        LeCursor head(SubView(all, pos, 8));
+    while (pos + FMT_EMF_RECORD_HEAD_BYTES <= all.size) {
+        LeCursor head(SubView(all, pos, FMT_EMF_RECORD_HEAD_BYTES));
         uint32_t iType = head.u32le();
         uint32_t nSize = head.u32le();
-        if (nSize < 8 || nSize % 4 != 0 || nSize > all.size - pos) break;
-        if (iType == kEmrEof) {
+        if (nSize < FMT_EMF_RECORD_HEAD_BYTES || nSize % 4 != 0 || nSize > all.size - pos) break;
+        if (iType == FMT_EMR_EOF) {
             LeCursor eof(SubView(all, pos, nSize));
-            eof.skip(8);
+            eof.skip(FMT_EMF_RECORD_HEAD_BYTES);
             uint32_t nPalEntries = eof.u32le();
             uint32_t offPalEntries = eof.u32le();
             if (!eof.ok() || nPalEntries == 0) return kGdiError;
             uint64_t bytes = uint64_t{nPalEntries} * 4;
-            if (offPalEntries < 16 || offPalEntries > nSize || bytes > nSize - offPalEntries)
+            if (offPalEntries < FMT_EMR_EOF_FIXED_BYTES || offPalEntries > nSize || bytes > nSize - offPalEntries)
                 return kGdiError;
             uint32_t n = nPalEntries < declared ? nPalEntries : declared;
             if (count < n) n = count;
@@ -266,7 +265,7 @@ ZWAPI UINT WINAPI GetEnhMetaFilePaletteEntries(HENHMETAFILE metafile, UINT count
             }
             return n;
         }
-        if (iType == kEmrHeader && pos != 0) break;
+        if (iType == FMT_EMR_HEADER && pos != 0) break;
         pos += nSize;
     }
     return kGdiError;

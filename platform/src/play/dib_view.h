@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-#include "util/le_cursor.h"
+#include "le_cursor.h"
 #include "zephwin.h"
 
 namespace zeph {

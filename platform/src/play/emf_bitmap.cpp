@@ -232,7 +232,7 @@ bool PlayBlt(Playback &pb, const Record &r) {
     HDC dc = pb.dc;
     if (f.cbBmiSrc == 0) {
         // No source: a raster operation of pattern and destination only.
-        if (r.type != EMR_BITBLT && r.type != EMR_STRETCHBLT && r.type != EMR_MASKBLT) return false;
+        if (r.type != FMT_EMR_BITBLT && r.type != FMT_EMR_STRETCHBLT && r.type != FMT_EMR_MASKBLT) return false;
         return BitBlt(dc, f.xDest, f.yDest, f.cxDest, f.cyDest, nullptr, 0, 0, f.rop) != 0;
     }
     Dib dib;
@@ -241,18 +241,18 @@ bool PlayBlt(Playback &pb, const Record &r) {
     SourceDc src;
     if (!MakeSource(pb, dib, f.usageSrc, f.xformSrc, f.bkColorSrc, &src)) return false;
     switch (r.type) {
-        case EMR_BITBLT:
+        case FMT_EMR_BITBLT:
             return BitBlt(dc, f.xDest, f.yDest, f.cxDest, f.cyDest, src.dc, f.xSrc, f.ySrc,
                           f.rop) != 0;
-        case EMR_STRETCHBLT: {
+        case FMT_EMR_STRETCHBLT: {
             int32_t cxSrc = tail.i32le(), cySrc = tail.i32le();
             return StretchBlt(dc, f.xDest, f.yDest, f.cxDest, f.cyDest, src.dc, f.xSrc, f.ySrc,
                               cxSrc, cySrc, f.rop) != 0;
         }
-        case EMR_ALPHABLEND:
-        case EMR_TRANSPARENTBLT: {
+        case FMT_EMR_ALPHABLEND:
+        case FMT_EMR_TRANSPARENTBLT: {
             int32_t cxSrc = tail.i32le(), cySrc = tail.i32le();
-            if (r.type == EMR_TRANSPARENTBLT)
+            if (r.type == FMT_EMR_TRANSPARENTBLT)
                 return TransparentBlt(dc, f.xDest, f.yDest, f.cxDest, f.cyDest, src.dc, f.xSrc,
                                       f.ySrc, cxSrc, cySrc, f.rop) != 0;
             BLENDFUNCTION blend;
@@ -263,7 +263,7 @@ bool PlayBlt(Playback &pb, const Record &r) {
             return AlphaBlend(dc, f.xDest, f.yDest, f.cxDest, f.cyDest, src.dc, f.xSrc, f.ySrc,
                               cxSrc, cySrc, blend) != 0;
         }
-        case EMR_MASKBLT: {
+        case FMT_EMR_MASKBLT: {
             int32_t xMask = tail.i32le(), yMask = tail.i32le();
             uint32_t usageMask = tail.u32le();
             uint32_t offBmiMask = tail.u32le(), cbBmiMask = tail.u32le();
@@ -320,7 +320,7 @@ bool PlayDibRecord(Playback &pb, const Record &r) {
     uint32_t usage = c.u32le();
     Dib dib;
     if (!ReadDib(r, offBmi, cbBmi, offBits, cbBits, usage, &dib)) return false;
-    if (r.type == EMR_SETDIBITSTODEVICE) {
+    if (r.type == FMT_EMR_SETDIBITSTODEVICE) {
         uint32_t startScan = c.u32le(), scans = c.u32le();
         return SetDIBitsToDevice(pb.dc, xDest, yDest, DWORD(cxSrc), DWORD(cySrc), xSrc, ySrc,
                                  startScan, scans, dib.bits.data(), dib.info(), usage) != 0;
@@ -372,15 +372,15 @@ bool PlayGradient(Playback &pb, const Record &r) {
 
 bool PlayBitmapRecord(Playback &pb, const Record &r) {
     switch (r.type) {
-        case EMR_BITBLT:
-        case EMR_STRETCHBLT:
-        case EMR_MASKBLT:
-        case EMR_ALPHABLEND:
-        case EMR_TRANSPARENTBLT: return PlayBlt(pb, r);
-        case EMR_PLGBLT: return PlayPlgBlt(pb, r);
-        case EMR_SETDIBITSTODEVICE:
-        case EMR_STRETCHDIBITS: return PlayDibRecord(pb, r);
-        case EMR_GRADIENTFILL: return PlayGradient(pb, r);
+        case FMT_EMR_BITBLT:
+        case FMT_EMR_STRETCHBLT:
+        case FMT_EMR_MASKBLT:
+        case FMT_EMR_ALPHABLEND:
+        case FMT_EMR_TRANSPARENTBLT: return PlayBlt(pb, r);
+        case FMT_EMR_PLGBLT: return PlayPlgBlt(pb, r);
+        case FMT_EMR_SETDIBITSTODEVICE:
+        case FMT_EMR_STRETCHDIBITS: return PlayDibRecord(pb, r);
+        case FMT_EMR_GRADIENTFILL: return PlayGradient(pb, r);
         default: return false;
     }
 }

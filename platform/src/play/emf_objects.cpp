@@ -78,7 +78,7 @@ bool CreateBitmapBrush(Playback &pb, const Record &r) {
     // EMR_CREATEMONOBRUSH is documented as a brush in the text and background
     // colours; the reference draws it so only when its DIB is black and white,
     // and from the DIB's own colour table otherwise, as a DIB pattern brush.
-    if (r.type == EMR_CREATEMONOBRUSH && IsBlackAndWhite(dib, usage))
+    if (r.type == FMT_EMR_CREATEMONOBRUSH && IsBlackAndWhite(dib, usage))
         return StoreObject(pb, index, MonoBrush(dib));
     std::vector<uint64_t> packed = PackDib(dib);
     return StoreObject(pb, index, CreateDIBPatternBrushPt(packed.data(), usage));
@@ -107,18 +107,18 @@ bool PlayObjectRecord(Playback &pb, const Record &r) {
     HDC dc = pb.dc;
     LeCursor c = r.at(8);
     switch (r.type) {
-        case EMR_SELECTOBJECT: {
+        case FMT_EMR_SELECTOBJECT: {
             HGDIOBJ object = LookupObject(pb, c.u32le());
             return object && SelectObject(dc, object) != nullptr;
         }
-        case EMR_DELETEOBJECT: {
+        case FMT_EMR_DELETEOBJECT: {
             uint32_t index = c.u32le();
             if (index == 0 || index >= pb.handles.size() || !pb.handles[index]) return false;
             if (!DeleteObject(pb.handles[index])) pb.orphans.push_back(pb.handles[index]);
             pb.handles[index] = nullptr;
             return true;
         }
-        case EMR_CREATEPEN: {
+        case FMT_EMR_CREATEPEN: {
             uint32_t index = c.u32le();
             LOGPEN pen;
             pen.lopnStyle = c.u32le();
@@ -127,7 +127,7 @@ bool PlayObjectRecord(Playback &pb, const Record &r) {
             pen.lopnColor = c.u32le();
             return StoreObject(pb, index, CreatePenIndirect(&pen));
         }
-        case EMR_CREATEBRUSHINDIRECT: {
+        case FMT_EMR_CREATEBRUSHINDIRECT: {
             uint32_t index = c.u32le();
             LOGBRUSH brush;
             brush.lbStyle = c.u32le();
@@ -139,10 +139,10 @@ bool PlayObjectRecord(Playback &pb, const Record &r) {
                 brush.lbStyle = BS_SOLID;
             return StoreObject(pb, index, CreateBrushIndirect(&brush));
         }
-        case EMR_EXTCREATEPEN: return CreateExtPen(pb, r);
-        case EMR_CREATEMONOBRUSH:
-        case EMR_CREATEDIBPATTERNBRUSHPT: return CreateBitmapBrush(pb, r);
-        case EMR_CREATEPALETTE: {
+        case FMT_EMR_EXTCREATEPEN: return CreateExtPen(pb, r);
+        case FMT_EMR_CREATEMONOBRUSH:
+        case FMT_EMR_CREATEDIBPATTERNBRUSHPT: return CreateBitmapBrush(pb, r);
+        case FMT_EMR_CREATEPALETTE: {
             uint32_t index = c.u32le();
             uint16_t version = c.u16le();
             uint16_t count = c.u16le();
@@ -155,26 +155,26 @@ bool PlayObjectRecord(Playback &pb, const Record &r) {
             std::memcpy(lp->palPalEntry, entries.data(), entries.size() * sizeof(PALETTEENTRY));
             return StoreObject(pb, index, CreatePalette(lp));
         }
-        case EMR_SELECTPALETTE: {
+        case FMT_EMR_SELECTPALETTE: {
             HPALETTE palette = PaletteAt(pb, c.u32le());
             if (!palette) return false;
             pb.palette = palette;
             return SelectPalette(dc, palette, TRUE) != nullptr;
         }
-        case EMR_SETPALETTEENTRIES: {
+        case FMT_EMR_SETPALETTEENTRIES: {
             HPALETTE palette = PaletteAt(pb, c.u32le());
             uint32_t start = c.u32le(), count = c.u32le();
             if (!palette || count > 1024 || !r.holds(20, uint64_t(count) * 4)) return false;
             std::vector<PALETTEENTRY> entries = ReadEntries(c, count);
             return SetPaletteEntries(palette, start, count, entries.data()) != 0;
         }
-        case EMR_RESIZEPALETTE: {
+        case FMT_EMR_RESIZEPALETTE: {
             HPALETTE palette = PaletteAt(pb, c.u32le());
             uint32_t count = c.u32le();
             if (!palette || count > 1024) return false;
             return ResizePalette(palette, count) != 0;
         }
-        case EMR_REALIZEPALETTE: RealizePalette(dc); return true;
+        case FMT_EMR_REALIZEPALETTE: RealizePalette(dc); return true;
         default: return false;
     }
 }

@@ -72,7 +72,7 @@ bool PlayRegionRecord(Playback &pb, const Record &r) {
     HDC dc = pb.dc;
     LeCursor c = r.at(8);
     switch (r.type) {
-        case EMR_EXTSELECTCLIPRGN: {
+        case FMT_EMR_EXTSELECTCLIPRGN: {
             uint32_t size = c.u32le();
             int mode = c.i32le();
             if (mode < RGN_AND || mode > RGN_COPY) return false;
@@ -85,13 +85,13 @@ bool PlayRegionRecord(Playback &pb, const Record &r) {
             if (!region.region) return false;
             return ExtSelectClipRgn(dc, region.region, mode) != ERROR;
         }
-        case EMR_FILLRGN:
-        case EMR_FRAMERGN: {
+        case FMT_EMR_FILLRGN:
+        case FMT_EMR_FRAMERGN: {
             c.skip(16);
             uint32_t size = c.u32le();
             HGDIOBJ brush = LookupObject(pb, c.u32le());
             if (!brush) return false;
-            if (r.type == EMR_FILLRGN) {
+            if (r.type == FMT_EMR_FILLRGN) {
                 RegionHolder region{ReadRegion(r, 32, size, nullptr)};
                 return region.region && FillRgn(dc, region.region, static_cast<HBRUSH>(brush));
             }
@@ -99,28 +99,28 @@ bool PlayRegionRecord(Playback &pb, const Record &r) {
             RegionHolder region{ReadRegion(r, 40, size, nullptr)};
             return region.region && FrameRgn(dc, region.region, static_cast<HBRUSH>(brush), w, h);
         }
-        case EMR_INVERTRGN:
-        case EMR_PAINTRGN: {
+        case FMT_EMR_INVERTRGN:
+        case FMT_EMR_PAINTRGN: {
             c.skip(16);
             uint32_t size = c.u32le();
             RegionHolder region{ReadRegion(r, 28, size, nullptr)};
             if (!region.region) return false;
-            if (r.type == EMR_INVERTRGN) return InvertRgn(dc, region.region) != 0;
+            if (r.type == FMT_EMR_INVERTRGN) return InvertRgn(dc, region.region) != 0;
             return PaintRgn(dc, region.region) != 0;
         }
-        case EMR_OFFSETCLIPRGN: {
+        case FMT_EMR_OFFSETCLIPRGN: {
             int32_t x = c.i32le(), y = c.i32le();
             return OffsetClipRgn(dc, x, y) != ERROR;
         }
-        case EMR_EXCLUDECLIPRECT:
-        case EMR_INTERSECTCLIPRECT: {
+        case FMT_EMR_EXCLUDECLIPRECT:
+        case FMT_EMR_INTERSECTCLIPRECT: {
             RECT b = ReadRect(c);
-            if (r.type == EMR_EXCLUDECLIPRECT)
+            if (r.type == FMT_EMR_EXCLUDECLIPRECT)
                 return ExcludeClipRect(dc, b.left, b.top, b.right, b.bottom) != ERROR;
             return IntersectClipRect(dc, b.left, b.top, b.right, b.bottom) != ERROR;
         }
-        case EMR_SETMETARGN: return SetMetaRgn(dc) != ERROR;
-        case EMR_SELECTCLIPPATH: return SelectClipPath(dc, c.i32le()) != 0;
+        case FMT_EMR_SETMETARGN: return SetMetaRgn(dc) != ERROR;
+        case FMT_EMR_SELECTCLIPPATH: return SelectClipPath(dc, c.i32le()) != 0;
         default: return false;
     }
 }

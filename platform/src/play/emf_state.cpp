@@ -87,42 +87,42 @@ bool PlayStateRecord(Playback &pb, const Record &r) {
     HDC dc = pb.dc;
     MapState &m = pb.map;
     switch (r.type) {
-        case EMR_SETMAPMODE: SetMode(pb, c.i32le()); return true;
-        case EMR_SETWINDOWEXTEX:
-        case EMR_SETVIEWPORTEXTEX: {
+        case FMT_EMR_SETMAPMODE: SetMode(pb, c.i32le()); return true;
+        case FMT_EMR_SETWINDOWEXTEX:
+        case FMT_EMR_SETVIEWPORTEXTEX: {
             int32_t x = c.i32le(), y = c.i32le();
             if (!Scalable(m.mode) || x == 0 || y == 0) return false;
-            (r.type == EMR_SETWINDOWEXTEX ? m.windowExt : m.viewportExt) = SIZE{x, y};
+            (r.type == FMT_EMR_SETWINDOWEXTEX ? m.windowExt : m.viewportExt) = SIZE{x, y};
             FixIsotropic(pb, &m);
             UpdateTransform(pb);
             return true;
         }
-        case EMR_SETWINDOWORGEX:
-        case EMR_SETVIEWPORTORGEX: {
+        case FMT_EMR_SETWINDOWORGEX:
+        case FMT_EMR_SETVIEWPORTORGEX: {
             int32_t x = c.i32le(), y = c.i32le();
-            (r.type == EMR_SETWINDOWORGEX ? m.windowOrg : m.viewportOrg) = POINT{x, y};
+            (r.type == FMT_EMR_SETWINDOWORGEX ? m.windowOrg : m.viewportOrg) = POINT{x, y};
             UpdateTransform(pb);
             return true;
         }
-        case EMR_SCALEVIEWPORTEXTEX:
-        case EMR_SCALEWINDOWEXTEX: {
+        case FMT_EMR_SCALEVIEWPORTEXTEX:
+        case FMT_EMR_SCALEWINDOWEXTEX: {
             int32_t xn = c.i32le(), xd = c.i32le(), yn = c.i32le(), yd = c.i32le();
             if (!Scalable(m.mode)) return false;
-            SIZE e = r.type == EMR_SCALEWINDOWEXTEX ? m.windowExt : m.viewportExt;
+            SIZE e = r.type == FMT_EMR_SCALEWINDOWEXTEX ? m.windowExt : m.viewportExt;
             if (!ScaleExtent(&e.cx, xn, xd) || !ScaleExtent(&e.cy, yn, yd)) return false;
-            (r.type == EMR_SCALEWINDOWEXTEX ? m.windowExt : m.viewportExt) = e;
+            (r.type == FMT_EMR_SCALEWINDOWEXTEX ? m.windowExt : m.viewportExt) = e;
             FixIsotropic(pb, &m);
             UpdateTransform(pb);
             return true;
         }
-        case EMR_SETWORLDTRANSFORM: {
+        case FMT_EMR_SETWORLDTRANSFORM: {
             XFORM x = ReadXform(c);
             if (!SaneTransform(x)) return false;
             m.world = x;
             UpdateTransform(pb);
             return true;
         }
-        case EMR_MODIFYWORLDTRANSFORM: {
+        case FMT_EMR_MODIFYWORLDTRANSFORM: {
             XFORM x = ReadXform(c);
             uint32_t mode = c.u32le();
             switch (mode) {
@@ -144,11 +144,11 @@ bool PlayStateRecord(Playback &pb, const Record &r) {
             UpdateTransform(pb);
             return true;
         }
-        case EMR_SAVEDC:
+        case FMT_EMR_SAVEDC:
             if (!SaveDC(dc)) return false;
             pb.saved.push_back(m);
             return true;
-        case EMR_RESTOREDC: {
+        case FMT_EMR_RESTOREDC: {
             int32_t which = c.i32le();
             int64_t depth = int64_t(pb.saved.size());
             // Negative: that many states back.  Positive: the state saved at
@@ -161,20 +161,20 @@ bool PlayStateRecord(Playback &pb, const Record &r) {
             UpdateTransform(pb);
             return true;
         }
-        case EMR_SETBRUSHORGEX: {
+        case FMT_EMR_SETBRUSHORGEX: {
             int32_t x = c.i32le(), y = c.i32le();
             return SetBrushOrgEx(dc, x, y, nullptr) != 0;
         }
-        case EMR_SETMAPPERFLAGS: SetMapperFlags(dc, c.u32le()); return true;
-        case EMR_SETBKMODE: return SetBkMode(dc, c.i32le()) != 0;
-        case EMR_SETPOLYFILLMODE: return SetPolyFillMode(dc, c.i32le()) != 0;
-        case EMR_SETROP2: return SetROP2(dc, c.i32le()) != 0;
-        case EMR_SETSTRETCHBLTMODE: return SetStretchBltMode(dc, c.i32le()) != 0;
-        case EMR_SETTEXTALIGN: SetTextAlign(dc, c.u32le()); return true;
-        case EMR_SETTEXTCOLOR: SetTextColor(dc, c.u32le()); return true;
-        case EMR_SETBKCOLOR: SetBkColor(dc, c.u32le()); return true;
-        case EMR_SETARCDIRECTION: return SetArcDirection(dc, c.i32le()) != 0;
-        case EMR_SETMITERLIMIT: {
+        case FMT_EMR_SETMAPPERFLAGS: SetMapperFlags(dc, c.u32le()); return true;
+        case FMT_EMR_SETBKMODE: return SetBkMode(dc, c.i32le()) != 0;
+        case FMT_EMR_SETPOLYFILLMODE: return SetPolyFillMode(dc, c.i32le()) != 0;
+        case FMT_EMR_SETROP2: return SetROP2(dc, c.i32le()) != 0;
+        case FMT_EMR_SETSTRETCHBLTMODE: return SetStretchBltMode(dc, c.i32le()) != 0;
+        case FMT_EMR_SETTEXTALIGN: SetTextAlign(dc, c.u32le()); return true;
+        case FMT_EMR_SETTEXTCOLOR: SetTextColor(dc, c.u32le()); return true;
+        case FMT_EMR_SETBKCOLOR: SetBkColor(dc, c.u32le()); return true;
+        case FMT_EMR_SETARCDIRECTION: return SetArcDirection(dc, c.i32le()) != 0;
+        case FMT_EMR_SETMITERLIMIT: {
             // The field is a FLOAT as the platform writes it; a few writers store
             // an integer there instead, which reads as a denormal float.
             uint32_t raw = c.u32le();
@@ -184,8 +184,8 @@ bool PlayStateRecord(Playback &pb, const Record &r) {
             if (!std::isfinite(limit)) return false;
             return SetMiterLimit(dc, limit, nullptr) != 0;
         }
-        case EMR_SETLAYOUT: SetLayout(dc, c.u32le()); return true;
-        case EMR_SETTEXTJUSTIFICATION: {
+        case FMT_EMR_SETLAYOUT: SetLayout(dc, c.u32le()); return true;
+        case FMT_EMR_SETTEXTJUSTIFICATION: {
             int32_t extra = c.i32le(), count = c.i32le();
             return SetTextJustification(dc, extra, count) != 0;
         }

@@ -11,7 +11,7 @@ constexpr uint32_t ETO_NO_RECT = 0x0100;     // EMR_SMALLTEXTOUT: no clipping re
 constexpr uint32_t ETO_SMALL_CHARS = 0x0200;  // EMR_SMALLTEXTOUT: 8-bit characters
 
 bool CreateFont(Playback &pb, const Record &r) {
-    LeCursor c = r.at(8);
+    LeCursor c = r.at(EmrExtCreateFontIndirectWAt::ihFont);
     uint32_t index = c.u32le();
     LOGFONTW f;
     f.lfHeight = c.i32le();
@@ -40,11 +40,10 @@ bool CreateFont(Playback &pb, const Record &r) {
 // mirroring transform mirrors the glyphs (advanced) or leaves them upright
 // (compatible), how the cell is aligned, and at which size the font's grey
 // levels are chosen (see CompatibleTextScope).
-// One EMRTEXT at `at`: ptlReference, nChars, offString, fOptions, rcl, offDx.
-// Offsets count from the start of the record.
+// One EMRTEXT at `at`.
 bool PlayEmrText(Playback &pb, const Record &r, size_t at, bool wide) {
-    if (!r.holds(at, 40)) return false;
-    LeCursor c = r.at(at);
+    if (!r.holds(at, FMT_EMRTEXT_BYTES)) return false;
+    LeCursor c = r.at(at + EmrTextAt::ptlReference);
     int32_t x = c.i32le(), y = c.i32le();
     uint32_t count = c.u32le();
     uint32_t offString = c.u32le();
@@ -76,14 +75,14 @@ bool PlayEmrText(Playback &pb, const Record &r, size_t at, bool wide) {
 }
 
 bool PlaySmallText(Playback &pb, const Record &r) {
-    LeCursor c = r.at(8);
+    LeCursor c = r.at(EmrSmallTextOutAt::x);
     int32_t x = c.i32le(), y = c.i32le();
     uint32_t count = c.u32le();
     uint32_t options = c.u32le();
-    c.skip(12);  // iGraphicsMode, exScale, eyScale
     RECT rect{0, 0, 0, 0};
-    size_t textAt = 36;
+    size_t textAt = EmrSmallTextOutAt::rclClip;
     if (!(options & ETO_NO_RECT)) {
+        c = r.at(EmrSmallTextOutAt::rclClip);
         rect = ReadRect(c);
         textAt += 16;
     }
@@ -106,7 +105,9 @@ struct CompatibleTextScope {
     HDC dc = nullptr;
     CompatibleTextScope(HDC hdc, const Record &r) {
         // iGraphicsMode follows the bounds in every text record.
-        if (!r.holds(24, 4) || r.view.u32(24) != GM_COMPATIBLE) return;
+        if (!r.holds(EmrExtTextOutAt::iGraphicsMode, 4) ||
+            r.view.u32(EmrExtTextOutAt::iGraphicsMode) != GM_COMPATIBLE)
+            return;
         dc = hdc;
         SetCompatibleText(dc, true);
     }
@@ -122,23 +123,22 @@ struct CompatibleTextScope {
 bool PlayTextRecord(Playback &pb, const Record &r) {
     CompatibleTextScope mode(pb.dc, r);
     switch (r.type) {
-        case EMR_EXTCREATEFONTINDIRECTW: return CreateFont(pb, r);
-        case EMR_EXTTEXTOUTA:
-        case EMR_EXTTEXTOUTW: {
-            return PlayEmrText(pb, r, 36, r.type == EMR_EXTTEXTOUTW);
+        case FMT_EMR_EXTCREATEFONTINDIRECTW: return CreateFont(pb, r);
+        case FMT_EMR_EXTTEXTOUTA:
+        case FMT_EMR_EXTTEXTOUTW: {
+            return PlayEmrText(pb, r, EmrExtTextOutAt::emrtext, r.type == FMT_EMR_EXTTEXTOUTW);
         }
-        case EMR_POLYTEXTOUTA:
-        case EMR_POLYTEXTOUTW: {
-            LeCursor c = r.at(24);
-            c.skip(12);  // iGraphicsMode, exScale, eyScale
-            uint32_t strings = c.u32le();
-            if (strings > r.size() / 40) return false;
+        case FMT_EMR_POLYTEXTOUTA:
+        case FMT_EMR_POLYTEXTOUTW: {
+            uint32_t strings = r.view.u32(EmrPolyTextOutAt::cStrings);
+            if (strings > r.size() / FMT_EMRTEXT_BYTES) return false;
             bool all = true;
             for (uint32_t i = 0; i < strings; i++)
-                all = PlayEmrText(pb, r, 40 + size_t(i) * 40, r.type == EMR_POLYTEXTOUTW) && all;
+                all = PlayEmrText(pb, r, EmrPolyTextOutAt::aemrtext + size_t(i) * FMT_EMRTEXT_BYTES,
+                                  r.type == FMT_EMR_POLYTEXTOUTW) && all;
             return all;
         }
-        case EMR_SMALLTEXTOUT: return PlaySmallText(pb, r);
+        case FMT_EMR_SMALLTEXTOUT: return PlaySmallText(pb, r);
         default: return false;
     }
 }

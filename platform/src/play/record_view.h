@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include "util/le_cursor.h"
+#include "le_cursor.h"
 #include "util/limits.h"
 
 namespace zeph {
@@ -43,8 +43,7 @@ struct RecordView {
             overrun = true;
             return 0;
         }
-        const uint8_t *p = bytes.data + offset;
-        return static_cast<uint16_t>(p[0] | (p[1] << 8));
+        return LoadU16Le(bytes.data + offset);
     }
     int16_t i16(uint64_t offset) const { return static_cast<int16_t>(u16(offset)); }
     uint32_t u32(uint64_t offset) const {
@@ -52,9 +51,7 @@ struct RecordView {
             overrun = true;
             return 0;
         }
-        const uint8_t *p = bytes.data + offset;
-        return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) |
-               (uint32_t{p[3]} << 24);
+        return LoadU32Le(bytes.data + offset);
     }
     int32_t i32(uint64_t offset) const { return static_cast<int32_t>(u32(offset)); }
     float f32(uint64_t offset) const {

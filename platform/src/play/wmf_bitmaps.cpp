@@ -96,7 +96,7 @@ void Play_PATBLT(Player &p, const RecordView &r) {
 // ROP, ySrc, xSrc, [unused,] height, width, yDest, xDest, [Bitmap16].
 void Play_BITBLT(Player &p, const RecordView &r) {
     DWORD rop = ParamU32(r, 0);
-    if (HasNoSource(r, META_BITBLT)) return;
+    if (HasNoSource(r, FMT_META_BITBLT)) return;
     SourceDc src;
     if (!MakeBitmap16Source(p.dc, r, kRecordHeaderBytes + 16, &src)) return;
     BitBlt(p.dc, ParamI(r, 7), ParamI(r, 6), ParamI(r, 5), ParamI(r, 4), src.dc, ParamI(r, 3),
@@ -106,7 +106,7 @@ void Play_BITBLT(Player &p, const RecordView &r) {
 // ROP, source height, width, y, x, [unused,] destination height, width, y, x, [Bitmap16].
 void Play_STRETCHBLT(Player &p, const RecordView &r) {
     DWORD rop = ParamU32(r, 0);
-    if (HasNoSource(r, META_STRETCHBLT)) return;
+    if (HasNoSource(r, FMT_META_STRETCHBLT)) return;
     SourceDc src;
     if (!MakeBitmap16Source(p.dc, r, kRecordHeaderBytes + 20, &src)) return;
     StretchBlt(p.dc, ParamI(r, 9), ParamI(r, 8), ParamI(r, 7), ParamI(r, 6), src.dc, ParamI(r, 5),
@@ -116,7 +116,7 @@ void Play_STRETCHBLT(Player &p, const RecordView &r) {
 // ROP, ySrc, xSrc, [unused,] height, width, yDest, xDest, [packed DIB].
 void Play_DIBBITBLT(Player &p, const RecordView &r) {
     DWORD rop = ParamU32(r, 0);
-    if (HasNoSource(r, META_DIBBITBLT)) {
+    if (HasNoSource(r, FMT_META_DIBBITBLT)) {
         PatBlt(p.dc, ParamI(r, 8), ParamI(r, 7), ParamI(r, 6), ParamI(r, 5), rop);
         return;
     }
@@ -137,7 +137,7 @@ void Play_DIBBITBLT(Player &p, const RecordView &r) {
 // ROP, source height, width, y, x, [unused,] destination height, width, y, x, [packed DIB].
 void Play_DIBSTRETCHBLT(Player &p, const RecordView &r) {
     DWORD rop = ParamU32(r, 0);
-    if (HasNoSource(r, META_DIBSTRETCHBLT)) return;
+    if (HasNoSource(r, FMT_META_DIBSTRETCHBLT)) return;
     PreparedDib dib;
     if (!PreparePackedDib(r.tail(kRecordHeaderBytes + 20), DIB_RGB_COLORS, 0, DibRows::kShrinkHeight,
                           &dib))

@@ -54,8 +54,8 @@ struct RecordType {
     Handler handler;
 };
 
-#define ROW(fn, params) {META_##fn, "META_" #fn, params, Play_##fn}
-#define SKIP(fn) {META_##fn, "META_" #fn, 0, nullptr}
+#define ROW(fn, params) {FMT_META_##fn, "META_" #fn, params, Play_##fn}
+#define SKIP(fn) {FMT_META_##fn, "META_" #fn, 0, nullptr}
 constexpr RecordType kRecordTypes[] = {
     SKIP(EOF),
     ROW(SAVEDC, 0),
@@ -202,24 +202,23 @@ void RestoreSelection(HDC dc, Selection &s) {
 
 bool PlayWmfBytes(HDC dc, const uint8_t *data, size_t size) {
     using namespace wmf;
-    constexpr uint64_t kMetaHeaderBytes = 18;
-    if (!data || size < kMetaHeaderBytes) return false;
+    if (!data || size < FMT_WMF_HEADER_BYTES) return false;
     RecordView header(MakeByteView(data, size));
     Player p;
     p.dc = dc;
-    p.objects.assign(header.u16(10), nullptr);  // mtNoObjects
+    p.objects.assign(header.u16(WmfHeaderAt::mtNoObjects), nullptr);
 
     Selection selection = SaveSelection(dc);
     ByteView file = MakeByteView(data, size);
-    uint64_t pos = kMetaHeaderBytes;
+    uint64_t pos = FMT_WMF_HEADER_BYTES;
     while (pos + kRecordHeaderBytes <= file.size) {
         RecordView head(SubView(file, pos, kRecordHeaderBytes));
         uint64_t words = head.u32(0);
         uint16_t function = head.u16(4);
-        if (function == META_EOF || words == 0) break;
+        if (function == FMT_META_EOF || words == 0) break;
         uint64_t bytes = words * 2;
         RecordView record(SubView(file, pos, bytes));
-        if (words >= 3) PlayRecord(p, record, function);
+        if (words >= FMT_WMF_RECORD_HEAD_WORDS) PlayRecord(p, record, function);
         if (bytes > file.size - pos) break;
         pos += bytes;
     }

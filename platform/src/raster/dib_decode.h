@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "util/le_cursor.h"
+#include "le_cursor.h"
 
 namespace zeph {
 

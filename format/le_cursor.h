@@ -1,12 +1,19 @@
-// A little-endian cursor over untrusted bytes.  Values are assembled with
-// shifts, never by casting file bytes to structures.  A read past the end
-// yields zero and marks the cursor as overrun, so a decoder can finish its
-// record and then ask whether the record was long enough.
+// Little-endian reads over untrusted bytes, for every reader of both formats.
+// Values are assembled with shifts, never by casting file bytes to
+// structures.  A read past the end yields zero and marks the cursor as
+// overrun, so a decoder can finish its record and then ask whether the
+// record was long enough.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 namespace zeph {
+
+// The value of the bytes at `p` (which the caller has checked are there).
+inline uint16_t LoadU16Le(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t LoadU32Le(const uint8_t *p) {
+    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
 
 struct ByteView {
     const uint8_t *data = nullptr;
@@ -46,14 +53,25 @@ struct LeCursor {
         return data[pos++];
     }
     uint16_t u16le() {
-        uint16_t lo = u8();
-        uint16_t hi = u8();
-        return static_cast<uint16_t>(lo | (hi << 8));
+        if (remaining() < 2) {
+            uint16_t lo = u8();
+            uint16_t hi = u8();
+            return static_cast<uint16_t>(lo | (hi << 8));
+        }
+        uint16_t v = LoadU16Le(data + pos);
+        pos += 2;
+        return v;
     }
     int16_t i16le() { return static_cast<int16_t>(u16le()); }
     uint32_t u32le() {
-        uint32_t b0 = u8(), b1 = u8(), b2 = u8(), b3 = u8();
-        return b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
+        if (remaining() < 4) {
+            uint32_t lo = u16le();
+            uint32_t hi = u16le();
+            return lo | (hi << 16);
+        }
+        uint32_t v = LoadU32Le(data + pos);
+        pos += 4;
+        return v;
     }
     int32_t i32le() { return static_cast<int32_t>(u32le()); }
 
@@ -64,6 +82,16 @@ struct LeCursor {
             return false;
         }
         pos += static_cast<size_t>(n);
+        return true;
+    }
+    // Moves to an absolute offset; beyond the end counts as an overrun.
+    bool seek(uint64_t offset) {
+        if (offset > size) {
+            pos = size;
+            overrun = true;
+            return false;
+        }
+        pos = static_cast<size_t>(offset);
         return true;
     }
     // A bounded view of the next `n` bytes (cut to what is left); the cursor moves past them.
