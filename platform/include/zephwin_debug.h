@@ -22,6 +22,10 @@ ZWAPI void ZephSetDebugOutputSink(ZephDebugOutputSink sink, void *context);
  * have been made and not yet deleted. */
 ZWAPI size_t ZephLiveMetafileHandles(void);
 
+/* Number of graphics objects (pens, brushes, regions, DCs, ..., stock
+ * objects included) that have a handle. */
+ZWAPI size_t ZephLiveGdiObjects(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -201,7 +201,9 @@ void DrawArc(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs,
 
 // The last point of an arc, in logical units (for ArcTo's current position).
 POINT ArcEndLogical(DeviceContext &d, int l, int t, int r, int b, int xe, int ye) {
-    double cx = (l + r) / 2.0, cy = (t + b) / 2.0, rx = std::fabs(r - l) / 2.0, ry = std::fabs(b - t) / 2.0;
+    // In double: the sums and differences of two 32-bit coordinates overflow int.
+    const double dl = l, dt = t, dr = r, db = b;
+    double cx = (dl + dr) / 2.0, cy = (dt + db) / 2.0, rx = std::fabs(dr - dl) / 2.0, ry = std::fabs(db - dt) / 2.0;
     if (rx <= 0 || ry <= 0) return POINT{static_cast<LONG>(cx), static_cast<LONG>(cy)};
     double a = std::atan2((ye - cy) / ry, (xe - cx) / rx);
     return POINT{RoundCoord(cx + rx * std::cos(a)), RoundCoord(cy + ry * std::sin(a))};

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "util/limits.h"
+#include "zephwin_debug.h"
 
 namespace zeph {
 
@@ -47,6 +48,12 @@ std::shared_ptr<GdiObject> LookupObject(HGDIOBJ handle, DWORD type) {
     if (it == t.objects.end()) return nullptr;
     if (type && it->second->type != type) return nullptr;
     return it->second;
+}
+
+size_t LiveObjectCount() {
+    HandleTable &t = Table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    return t.objects.size();
 }
 
 std::shared_ptr<GdiObject> UnregisterObject(HGDIOBJ handle) {
@@ -195,3 +202,5 @@ HGDIOBJ StockObject(int index) {
 HBITMAP StockBitmap() { return Stocks().bitmap; }
 
 }  // namespace zeph
+
+extern "C" ZWAPI size_t ZephLiveGdiObjects(void) { return zeph::LiveObjectCount(); }

@@ -29,6 +29,8 @@ HGDIOBJ RegisterObject(std::shared_ptr<GdiObject> object);
 std::shared_ptr<GdiObject> LookupObject(HGDIOBJ handle, DWORD type = 0);
 // Removes a handle from the table (the object lives on while referenced).
 std::shared_ptr<GdiObject> UnregisterObject(HGDIOBJ handle);
+// Handles in the table.
+size_t LiveObjectCount();
 
 template <typename T>
 std::shared_ptr<T> LookupAs(HGDIOBJ handle, DWORD type) {

@@ -206,11 +206,15 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
     if (count < 2 && !(closed && count == 1)) return;
     if (!dc.s.pen || dc.s.pen->Style() == PS_NULL) return;
     RasterTarget t = DcTarget(dc);
-    if (!t.surface) return;
+    // Nothing visible: the wide pen's pieces take an empty clip for no limit.
+    if (!t.surface || !t.clip || t.clip->Empty()) return;
     Paint pen;
     if (!DcPenPaint(dc, &pen)) return;
     const PenObject &po = *dc.s.pen;
     double width = DcPenDeviceWidth(dc);
+    // A pen wider than the coordinate space is an overflow of the transform:
+    // the platform draws nothing with it.
+    if (!(width <= PlatformLimits::kMaxCoordinate)) return;
     if (po.extended && po.Geometric()) width = std::max(1.0, width);
     bool thin = (!po.Geometric() && po.extended) || RoundCoord(width) <= 1;
     if (thin) {
@@ -249,7 +253,7 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
         if (po.brushStyle == BS_DIBPATTERNPT || po.brushStyle == BS_DIBPATTERN) b.style = BS_DIBPATTERN;
         if (!DcPenBrushPaint(dc, b, &pen)) return;
     }
-    IRect clipBounds = t.clip ? t.clip->bounds : IRect{};
+    const IRect clipBounds = t.clip->bounds;
     RegionSink sink;
     std::vector<double> dashes;
     if (ext) GeometricDashes(po, width, &dashes);

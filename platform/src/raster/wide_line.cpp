@@ -71,10 +71,11 @@ struct Pieces {
             return;
         }
         const double lim = PlatformLimits::kMaxCoordinate;
-        int64_t w = static_cast<int64_t>(std::floor(2 * r + 0.5));
-        if (w < 1) w = 1;
+        // Range checks before the conversions: a NaN or huge radius is no disc.
+        const double width = std::floor(2 * r + 0.5);
         double cx = std::floor(c.x + 0.5), cy = std::floor(c.y + 0.5);
-        if (!(std::fabs(cx) < lim && std::fabs(cy) < lim) || w > 2 * lim) return;
+        if (!(std::fabs(cx) < lim && std::fabs(cy) < lim) || !(std::fabs(width) <= 2 * lim)) return;
+        int64_t w = std::max<int64_t>(1, static_cast<int64_t>(width));
         int64_t left = static_cast<int64_t>(cx) - w / 2, top = static_cast<int64_t>(cy) - w / 2;
         IRect box{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(left + w),
                   static_cast<int32_t>(top + w)};
