@@ -553,42 +553,21 @@ BOOL WINAPI GradientFill(HDC hdc, TRIVERTEX *vertices, ULONG count, void *mesh, 
         return FALSE;
     RasterTarget t = DcTarget(*dc);
     if (!t.surface) return TRUE;
-    const Surface &s = *t.surface;
     std::vector<GradientVertex> v(count);
     for (ULONG i = 0; i < count; ++i) {
         POINT p = DcToDevicePoint(*dc, vertices[i].x, vertices[i].y);
         v[i] = GradientVertex{p.x, p.y, vertices[i].Red, vertices[i].Green, vertices[i].Blue,
                               vertices[i].Alpha};
     }
-    GradientBounds bounds{0, 0, s.width, s.height};
-    if (t.clip) bounds = GradientBounds{t.clip->bounds.left, t.clip->bounds.top,
-                                        t.clip->bounds.right, t.clip->bounds.bottom};
-    std::vector<uint8_t> on;
-    GradientSpan span = [&](int32_t y, int32_t x0, int32_t n, const uint32_t *rgb) {
-        if (!t.clip) {
-            WriteRgbRow(s, y, x0, n, rgb, nullptr);
-            return;
-        }
-        on.assign(n, 0);
-        bool any = false;
-        for (const IRect &r : t.clip->rects) {
-            if (r.top > y) break;
-            if (y >= r.bottom) continue;
-            int32_t a = std::max(r.left, x0), b = std::min(r.right, x0 + n);
-            for (int32_t x = a; x < b; ++x) on[x - x0] = 1, any = true;
-        }
-        if (any) WriteRgbRow(s, y, x0, n, rgb, on.data());
-    };
     for (ULONG m = 0; m < meshCount; ++m) {
         if (mode == GRADIENT_FILL_TRIANGLE) {
             const GRADIENT_TRIANGLE &tri = static_cast<const GRADIENT_TRIANGLE *>(mesh)[m];
             if (tri.Vertex1 >= count || tri.Vertex2 >= count || tri.Vertex3 >= count) continue;
-            GradientFillTriangle(v[tri.Vertex1], v[tri.Vertex2], v[tri.Vertex3], bounds, span);
+            GradientFillTriangle(t, v[tri.Vertex1], v[tri.Vertex2], v[tri.Vertex3]);
         } else {
             const GRADIENT_RECT &r = static_cast<const GRADIENT_RECT *>(mesh)[m];
             if (r.UpperLeft >= count || r.LowerRight >= count) continue;
-            GradientFillRect(v[r.UpperLeft], v[r.LowerRight], mode == GRADIENT_FILL_RECT_V, bounds,
-                             span);
+            GradientFillRect(t, v[r.UpperLeft], v[r.LowerRight], mode == GRADIENT_FILL_RECT_V);
         }
     }
     return TRUE;

@@ -102,4 +102,34 @@ void GradientFillTriangle(const GradientVertex &a, const GradientVertex &b,
     }
 }
 
+namespace {
+
+GradientBounds TargetBounds(const RasterTarget &t) {
+    if (t.clip) return GradientBounds{t.clip->bounds.left, t.clip->bounds.top, t.clip->bounds.right,
+                                      t.clip->bounds.bottom};
+    return GradientBounds{0, 0, t.surface->width, t.surface->height};
+}
+
+GradientSpan TargetSpan(const RasterTarget &t) {
+    return [&t](int32_t y, int32_t x0, int32_t n, const uint32_t *rgb) {
+        ForEachClipSpan(t, y, x0, x0 + n, [&](int32_t a, int32_t b) {
+            WriteRgbRow(*t.surface, y, a, b - a, rgb + (a - x0), nullptr);
+        });
+    };
+}
+
+}  // namespace
+
+void GradientFillRect(const RasterTarget &t, const GradientVertex &a, const GradientVertex &b,
+                      bool vertical) {
+    if (!t.surface) return;
+    GradientFillRect(a, b, vertical, TargetBounds(t), TargetSpan(t));
+}
+
+void GradientFillTriangle(const RasterTarget &t, const GradientVertex &a, const GradientVertex &b,
+                          const GradientVertex &c) {
+    if (!t.surface) return;
+    GradientFillTriangle(a, b, c, TargetBounds(t), TargetSpan(t));
+}
+
 }  // namespace zeph

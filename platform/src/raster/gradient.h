@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "raster/paint.h"
+
 namespace zeph {
 
 struct GradientVertex {
@@ -25,5 +27,11 @@ void GradientFillRect(const GradientVertex &a, const GradientVertex &b, bool ver
 void GradientFillTriangle(const GradientVertex &a, const GradientVertex &b,
                           const GradientVertex &c, const GradientBounds &bounds,
                           const GradientSpan &span);
+
+// The same drawn into a target, through its clip.
+void GradientFillRect(const RasterTarget &t, const GradientVertex &a, const GradientVertex &b,
+                      bool vertical);
+void GradientFillTriangle(const RasterTarget &t, const GradientVertex &a, const GradientVertex &b,
+                          const GradientVertex &c);
 
 }  // namespace zeph
