@@ -1,147 +1,119 @@
-// WMF playback time against the reference renderer's on the same files.
+// WMF playback time, alone or against the reference renderer's.
 //
-//   wmfplay_bench [--reference DIR] [benchmark flags] FILE_OR_DIR...
+//   wmfplay_bench [benchmark flags] FILE_OR_DIR...
+//   wmfplay_bench --reference DIR FILE_OR_DIR...
 //
-// Each file becomes one benchmark: the metafile played into a white 24-bit
-// surface at 96 dots per inch (a placeable file's box scaled by 96 over its
-// units per inch; a plain file's first window extent taken as pixels).  With
-// --reference, the reference renderer's render-ref runs once over the same
-// files first and reports its own playback time for each; the benchmark then
-// shows it beside ours (counter ref_ms) and prints the median ratio of our
-// time to the reference's at the end.
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <cstdio>
+// Each file is played as the raster load plays it at 96 dots per inch, into
+// the bitmap the load works out for it (the reference renderer works it out
+// the same way): a placeable file's box scaled by 96 over its units per
+// inch, a viewport extent among the opening records taken as the bitmap, a
+// plain file's window extent as pixels, 640 x 480 when there is none; MM_TEXT
+// records made MM_ANISOTROPIC.  Without --reference each file is one Google
+// benchmark; with it, both sides are timed warm and compared (see
+// playback/compare.h); ZEPH_BENCH_WORST sets how many of the worst files are
+// listed (15) and ZEPH_BENCH_TSV a file for every file's figures.
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <vector>
-#include "play/wmf_player.h"
-#include "common/reference_timing.h"
-#include "zephwin.h"
+
+#include "playback/compare.h"
 
 namespace {
 
-std::map<std::string, double> gReference;  // reference playback ms per file
+using zephbench::PlayItem;
+using zephbench::U16;
+using zephbench::U32;
 
-struct Picture {
-    std::string path;
-    std::vector<uint8_t> bytes;
-    size_t start = 0;  // METAHEADER offset
-    int windowX = 0, windowY = 0, windowW = 0, windowH = 0;
-    int width = 0, height = 0;
-};
+constexpr uint32_t kPlaceableKey = 0x9AC6CDD7u;
+constexpr uint16_t kSetWindowExt = 0x020C, kSetViewportExt = 0x020E, kSetMapMode = 0x0103;
+constexpr int kResolution = 96;
 
-uint16_t U16(const std::vector<uint8_t> &b, size_t at) { return at + 2 <= b.size() ? uint16_t(b[at] | b[at + 1] << 8) : 0; }
-uint32_t U32(const std::vector<uint8_t> &b, size_t at) { return uint32_t(U16(b, at)) | uint32_t(U16(b, at + 2)) << 16; }
-
-bool Load(const std::string &path, Picture *out) {
-    std::ifstream in(path, std::ios::binary);
-    Picture p;
+PlayItem Prepare(const std::string &path) {
+    PlayItem p;
     p.path = path;
-    p.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    const std::vector<uint8_t> &b = p.bytes;
-    if (U32(b, 0) == 0x9AC6CDD7u && b.size() >= 22) {
-        p.start = 22;
+    std::vector<uint8_t> b = zephbench::ReadFileBytes(path);
+    size_t start = 0;
+    int ox = 0, oy = 0, ex = 0, ey = 0, inch = 96, vw = 0, vh = 0;
+    bool placeable = false, mmText = false, otherMode = false;
+    if (b.size() >= 22 && U32(b, 0) == kPlaceableKey) {
+        start = 22;
+        placeable = true;
         int16_t l = int16_t(U16(b, 6)), t = int16_t(U16(b, 8)), r = int16_t(U16(b, 10)), bo = int16_t(U16(b, 12));
-        int inch = U16(b, 14) ? U16(b, 14) : 1440;
-        p.windowX = l;
-        p.windowY = t;
-        p.windowW = r - l;
-        p.windowH = bo - t;
-        p.width = std::abs(p.windowW) * 96 / inch;
-        p.height = std::abs(p.windowH) * 96 / inch;
-    } else {
-        // The first window extent among the opening records.
-        size_t pos = 18;
-        for (int i = 0; i < 16 && pos + 6 <= b.size(); ++i) {
-            uint32_t words = U32(b, pos);
-            uint16_t fn = U16(b, pos + 4);
-            if (!words || !fn) break;
-            if (fn == 0x020C) {
-                p.windowH = int16_t(U16(b, pos + 6));
-                p.windowW = int16_t(U16(b, pos + 8));
-                break;
-            }
-            pos += size_t(words) * 2;
+        ox = l;
+        oy = t;
+        ex = r - l;
+        ey = bo - t;
+        inch = U16(b, 14);
+    }
+    if (b.size() < start + 18 || U16(b, start + 2) != 9) {
+        p.skip = "no WMF header";
+        return p;
+    }
+    size_t pos = start + 18;
+    for (int i = 0; i < 10 && pos + 6 <= b.size(); ++i) {
+        uint32_t words = U32(b, pos);
+        uint16_t fn = U16(b, pos + 4);
+        if (!words || !fn) break;
+        if (fn == kSetWindowExt && !placeable) {
+            ey = std::abs(int16_t(U16(b, pos + 6)));
+            ex = std::abs(int16_t(U16(b, pos + 8)));
+        } else if (fn == kSetViewportExt) {
+            vh = std::abs(int16_t(U16(b, pos + 6)));
+            vw = std::abs(int16_t(U16(b, pos + 8)));
+        } else if (fn == kSetMapMode) {
+            int mode = int16_t(U16(b, pos + 6));
+            if (mode == MM_TEXT) mmText = true;
+            else if (mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC) otherMode = true;
         }
-        p.width = std::abs(p.windowW);
-        p.height = std::abs(p.windowH);
+        pos += size_t(words) * 2;
     }
-    if (b.size() < p.start + 18 || p.width <= 0 || p.height <= 0 || int64_t(p.width) * p.height > 50'000'000)
-        return false;
-    *out = std::move(p);
-    return true;
-}
-
-void Play(benchmark::State &state, const Picture *p) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = p->width;
-    info.bmiHeader.biHeight = p->height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void *bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap) {
-        state.SkipWithError("no surface");
-        DeleteDC(dc);
-        return;
+    if (ex == 0) ex = 640, ey = 480;
+    int64_t w = vw, h = vh;
+    if (w == 0) {
+        if (otherMode || inch == 0) {
+            w = ex;
+            h = ey;
+        } else {
+            w = (int64_t(ex) * kResolution + inch - 1) / inch;
+            h = (int64_t(ey) * kResolution + inch - 1) / inch;
+        }
     }
-    HGDIOBJ previous = SelectObject(dc, bitmap);
-    size_t bytes = size_t((p->width * 3 + 3) & ~3) * p->height;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::memset(bits, 0xFF, bytes);
-        SaveDC(dc);
-        SetMapMode(dc, MM_ANISOTROPIC);
-        SetWindowOrgEx(dc, p->windowX, p->windowY, nullptr);
-        SetWindowExtEx(dc, p->windowW, p->windowH, nullptr);
-        SetViewportOrgEx(dc, 0, 0, nullptr);
-        SetViewportExtEx(dc, p->width, p->height, nullptr);
-        SetStretchBltMode(dc, COLORONCOLOR);
-        state.ResumeTiming();
-        zeph::PlayWmfBytes(dc, p->bytes.data() + p->start, p->bytes.size() - p->start);
-        GdiFlush();
-        state.PauseTiming();
-        RestoreDC(dc, -1);
-        state.ResumeTiming();
+    w = std::llabs(w);
+    h = std::llabs(h);
+    if (w <= 0 || h <= 0) {
+        p.skip = "empty bitmap";
+        return p;
     }
-    auto it = gReference.find(p->path);
-    if (it != gReference.end()) state.counters["ref_ms"] = it->second;
-    SelectObject(dc, previous);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    if (w * h > zephbench::kMaxPixels) {
+        p.skip = "bitmap over 50 megapixels";
+        return p;
+    }
+    uint64_t length = uint64_t(U32(b, start + 6)) * 2;
+    length = std::min<uint64_t>(length, b.size() - start);
+    p.bytes.assign(b.begin() + std::ptrdiff_t(start), b.begin() + std::ptrdiff_t(start + length));
+    if (mmText) {  // as the raster load does: MM_TEXT records become MM_ANISOTROPIC
+        size_t at = 18;
+        while (at + 8 <= p.bytes.size()) {
+            uint32_t words = U32(p.bytes, at);
+            uint16_t fn = U16(p.bytes, at + 4);
+            if (!words || !fn) break;
+            if (fn == kSetMapMode && U16(p.bytes, at + 6) == MM_TEXT) {
+                p.bytes[at + 6] = MM_ANISOTROPIC;
+                p.bytes[at + 7] = 0;
+            }
+            if (words > (p.bytes.size() - at) / 2) break;
+            at += size_t(words) * 2;
+        }
+    }
+    p.width = int(w);
+    p.height = int(h);
+    p.windowX = ox;
+    p.windowY = oy;
+    p.windowW = ex;
+    p.windowH = ey;
+    return p;
 }
 
 }  // namespace
 
-int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    std::string referenceDir;
-    static std::vector<Picture> pictures;
-    for (const std::string &f : zephbench::CollectFiles(argc, argv, ".wmf", &referenceDir)) {
-        Picture p;
-        if (Load(f, &p)) pictures.push_back(std::move(p));
-    }
-    if (!referenceDir.empty()) {
-        std::vector<zephbench::ReferenceItem> items;
-        for (const Picture &p : pictures) items.push_back({p.path, "-"});
-        gReference = zephbench::ReferenceTimes(referenceDir, items);
-    }
-    for (const Picture &p : pictures) {
-        auto *b = benchmark::RegisterBenchmark(p.path.c_str(), Play, &p);
-        b->Unit(benchmark::kMillisecond);
-    }
-    zephbench::RatioReporter reporter(&gReference);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintMedianRatio();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return zephbench::PlaybackMain(argc, argv, ".wmf", Prepare); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "raster/paint.h"
 #include "raster/stretch.h"
 
 namespace zeph {
@@ -172,6 +173,57 @@ TEST(Stretch, PixelsOutsideTheSourceDrawNothing) {
     EXPECT_EQ(out[1], 7u);
     EXPECT_EQ(mask[2], 0);  // not covered
     EXPECT_EQ(mask[3], 0);  // x = 2
+}
+
+}  // namespace
+}  // namespace zeph
+
+namespace zeph {
+namespace {
+
+// A 1:1 copy takes the shortcut past the sampler; every stretch mode must
+// still show exactly what the sampler shows, over and past the picture's
+// edges and through an RLE picture's holes.
+TEST(Stretch, OneToOneCopiesMatchTheSamplerInEveryMode) {
+    const int32_t w = 7, h = 5;
+    std::vector<uint32_t> pixels(w * h);
+    std::vector<uint8_t> coverage(w * h);
+    for (int32_t i = 0; i < w * h; ++i) {
+        pixels[i] = 0x01000000u * (i % 3) + 0x00102030u * i;
+        coverage[i] = (i % 4) != 1;
+    }
+    for (bool covered : {false, true}) {
+        SourceImage img{pixels.data(), w, h, size_t(w), covered ? coverage.data() : nullptr};
+        for (int mode : {kStretchBlackOnWhite, kStretchWhiteOnBlack, kStretchColorOnColor, kStretchHalftone}) {
+            for (int32_t srcX : {-3, 0, 2}) {
+                for (int32_t srcY : {-2, 0, 3}) {
+                    StretchAxis ax, ay;
+                    ASSERT_TRUE(NormaliseStretchAxis(10, 9, srcX, 9, &ax));
+                    ASSERT_TRUE(NormaliseStretchAxis(4, 6, srcY, 6, &ay));
+                    std::vector<uint32_t> got[2];
+                    std::vector<uint8_t> on[2];
+                    for (int fast = 0; fast < 2; ++fast) {
+                        SetPaintFastPaths(fast != 0);
+                        AxisMap mx, my;
+                        BuildAxisMap(ax, 1, 8, &mx);  // part of the row, as a clip cuts it
+                        BuildAxisMap(ay, &my);
+                        for (int32_t y = 0; y < ay.dstCount; ++y) {
+                            std::vector<uint32_t> out(7, 0xDEADBEEF);
+                            std::vector<uint8_t> mask(7, 9);
+                            SampleStretchRow(img, ax, mx, ay, my, mode, y, 1, 8, out.data(), mask.data());
+                            for (size_t i = 0; i < out.size(); ++i)
+                                if (!mask[i]) out[i] = 0;  // undefined where nothing shows
+                            got[fast].insert(got[fast].end(), out.begin(), out.end());
+                            on[fast].insert(on[fast].end(), mask.begin(), mask.end());
+                        }
+                    }
+                    SetPaintFastPaths(true);
+                    EXPECT_EQ(got[0], got[1]) << mode << " " << srcX << "," << srcY << " " << covered;
+                    EXPECT_EQ(on[0], on[1]) << mode << " " << srcX << "," << srcY << " " << covered;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

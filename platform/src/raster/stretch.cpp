@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "raster/paint.h"
 #include "util/limits.h"
 
 namespace zeph {
@@ -102,6 +103,17 @@ void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *ou
     out->near0.resize(static_cast<size_t>(to - from));
     out->near1.resize(static_cast<size_t>(to - from));
     out->weight.resize(static_cast<size_t>(to - from));
+    if (IsIdentityAxis(axis) && PaintFastPaths()) {
+        // What the rules below give at 1:1: source pixel i, blended (weight
+        // 0) with the next one inside the picture.
+        for (int32_t i = from; i < to; ++i) {
+            const size_t k = static_cast<size_t>(i - from);
+            out->lo[k] = out->hi[k] = out->near0[k] = axis.srcStart + i;
+            out->near1[k] = axis.srcStart + std::min(i + 1, axis.srcCount - 1);
+            out->weight[k] = 0;
+        }
+        return;
+    }
     for (int64_t i = from; i < to; ++i) {
         // Mirroring walks the destination backwards over the source.
         int64_t j = axis.mirror ? n - 1 - i : i;
@@ -140,11 +152,36 @@ inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {  // f in 0..65536
     return out;
 }
 
+// Pixels x .. x+n-1 of source row y into out, mask 1 where a pixel exists.
+void CopySourceRow(const SourceImage &s, int32_t y, int32_t x, int32_t n, uint32_t *out, uint8_t *mask) {
+    if (y < 0 || y >= s.height || n <= 0) {
+        std::fill(mask, mask + std::max(n, 0), uint8_t{0});
+        return;
+    }
+    // The part of the run inside the picture: [a, b) as offsets into the run.
+    const int32_t a = static_cast<int32_t>(std::clamp<int64_t>(-int64_t{x}, 0, n));
+    const int32_t b = static_cast<int32_t>(std::clamp<int64_t>(int64_t{s.width} - x, a, n));
+    std::fill(mask, mask + a, uint8_t{0});
+    std::fill(mask + b, mask + n, uint8_t{0});
+    const size_t at = static_cast<size_t>(y) * s.pitch + static_cast<size_t>(int64_t{x} + a);
+    std::copy(s.pixels + at, s.pixels + at + (b - a), out + a);
+    if (s.coverage)
+        std::copy(s.coverage + at, s.coverage + at + (b - a), mask + a);
+    else
+        std::fill(mask + a, mask + b, uint8_t{1});
+}
+
 }  // namespace
 
 void SampleStretchRow(const SourceImage &src, const StretchAxis &ax, const AxisMap &mx,
                       const StretchAxis &ay, const AxisMap &my, int mode, int32_t dy,
                       int32_t dx0, int32_t dx1, uint32_t *out, uint8_t *mask) {
+    if (IsIdentityAxis(ax) && IsIdentityAxis(ay) && PaintFastPaths()) {
+        // 1:1 every mode shows the pixel under each destination pixel (a
+        // bilinear sample at weight 0 is that pixel): copy the row.
+        CopySourceRow(src, ay.srcStart + dy, ax.srcStart + dx0, dx1 - dx0, out, mask);
+        return;
+    }
     if (mode == kStretchHalftone) {
         const size_t yk = static_cast<size_t>(dy - my.from);
         const int32_t y0 = my.near0[yk], y1 = my.near1[yk];

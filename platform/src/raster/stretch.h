@@ -31,6 +31,13 @@ struct StretchAxis {
     int32_t visCount = -1;
 };
 
+// An axis that copies its pixels 1:1, unmirrored and not cut down for
+// HALFTONE: every stretch mode shows destination pixel i the source pixel
+// srcStart + i.
+inline bool IsIdentityAxis(const StretchAxis &a) {
+    return a.srcCount == a.dstCount && !a.mirror && a.visCount < 0;
+}
+
 // False when an extent is 0 (nothing is drawn), an extent is larger than the
 // platform's coordinate space, or the span overflows 32 bits.
 bool NormaliseStretchAxis(int32_t dst, int32_t dstExtent, int32_t src, int32_t srcExtent,

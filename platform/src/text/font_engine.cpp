@@ -8,6 +8,7 @@
 #include FT_SIZES_H
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <list>
@@ -58,7 +59,8 @@ constexpr uint64_t kGlyphCacheBytes = uint64_t{32} << 20;
 
 FT_Library g_library = nullptr;
 bool g_libraryTried = false;
-std::list<std::pair<std::string, std::shared_ptr<RealizedFont>>> g_fonts;
+// Each with the request it was realised for (the font keeps what it made of it).
+std::list<std::pair<FontRequest, std::shared_ptr<RealizedFont>>> g_fonts;
 
 FT_Library Library() {
     if (!g_libraryTried) {
@@ -75,15 +77,19 @@ int32_t RoundToInt(double v) {
     return static_cast<int32_t>(std::lround(v));
 }
 
-std::string RequestKey(const FontRequest &s) {
-    std::string key(s.query.face.begin(), s.query.face.end());
-    char buf[256];
-    snprintf(buf, sizeof buf, "|%d|%d|%d|%d|%d|%d|%.6g|%.6g|%.6g|%.6g|%d|%d|%d|%d|%d", s.query.weight,
-             s.query.italic, s.query.charset, s.query.pitchAndFamily, s.height, s.width, s.m11,
-             s.m12, s.m21, s.m22, s.underline, s.strikeOut, s.antialias, s.forceAntialias,
-             s.gaspHeight);
-    snprintf(buf + strlen(buf), sizeof buf - strlen(buf), "|%d|%.9g", s.hintHeight, s.hintScale);
-    return key + buf;
+// Doubles compare by their bits: a cached font serves only the very values
+// it was made for (and a NaN matrix still finds its own font).
+bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+bool SameRequest(const FontRequest &a, const FontRequest &b) {
+    return a.height == b.height && a.width == b.width && SameBits(a.m11, b.m11) &&
+           SameBits(a.m12, b.m12) && SameBits(a.m21, b.m21) && SameBits(a.m22, b.m22) &&
+           a.underline == b.underline && a.strikeOut == b.strikeOut && a.antialias == b.antialias &&
+           a.forceAntialias == b.forceAntialias && a.gaspHeight == b.gaspHeight &&
+           a.hintHeight == b.hintHeight && SameBits(a.hintScale, b.hintScale) &&
+           a.query.weight == b.query.weight && a.query.italic == b.query.italic &&
+           a.query.charset == b.query.charset && a.query.pitchAndFamily == b.query.pitchAndFamily &&
+           a.query.face == b.query.face;
 }
 
 bool HasSymbolCmap(FT_Face face) {
@@ -334,16 +340,15 @@ int32_t HintedAdvance(RealizedFont &font) {
 
 std::shared_ptr<RealizedFont> RealizeFont(const FontRequest &request) {
     std::lock_guard<std::mutex> lock(FontMutex());
-    std::string key = RequestKey(request);
     for (auto it = g_fonts.begin(); it != g_fonts.end(); ++it) {
-        if (it->first == key) {
+        if (SameRequest(it->first, request)) {
             if (it != g_fonts.begin()) g_fonts.splice(g_fonts.begin(), g_fonts, it);
             return g_fonts.front().second;
         }
     }
     std::shared_ptr<RealizedFont> font = Create(request);
     if (!font) return nullptr;
-    g_fonts.emplace_front(key, font);
+    g_fonts.emplace_front(request, font);
     if (g_fonts.size() > kFontCacheSize) g_fonts.pop_back();
     return font;
 }
@@ -500,6 +505,11 @@ constexpr double kTextGamma = 2.3165;
 constexpr uint8_t kBlackOnWhite[17] = {255, 255, 240, 233, 225, 217, 208, 199, 189,
                                        178, 167, 154, 140, 124, 104, 77,  0};
 
+// The value of fromLinear[i] below: 255 * (i / 65535)^(1 / gamma), rounded.
+uint8_t FromLinearExact(int i) {
+    return static_cast<uint8_t>(std::lround(255.0 * std::pow(i / 65535.0, 1 / kTextGamma)));
+}
+
 struct GammaTables {
     uint32_t toLinear[256];     // 0..65535
     uint32_t coverage[17];      // 0..65536
@@ -507,8 +517,20 @@ struct GammaTables {
     GammaTables() {
         for (int i = 0; i < 256; ++i)
             toLinear[i] = static_cast<uint32_t>(std::lround(std::pow(i / 255.0, kTextGamma) * 65535.0));
-        for (int i = 0; i < 65536; ++i)
-            fromLinear[i] = static_cast<uint8_t>(std::lround(255.0 * std::pow(i / 65535.0, 1 / kTextGamma)));
+        // fromLinear rises with i, so it is filled in runs: the first entry
+        // of each value is found from the inverse and checked against the
+        // exact rounding, 256 runs instead of 65536 powers.
+        int from = 0;
+        for (int v = 0; v < 255; ++v) {
+            // The first i whose value passes v: about 65535 * ((v + 0.5) / 255)^gamma.
+            int next = static_cast<int>(std::ceil(65535.0 * std::pow((v + 0.5) / 255.0, kTextGamma)));
+            next = std::clamp(next, from, 65536);
+            while (next > from && FromLinearExact(next - 1) > v) --next;
+            while (next < 65536 && FromLinearExact(next) <= v) ++next;
+            std::fill(fromLinear + from, fromLinear + next, static_cast<uint8_t>(v));
+            from = next;
+        }
+        std::fill(fromLinear + from, fromLinear + 65536, uint8_t{255});
         for (int k = 0; k <= 16; ++k)
             coverage[k] = static_cast<uint32_t>(
                 std::lround((1.0 - std::pow(kBlackOnWhite[k] / 255.0, kTextGamma)) * 65536.0));
