@@ -7,11 +7,15 @@ pkgs=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       libfreetype-dev libfontconfig-dev libpng-dev libimagequant-dev
       fonts-liberation fonts-dejavu-core fonts-wine g++-mingw-w64-i686 python3
       fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
-      fonts-wqy-microhei)
+      fonts-wqy-microhei wine wine32:i386)
+# Wine runs the 32-bit Windows tests; its 32-bit half needs the i386 architecture.
+SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
 need=()
 for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || need+=("$p"); done
 if [ ${#need[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
