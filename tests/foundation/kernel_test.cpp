@@ -1,5 +1,5 @@
 // The kernel part of the platform stand-in: global memory, libraries,
-// MulDiv, lstrcpyA, debug output, the last error.
+// lstrcpyA, debug output, the last error (MulDiv: muldiv_test.cpp).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,35 +15,6 @@
 #include "zephwin_debug.h"
 
 namespace {
-
-struct MulDivCase {
-    int a, b, c, expected;
-};
-
-class MulDivTest : public ::testing::TestWithParam<MulDivCase> {};
-
-TEST_P(MulDivTest, RoundsHalvesAwayFromZeroAndFailsWithMinusOne) {
-    const MulDivCase &k = GetParam();
-    EXPECT_EQ(MulDiv(k.a, k.b, k.c), k.expected) << k.a << " * " << k.b << " / " << k.c;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MulDivTest,
-    ::testing::Values(
-        // exact halves go away from zero, whatever carries the sign
-        MulDivCase{10, 3, 4, 8}, MulDivCase{-10, 3, 4, -8}, MulDivCase{10, -3, 4, -8},
-        MulDivCase{10, 3, -4, -8}, MulDivCase{-10, -3, -4, -8}, MulDivCase{-10, -3, 4, 8},
-        MulDivCase{1, 1, 2, 1}, MulDivCase{-1, 1, 2, -1},
-        // otherwise to the nearest
-        MulDivCase{7, 1, 3, 2}, MulDivCase{8, 1, 3, 3}, MulDivCase{-8, 1, 3, -3},
-        MulDivCase{1, 1, 3, 0}, MulDivCase{0, 5, 7, 0},
-        // the product needs 64 bits
-        MulDivCase{INT_MAX, INT_MAX, INT_MAX, INT_MAX}, MulDivCase{1 << 20, 1 << 20, 1 << 10, 1 << 30},
-        MulDivCase{INT_MIN, 1, 1, INT_MIN}, MulDivCase{INT_MIN, INT_MIN, INT_MIN, INT_MIN},
-        // zero divisor and overflow
-        MulDivCase{1, 1, 0, -1}, MulDivCase{0, 0, 0, -1}, MulDivCase{INT_MAX, 2, 1, -1},
-        MulDivCase{INT_MIN, -1, 1, -1}, MulDivCase{INT_MIN, 2, 1, -1},
-        MulDivCase{INT_MAX, INT_MAX, 1, -1}));
 
 TEST(GlobalMemory, MoveableBlockLocksCountsAndFrees) {
     HGLOBAL h = GlobalAlloc(GHND, 100);

@@ -168,18 +168,12 @@ TEST(ProbeEmf, ExtremeFramesWrapAndNeverGoNegative) {
     ASSERT_EQ(r.result, FLT_SUCCESS);
     EXPECT_EQ(r.probe.Width, 0);
     s.frameLeft = 0;
-    s.frameRight = INT_MIN;  // MulDiv(INT_MIN, 100, 100) is INT_MIN itself
+    s.frameRight = INT_MIN;  // MulDiv(INT_MIN, 100, 100): -2^31 is an overflow, -1
     s.deviceCx = 100;
     s.millimetresCx = 1;
     r = RunEmf(EmfHeader(s));
     ASSERT_EQ(r.result, FLT_SUCCESS);
-#if defined(_WIN32)
-    // Some implementations of the system's MulDiv count INT_MIN as an
-    // overflow and answer -1, whose size is 1.
-    EXPECT_TRUE(r.probe.Width == INT_MAX || r.probe.Width == 1) << r.probe.Width;
-#else
-    EXPECT_EQ(r.probe.Width, INT_MAX) << "|INT_MIN| is held at INT_MAX";
-#endif
+    EXPECT_EQ(r.probe.Width, 1);
 }
 
 // ---- WMF ------------------------------------------------------------------

@@ -261,7 +261,7 @@ int WINAPI MulDiv(int number, int numerator, int denominator) {
     uint64_t ap = p < 0 ? static_cast<uint64_t>(-p) : static_cast<uint64_t>(p);
     uint64_t ad = d < 0 ? static_cast<uint64_t>(-d) : static_cast<uint64_t>(d);
     uint64_t q = (ap + ad / 2) / ad;
-    if (q > (negative ? uint64_t{0x80000000} : uint64_t{0x7FFFFFFF})) return -1;
+    if (q > 0x7FFFFFFF) return -1;
     return negative ? static_cast<int>(-static_cast<int64_t>(q)) : static_cast<int>(q);
 }
 

@@ -300,8 +300,8 @@ BOOL WINAPI FreeLibrary(HMODULE module) {
 // ---- Arithmetic and strings -----------------------------------------------------
 
 // number * numerator / denominator with a 64-bit product, rounded to nearest
-// with halves away from zero; -1 for a zero denominator or a result that does
-// not fit in 32 bits.
+// with halves away from zero; -1 for a zero denominator or a result beyond
+// +-(2^31 - 1): like the system's, a result of -2^31 counts as an overflow.
 int WINAPI MulDiv(int number, int numerator, int denominator) {
     if (denominator == 0) return -1;
     int64_t product = static_cast<int64_t>(number) * numerator;  // |product| <= 2^62
@@ -313,7 +313,7 @@ int WINAPI MulDiv(int number, int numerator, int denominator) {
     // in magnitude; an odd divisor cannot produce an exact half.
     uint64_t q = (p + d / 2) / d;
     if (negative) {
-        if (q > uint64_t{1} << 31) return -1;
+        if (q > 0x7FFFFFFFu) return -1;
         return static_cast<int>(0 - static_cast<int64_t>(q));
     }
     if (q > 0x7FFFFFFFu) return -1;
