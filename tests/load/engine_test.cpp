@@ -1,10 +1,10 @@
 // The vector paths end to end: the module, the host kernel, the platform and
-// a vector engine found by the library search path.  Which engine build the
-// loader finds is set per test run (LD_LIBRARY_PATH): the real engine, one
-// without its conversion entries, or one whose entries fail.
-#include <dlfcn.h>
+// a vector engine found by the library search.  Which engine build is found
+// is set per test run: the real engine, one without its conversion entries,
+// or one whose entries fail.  On Linux the loader's search path picks it; on
+// Windows the engine beside the module is used, so each run has a folder
+// with the program, the DLLs and one engine build.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -12,6 +12,12 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "load_fixtures.h"
 #include "zephvec.h"
@@ -22,22 +28,26 @@ namespace {
 // The engine's drawing calls, from whichever engine build the search finds,
 // so the test and the module talk to the same library.
 struct Engine {
-    void *library = nullptr;
+    HMODULE library = nullptr;
     uintptr_t(WINAPI *create)(void) = nullptr;
     void(WINAPI *free)(uintptr_t) = nullptr;
     int32_t(WINAPI *set)(uintptr_t, int32_t, const uint8_t *, uint32_t) = nullptr;
     int32_t(WINAPI *bytes)(uintptr_t, const uint8_t **, uint32_t *) = nullptr;
 
+    template <typename Entry>
+    void Find(Entry *entry, const char *name) {
+        *entry = reinterpret_cast<Entry>(reinterpret_cast<void (*)(void)>(GetProcAddress(library, name)));
+    }
     Engine() {
-        library = dlopen("libzephvec.so", RTLD_NOW | RTLD_LOCAL);
+        library = LoadLibraryA("ZEPHVEC.DLL");
         if (!library) return;
-        create = reinterpret_cast<decltype(create)>(dlsym(library, "Zeph_VecCreateDrawing"));
-        free = reinterpret_cast<decltype(free)>(dlsym(library, "Zeph_VecFreeDrawing"));
-        set = reinterpret_cast<decltype(set)>(dlsym(library, "Zeph_VecSetDrawingBytes"));
-        bytes = reinterpret_cast<decltype(bytes)>(dlsym(library, "Zeph_VecDrawingBytes"));
+        Find(&create, "Zeph_VecCreateDrawing");
+        Find(&free, "Zeph_VecFreeDrawing");
+        Find(&set, "Zeph_VecSetDrawingBytes");
+        Find(&bytes, "Zeph_VecDrawingBytes");
     }
     ~Engine() {
-        if (library) dlclose(library);
+        if (library) FreeLibrary(library);
     }
     std::vector<uint8_t> Content(uintptr_t d, int32_t *kind) const {
         const uint8_t *data = nullptr;
@@ -48,7 +58,11 @@ struct Engine {
 };
 
 std::string TempPath(const std::string &name) {
+#if defined(_WIN32)
+    return "zeph_engine_" + std::to_string(_getpid()) + "_" + name;
+#else
     return "/tmp/zeph_engine_" + std::to_string(getpid()) + "_" + name;
+#endif
 }
 
 void WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
@@ -75,7 +89,7 @@ protected:
     uintptr_t drawing = 0;
     std::vector<std::string> files;
     void SetUp() override {
-        ASSERT_NE(engine.library, nullptr) << dlerror();
+        ASSERT_NE(engine.library, nullptr) << "no ZEPHVEC.DLL found";
         ASSERT_TRUE(engine.create && engine.free && engine.set && engine.bytes);
         drawing = engine.create();
         ASSERT_NE(drawing, 0u);
@@ -137,7 +151,9 @@ TEST_F(RealEngine, LoadsTheWmfFromItsMetaheaderWithTheLoadedLength) {
     EXPECT_EQ(kind, ZEPHVEC_KIND_WMF);
     ASSERT_EQ(held.size(), 42u);
     EXPECT_EQ(U16At(held, 18 + 10 + 6), 8) << "the MM_TEXT record was rewritten before GDI saw it";
+    EXPECT_EQ(U16At(held, 6), 21) << "GDI's METAHEADER counts the words it holds";
     held[18 + 10 + 6] = 1;
+    held[6] = 42;
     EXPECT_EQ(held, wmf);
 }
 

@@ -38,7 +38,7 @@ std::vector<uint8_t> Emf(uint32_t palette = 0, int64_t declared = -1) {
 
 std::vector<uint8_t> Wmf() {
     Bytes b;
-    b.u16(1).u16(9).u16(0x300).u32(14).u16(0).u32(5).u16(0);
+    b.u16(1).u16(9).u16(0x300).u32(17).u16(0).u32(5).u16(0);
     b.u32(5).u16(0x020C).u16(100).u16(100);  // META_SETWINDOWEXT
     b.u32(3).u16(0);                         // META_EOF
     return b.v;
@@ -135,8 +135,10 @@ TEST(MetafileBits, WmfAcceptance) {
         EXPECT_EQ(GetMetaFileBitsEx(h, 0, nullptr), c.held);
         zeph::MetafileBytes bytes;
         ASSERT_TRUE(zeph::GetWmfBytes(h, &bytes));
-        EXPECT_EQ(std::vector<uint8_t>(bytes.data, bytes.data + bytes.size),
-                  std::vector<uint8_t>(c.bytes.begin(), c.bytes.begin() + static_cast<long>(c.held)));
+        // The held METAHEADER's mtSize counts the words held, whatever was given.
+        std::vector<uint8_t> expected(c.bytes.begin(), c.bytes.begin() + static_cast<long>(c.held));
+        if (c.held >= 10) Put32(expected, 6, static_cast<uint32_t>(c.held / 2));
+        EXPECT_EQ(std::vector<uint8_t>(bytes.data, bytes.data + bytes.size), expected);
         EXPECT_TRUE(DeleteMetaFile(h));
     }
 }

@@ -172,9 +172,16 @@ extern "C" {
 
 ZWAPI size_t ZephLiveMetafileHandles(void) { return LiveMetafileHandles(); }
 
+// The handle's METAHEADER says how many words it holds, whatever mtSize the
+// bytes claimed, as the system's does.
 ZWAPI HMETAFILE WINAPI SetMetaFileBitsEx(UINT size, const BYTE *data) {
     if (!WmfBitsAcceptable(data, size)) return nullptr;
-    return ToWmf(Register(MakeMetafile(MetafileKind::Wmf, data, size)));
+    std::vector<BYTE> held(data, data + size);
+    if (size >= 10) {
+        const UINT words = size / 2;
+        for (int i = 0; i < 4; ++i) held[6 + i] = static_cast<BYTE>(words >> (8 * i));
+    }
+    return ToWmf(Register(MakeMetafile(MetafileKind::Wmf, held.data(), size)));
 }
 
 ZWAPI UINT WINAPI GetMetaFileBitsEx(HMETAFILE metafile, UINT size, LPVOID data) {
