@@ -26,6 +26,19 @@ ZWAPI size_t ZephLiveMetafileHandles(void);
  * objects included) that have a handle. */
 ZWAPI size_t ZephLiveGdiObjects(void);
 
+/* Budgets of every later playback (PlayMetaFile, PlayEnhMetaFile); 0 turns
+ * one off.  Work is counted in units of about a pixel painted: a playback
+ * may do WorkPerPixel per pixel of the surface it draws on plus WorkBase,
+ * after which its remaining records are skipped.  SavedStateBytes bounds
+ * what SaveDC keeps for one DC. */
+typedef struct ZephPlaybackLimits {
+    uint64_t WorkPerPixel;
+    uint64_t WorkBase;
+    uint64_t SavedStateBytes;
+} ZephPlaybackLimits;
+ZWAPI void ZephGetPlaybackLimits(ZephPlaybackLimits *out);
+ZWAPI void ZephSetPlaybackLimits(const ZephPlaybackLimits *limits);
+
 #ifdef __cplusplus
 }
 #endif

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "metafile/handles.h"
+#include "util/work_budget.h"
 
 namespace rec {
 
@@ -99,6 +100,8 @@ bool GetEmfBytes(HENHMETAFILE metafile, MetafileBytes *out) {
     out->size = rec::emfBytes.size();
     return true;
 }
+// No surface here: a playback gets the base budget.
+uint64_t SurfacePixelsOf(HDC) { return 0; }
 }  // namespace zeph
 
 extern "C" {

@@ -1,6 +1,7 @@
 // Regions: combination, queries, clipping.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "gdi_test_util.h"
@@ -42,6 +43,33 @@ TEST(RegionOps, MembershipMatchesBooleanOps) {
     Region u1 = CombineRegions(zeph::RectRegion(IRect{0, 0, 5, 10}), zeph::RectRegion(IRect{5, 0, 10, 10}), RegionOp::kOr);
     EXPECT_EQ(u1.rects.size(), 1u);
     EXPECT_TRUE(u1 == zeph::RectRegion(IRect{0, 0, 10, 10}));
+}
+
+// Combining in place, on the bands the operand touches, gives exactly the
+// region a whole sweep gives (rectangles, band merges and bounds), for
+// regions big enough to take the in-place path.
+TEST(RegionOps, InPlaceCombinationMatchesTheSweep) {
+    std::mt19937 random(0x5e9);
+    auto rect = [&](int span) {
+        int x = int(random() % 200) - 20, y = int(random() % 400) - 20;
+        return IRect{x, y, x + 1 + int(random() % span), y + 1 + int(random() % span)};
+    };
+    const RegionOp ops[] = {RegionOp::kAnd, RegionOp::kOr, RegionOp::kXor, RegionOp::kDiff};
+    for (int round = 0; round < 40; ++round) {
+        Region a;
+        for (int i = 0; i < 150; ++i) a = CombineRegions(a, zeph::RectRegion(rect(12)), RegionOp::kOr);
+        ASSERT_GT(a.rects.size(), 100u);
+        for (int step = 0; step < 60; ++step) {
+            Region b = zeph::RectRegion(rect(step % 3 == 0 ? 60 : 8));
+            if (step % 5 == 0) b = CombineRegions(b, zeph::RectRegion(rect(8)), RegionOp::kOr);
+            const RegionOp op = ops[random() % 4 == 0 ? random() % 4 : (step & 1 ? 3 : 1)];
+            Region want = CombineRegions(a, b, op);
+            zeph::CombineInPlace(&a, b, op);
+            ASSERT_EQ(a.rects, want.rects) << "round " << round << " step " << step;
+            ASSERT_EQ(a.bounds, want.bounds) << "round " << round << " step " << step;
+            if (a.rects.size() < 80) break;
+        }
+    }
 }
 
 TEST(RegionApi, CombineOffsetBoxDataAndPoints) {

@@ -24,7 +24,14 @@ Region CurrentClip(DeviceContext &dc) {
 
 // The kind of what the DC now clips to (clip ∩ meta ∩ device).
 int ClipKind(DeviceContext &dc) {
-    Region r = RectRegion(DeviceBounds(dc));
+    const IRect device = DeviceBounds(dc);
+    if (!dc.s.hasMeta && (!dc.s.hasClip || dc.s.clip.Empty() ||
+                          IntersectRects(dc.s.clip.bounds, device) == dc.s.clip.bounds)) {
+        // A clip inside the device is its own answer.
+        if (!dc.s.hasClip) return static_cast<int>(device.Empty() ? RegionKind::kNull : RegionKind::kSimple);
+        return static_cast<int>(dc.s.clip.Kind());
+    }
+    Region r = RectRegion(device);
     if (dc.s.hasClip) r = CombineRegions(r, dc.s.clip, RegionOp::kAnd);
     if (dc.s.hasMeta) r = CombineRegions(r, dc.s.meta, RegionOp::kAnd);
     return static_cast<int>(r.Kind());
@@ -37,9 +44,24 @@ IRect DeviceRect(DeviceContext &dc, int left, int top, int right, int bottom) {
 }
 
 int Combine(DeviceContext &dc, const Region &r, RegionOp op) {
-    Region result = CombineRegions(CurrentClip(dc), r, op);
-    if (result.rects.size() > PlatformLimits::kMaxRegionRects) return ERROR;
-    DcSetClip(dc, &result);
+    if (!dc.s.hasClip) {
+        Region result = CombineRegions(CurrentClip(dc), r, op);
+        if (result.rects.size() > PlatformLimits::kMaxRegionRects) return ERROR;
+        DcSetClip(dc, &result);
+        return ClipKind(dc);
+    }
+    // In place: a run of small clip rectangles costs what each one touches.
+    // One rectangle adds at most one per band and two bands: only a bigger
+    // operand needs a copy to fall back on when the result is too large.
+    const bool fits = r.rects.size() <= 1 && 2 * dc.s.clip.rects.size() + 2 <= PlatformLimits::kMaxRegionRects;
+    Region kept;
+    if (!fits) kept = dc.s.clip;
+    CombineInPlace(&dc.s.clip, r, op);
+    if (dc.s.clip.rects.size() > PlatformLimits::kMaxRegionRects) {
+        dc.s.clip = std::move(kept);
+        return ERROR;
+    }
+    dc.InvalidateClip();
     return ClipKind(dc);
 }
 

@@ -112,6 +112,7 @@ struct DcState {
 struct DeviceContext : GdiObject {
     DcState s;
     std::vector<DcState> saved;
+    uint64_t savedBytes = 0;  // SavedStateBytes of every saved level
     bool memory = false;  // OBJ_MEMDC
     bool screen = false;  // GetDC(NULL)
     // Set while an EMF player draws a text record made in compatible mode:
@@ -130,6 +131,12 @@ struct DeviceContext : GdiObject {
     void InvalidateXform() { xformValid = false; }
     void InvalidateClip() { clipValid = false; }
 };
+
+// Bytes a saved copy of the state holds beyond its fixed size (regions and path).
+inline uint64_t SavedStateBytes(const DcState &s) {
+    return (uint64_t{s.clip.rects.size()} + s.meta.rects.size()) * sizeof(IRect) +
+           uint64_t{s.path.points.size()} * (sizeof(DPoint) + 1) + sizeof(DcState);
+}
 
 // The live DC behind a handle (any DC type), or null.
 std::shared_ptr<DeviceContext> LookupDc(HDC dc);

@@ -1,8 +1,10 @@
 // Device contexts and objects: creation, selection, deletion, queries, SaveDC.
+#include <algorithm>
 #include <cstring>
 
 #include "dc/dc.h"
 #include "util/limits.h"
+#include "util/work_budget.h"
 #include "zephwin.h"
 
 using namespace zeph;
@@ -122,11 +124,27 @@ int WINAPI GetDeviceCaps(HDC dc, int index) {
     }
 }
 
+}  // extern "C"
+
+uint64_t zeph::SurfacePixelsOf(HDC dc) {
+    auto d = LookupDc(dc);
+    const Surface *s = d ? DcSurface(*d) : nullptr;
+    return s ? uint64_t(std::max(0, s->width)) * uint64_t(std::max(0, s->height)) : 0;
+}
+
+extern "C" {
+
 int WINAPI SaveDC(HDC dc) {
     auto d = LookupDc(dc);
     if (!d) return 0;
     if (d->saved.size() >= PlatformLimits::kMaxSavedDcs) return 0;
+    // Every level keeps its own copy of the clip, the meta region and an
+    // open path: their bytes are budgeted, so a deep stack over a big clip
+    // runs out of levels rather than of memory.
+    const uint64_t bytes = SavedStateBytes(d->s), limit = CurrentPlaybackLimits().savedStateBytes;
+    if (limit != 0 && bytes + d->savedBytes > limit) return 0;
     d->saved.push_back(d->s);
+    d->savedBytes += bytes;
     return static_cast<int>(d->saved.size());
 }
 
@@ -137,6 +155,8 @@ BOOL WINAPI RestoreDC(HDC dc, int which) {
     int64_t target = which < 0 ? depth + which + 1 : which;  // the level to restore
     if (which == 0 || target < 1 || target > depth) return FALSE;
     std::shared_ptr<BitmapObject> before = d->s.bitmap;
+    for (size_t i = static_cast<size_t>(target - 1); i < d->saved.size(); ++i)
+        d->savedBytes -= SavedStateBytes(d->saved[i]);
     DcState restored = std::move(d->saved[static_cast<size_t>(target - 1)]);
     d->saved.resize(static_cast<size_t>(target - 1));
     // A bitmap that has since gone to another DC stays where it is.

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "metafile/handles.h"
 #include "play/emf_internal.h"
+#include "util/work_budget.h"
 
 namespace zeph {
 namespace emf {
@@ -374,19 +376,24 @@ bool PlayEmfBytes(HDC dc, const uint8_t *data, size_t size, const RECT *rect) {
     // Records follow the header.  A size under 8, not a multiple of 4 or
     // running past the end ends the walk: nothing after it can be found
     // again.  Records before it have been drawn.
+    // The walk also ends once the playback's work budget is spent, and when
+    // memory runs out: what is drawn stays, the rest is skipped.
     uint64_t offset = 0;
-    while (offset + FMT_EMF_RECORD_HEAD_BYTES <= bytes.size) {
-        LeCursor c(SubView(bytes, offset, FMT_EMF_RECORD_HEAD_BYTES));
-        Record r;
-        r.type = c.u32le();
-        uint32_t recordSize = c.u32le();
-        if ((recordSize & 3) != 0 ||
-            !TakeRecord(bytes, offset, recordSize, FMT_EMF_RECORD_HEAD_BYTES, &r.view))
-            break;
-        r.bytes = r.view.bytes;
-        if (offset != 0) PlayRecord(pb, r);
-        if (r.type == FMT_EMR_EOF) break;
-        offset += recordSize;
+    try {
+        while (offset + FMT_EMF_RECORD_HEAD_BYTES <= bytes.size && ChargeWork(1)) {
+            LeCursor c(SubView(bytes, offset, FMT_EMF_RECORD_HEAD_BYTES));
+            Record r;
+            r.type = c.u32le();
+            uint32_t recordSize = c.u32le();
+            if ((recordSize & 3) != 0 ||
+                !TakeRecord(bytes, offset, recordSize, FMT_EMF_RECORD_HEAD_BYTES, &r.view))
+                break;
+            r.bytes = r.view.bytes;
+            if (offset != 0) PlayRecord(pb, r);
+            if (r.type == FMT_EMR_EOF) break;
+            offset += recordSize;
+        }
+    } catch (const std::bad_alloc &) {
     }
 
     RestoreDC(dc, level > 0 ? level : -1);
@@ -403,5 +410,6 @@ bool PlayEmfBytes(HDC dc, const uint8_t *data, size_t size, const RECT *rect) {
 extern "C" ZWAPI BOOL WINAPI PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT *rect) {
     zeph::MetafileBytes bytes;
     if (!zeph::GetEmfBytes(metafile, &bytes)) return FALSE;
+    zeph::PlaybackWork work(zeph::SurfacePixelsOf(dc));
     return zeph::PlayEmfBytes(dc, bytes.data, bytes.size, rect) ? TRUE : FALSE;
 }

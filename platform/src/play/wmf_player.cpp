@@ -16,7 +16,9 @@
 #include "play/wmf_player.h"
 
 #include <array>
+#include <new>
 #include "play/wmf_internal.h"
+#include "util/work_budget.h"
 
 namespace zeph {
 namespace wmf {
@@ -210,17 +212,22 @@ bool PlayWmfBytes(HDC dc, const uint8_t *data, size_t size) {
 
     Selection selection = SaveSelection(dc);
     ByteView file = MakeByteView(data, size);
+    // The walk also ends once the playback's work budget is spent, and when
+    // memory runs out: what is drawn stays, the rest is skipped.
     uint64_t pos = FMT_WMF_HEADER_BYTES;
-    while (pos + kRecordHeaderBytes <= file.size) {
-        RecordView head(SubView(file, pos, kRecordHeaderBytes));
-        uint64_t words = head.u32(0);
-        uint16_t function = head.u16(4);
-        if (function == FMT_META_EOF || words == 0) break;
-        uint64_t bytes = words * 2;
-        RecordView record(SubView(file, pos, bytes));
-        if (words >= FMT_WMF_RECORD_HEAD_WORDS) PlayRecord(p, record, function);
-        if (bytes > file.size - pos) break;
-        pos += bytes;
+    try {
+        while (pos + kRecordHeaderBytes <= file.size && ChargeWork(1)) {
+            RecordView head(SubView(file, pos, kRecordHeaderBytes));
+            uint64_t words = head.u32(0);
+            uint16_t function = head.u16(4);
+            if (function == FMT_META_EOF || words == 0) break;
+            uint64_t bytes = words * 2;
+            RecordView record(SubView(file, pos, bytes));
+            if (words >= FMT_WMF_RECORD_HEAD_WORDS) PlayRecord(p, record, function);
+            if (bytes > file.size - pos) break;
+            pos += bytes;
+        }
+    } catch (const std::bad_alloc &) {
     }
 
     RestoreSelection(dc, selection);

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "util/limits.h"
+#include "util/work_budget.h"
 
 namespace zeph {
 
@@ -65,6 +66,7 @@ void SetPaintFastPaths(bool enabled) { gFastPaths.store(enabled); }
 bool PaintFastPaths() { return gFastPaths.load(std::memory_order_relaxed); }
 
 void FillSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, const Paint &p) {
+    if (t.surface) ChargeWork(1 + uint64_t(std::max(0, std::min(x1, t.surface->width) - std::max(x0, 0))));
     ForEachClipSpan(t, y, x0, x1, [&](int32_t a, int32_t b) { FillRun(*t.surface, y, a, b, p); });
 }
 
@@ -102,7 +104,7 @@ Paint SolidPaint(const Surface &s, uint32_t rgb, int rop2) {
 
 void RegionSink::Span(int32_t y, int32_t x0, int32_t x1) {
     if (x0 >= x1 || overflow_) return;
-    if (spans_.size() >= PlatformLimits::kMaxRegionRects) {
+    if (spans_.size() >= PlatformLimits::kMaxRegionRects || !ChargeWork(1)) {
         overflow_ = true;
         return;
     }

@@ -2,7 +2,10 @@
 #include "raster/polygon.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
+
+#include "util/work_budget.h"
 
 namespace zeph {
 
@@ -57,7 +60,7 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
         }
         base += n;
     }
-    if (edges.empty()) return;
+    if (edges.empty() || !ChargeWork(4 * edges.size())) return;
     std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.y0 < b.y0; });
     // Rows whose sample line y * unit lies in [y0, y1) of some edge.
     int64_t top = edges.front().y0, bottom = top;
@@ -93,7 +96,10 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
         }
         active.resize(keep);
         work += xs.size() + 1;
-        if (work > kMaxCrossings || sink->Done()) return;
+        // Sorting a row's crossings costs some pixels' worth of the
+        // playback's budget each, more on rows with many.
+        if (work > kMaxCrossings || sink->Done() || !ChargeWork(xs.size() * (4 + 2 * std::bit_width(xs.size())) + 1))
+            return;
         if (xs.size() < 2) {
             if (active.empty() && next >= edges.size()) break;
             continue;

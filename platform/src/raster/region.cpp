@@ -228,4 +228,89 @@ Region CombineRegions(const Region &a, const Region &b, RegionOp op) {
     return builder.Finish();
 }
 
+namespace {
+
+// [first, last) of the rectangles of `r` in whole bands that overlap rows
+// [top, bottom), widened by one band on each side (those stay as they are
+// but may merge with the bands that change).
+void TouchedBands(const Region &r, int32_t top, int32_t bottom, size_t *first, size_t *last) {
+    const std::vector<IRect> &v = r.rects;
+    // Bands do not overlap, so tops and bottoms both ascend.
+    size_t i0 = static_cast<size_t>(
+        std::upper_bound(v.begin(), v.end(), top, [](int32_t y, const IRect &x) { return y < x.bottom; }) -
+        v.begin());
+    size_t i1 = static_cast<size_t>(
+        std::lower_bound(v.begin(), v.end(), bottom, [](const IRect &x, int32_t y) { return x.top < y; }) -
+        v.begin());
+    if (i0 > 0) {
+        const int32_t t = v[i0 - 1].top;
+        while (i0 > 0 && v[i0 - 1].top == t) --i0;
+    }
+    if (i1 < v.size()) {
+        const int32_t t = v[i1].top;
+        while (i1 < v.size() && v[i1].top == t) ++i1;
+    }
+    *first = i0;
+    *last = std::max(i0, i1);
+}
+
+}  // namespace
+
+void CombineInPlace(Region *a, const Region &b, RegionOp op) {
+    if (op == RegionOp::kAnd && (a->Empty() || b.Empty())) {
+        a->Clear();
+        return;
+    }
+    if (b.Empty()) return;
+    if (a->Empty() || op == RegionOp::kAnd) {
+        *a = CombineRegions(*a, b, op);
+        return;
+    }
+    size_t first = 0, last = 0;
+    TouchedBands(*a, b.bounds.top, b.bounds.bottom, &first, &last);
+    // Small regions or operands that touch most of them: one sweep.
+    if (last - first + 64 >= a->rects.size()) {
+        *a = CombineRegions(*a, b, op);
+        return;
+    }
+    Region middle;
+    middle.rects.assign(a->rects.begin() + static_cast<std::ptrdiff_t>(first),
+                        a->rects.begin() + static_cast<std::ptrdiff_t>(last));
+    UpdateBounds(&middle);
+    Region changed = CombineRegions(middle, b, op);
+    const IRect old = a->bounds;
+    std::vector<IRect> &v = a->rects;
+    const auto at = v.begin() + static_cast<std::ptrdiff_t>(first);
+    const size_t removed = last - first, added = changed.rects.size();
+    if (added <= removed) {
+        std::copy(changed.rects.begin(), changed.rects.end(), at);
+        v.erase(at + static_cast<std::ptrdiff_t>(added), at + static_cast<std::ptrdiff_t>(removed));
+    } else {
+        std::copy(changed.rects.begin(), changed.rects.begin() + static_cast<std::ptrdiff_t>(removed), at);
+        v.insert(at + static_cast<std::ptrdiff_t>(removed), changed.rects.begin() + static_cast<std::ptrdiff_t>(removed),
+                 changed.rects.end());
+    }
+    if (v.empty()) {
+        a->bounds = IRect{};
+        return;
+    }
+    // An extreme on x is known without a scan when the changed bands still
+    // reach it, or when the old one lay outside them (so it is still there).
+    const bool leftKnown = (!changed.Empty() && changed.bounds.left <= old.left) || middle.bounds.left > old.left;
+    const bool rightKnown =
+        (!changed.Empty() && changed.bounds.right >= old.right) || middle.bounds.right < old.right;
+    if (!leftKnown || !rightKnown) {
+        UpdateBounds(a);
+        return;
+    }
+    IRect nb = old;
+    if (!changed.Empty()) {
+        nb.left = std::min(nb.left, changed.bounds.left);
+        nb.right = std::max(nb.right, changed.bounds.right);
+    }
+    nb.top = v.front().top;
+    nb.bottom = v.back().bottom;
+    a->bounds = nb;
+}
+
 }  // namespace zeph

@@ -45,6 +45,10 @@ struct Region {
 
 Region RectRegion(const IRect &r);
 Region CombineRegions(const Region &a, const Region &b, RegionOp op);
+// *a = a op b, rebuilding only the bands of a that b's rows touch, so a long
+// run of small operands on a big region costs what they touch (plus moving
+// the rectangles after them), not the whole region each time.
+void CombineInPlace(Region *a, const Region &b, RegionOp op);
 // Moves every rectangle; false (region unchanged) when a coordinate would leave
 // the coordinate space.
 bool OffsetRegion(Region *r, int64_t dx, int64_t dy);

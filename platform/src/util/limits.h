@@ -39,7 +39,30 @@ struct PlatformLimits {
     static constexpr uint32_t kMaxStyleEntries = 16;
     // Most pixels one flood fill may visit.
     static constexpr uint64_t kMaxFloodPixels = uint64_t{1} << 26;
+    // Defaults of the playback budgets below (PlaybackLimits).
+    static constexpr uint64_t kWorkPerPixel = 64;
+    static constexpr uint64_t kWorkBase = uint64_t{1} << 28;
+    static constexpr uint64_t kSavedStateBytes = uint64_t{64} << 20;
 };
+
+// Budgets of a playback that the host may change (ZephSetPlaybackLimits in
+// zephwin_debug.h) before it plays; 0 turns one off.
+struct PlaybackLimits {
+    // Work one playback may do (see util/work_budget.h): this much per pixel
+    // of the surface it draws on, plus a base for any surface.  A unit is
+    // about a pixel painted; once it is spent the remaining records are
+    // skipped.
+    uint64_t workPerPixel = PlatformLimits::kWorkPerPixel;
+    uint64_t workBase = PlatformLimits::kWorkBase;
+    // Bytes the saved states of one DC may hold (clip and meta regions and
+    // open paths included): SaveDC fails beyond it, as it does past
+    // kMaxSavedDcs levels.
+    uint64_t savedStateBytes = PlatformLimits::kSavedStateBytes;
+};
+
+// The budgets in force (process-wide).
+const PlaybackLimits &CurrentPlaybackLimits();
+void SetPlaybackLimits(const PlaybackLimits &limits);
 
 // a * b into *out, false on overflow of 64 bits.
 inline bool CheckedMul(uint64_t a, uint64_t b, uint64_t *out) {

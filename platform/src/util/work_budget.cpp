@@ -1,0 +1,46 @@
+#include "util/work_budget.h"
+
+#include "util/limits.h"
+
+namespace zeph {
+
+namespace {
+
+struct WorkState {
+    bool active = false;
+    uint64_t left = 0;
+};
+
+// One playback at a time per thread: the counter lives with the thread.
+thread_local WorkState t_work;
+
+}  // namespace
+
+bool ChargeWork(uint64_t units) {
+    WorkState &w = t_work;
+    if (!w.active) return true;
+    if (w.left <= units) {
+        w.left = 0;
+        return false;
+    }
+    w.left -= units;
+    return true;
+}
+
+bool WorkSpent() { return t_work.active && t_work.left == 0; }
+
+PlaybackWork::PlaybackWork(uint64_t pixels) : outer_(!t_work.active) {
+    if (!outer_) return;
+    const PlaybackLimits &l = CurrentPlaybackLimits();
+    uint64_t budget = 0;
+    if (!CheckedMul(pixels, l.workPerPixel, &budget) || !CheckedAdd(budget, l.workBase, &budget))
+        budget = UINT64_MAX;
+    t_work.active = l.workPerPixel != 0 || l.workBase != 0;
+    t_work.left = budget;
+}
+
+PlaybackWork::~PlaybackWork() {
+    if (outer_) t_work = WorkState{};
+}
+
+}  // namespace zeph

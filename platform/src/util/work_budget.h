@@ -1,0 +1,36 @@
+// The work budget of a playback: every primitive charges what it costs
+// (pixels painted, spans gathered, scan lines converted, records walked) to
+// the playback running on its thread, and the players stop walking records
+// once it is spent, as the platform skips what it cannot draw.  Outside a
+// playback nothing is counted.
+#pragma once
+#include <cstdint>
+
+#include "zephwin.h"
+
+namespace zeph {
+
+// Charges `units` of work; false once the running playback's budget is spent.
+bool ChargeWork(uint64_t units);
+// Whether the running playback's budget is spent (false outside a playback).
+bool WorkSpent();
+
+// Opens the budget of a playback onto a surface of `pixels` pixels for its
+// lifetime; a playback inside another (a metafile drawn by a record) shares
+// the outer one's budget.
+// Pixels of the surface selected into a DC (0 for none): what a playback's
+// budget is sized from.  Defined by the DC layer.
+uint64_t SurfacePixelsOf(HDC dc);
+
+class PlaybackWork {
+public:
+    explicit PlaybackWork(uint64_t pixels);
+    ~PlaybackWork();
+    PlaybackWork(const PlaybackWork &) = delete;
+    PlaybackWork &operator=(const PlaybackWork &) = delete;
+
+private:
+    bool outer_;
+};
+
+}  // namespace zeph
