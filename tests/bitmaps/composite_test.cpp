@@ -66,6 +66,11 @@ TEST(Composite, FastPathsWriteThePlainPathsPixels) {
         {"solid brush", 0xF0, -2, 60, 0, 60, false, false, kStretchColorOnColor},
         {"tiled brush", 0xF0, 1, 30, 0, 30, true, false, kStretchColorOnColor},
         {"xor with the source", 0x66, 3, 30, 2, 30, false, false, kStretchColorOnColor},
+        {"halftone past the picture's edges", 0xCC, -5, 50, -4, 50, false, false, kStretchHalftone},
+        {"tiled brush xor the destination", 0x5A, 1, 30, 0, 30, true, false, kStretchColorOnColor},
+        {"solid brush and the destination", 0xA0, -2, 60, 0, 60, false, false, kStretchColorOnColor},
+        {"destination inverted", 0x55, 1, 30, 0, 30, false, false, kStretchColorOnColor},
+        {"whiteness", 0xFF, 1, 30, 0, 30, false, false, kStretchColorOnColor},
     };
     Region clip = RectRegion(IRect{2, 1, 38, 27});
     clip = CombineRegions(clip, RectRegion(IRect{10, 8, 20, 14}), RegionOp::kDiff);

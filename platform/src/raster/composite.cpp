@@ -78,8 +78,10 @@ struct FastBlit {
 // from the picture.
 bool TakesPlainCopy(const Surface &, const StretchAxis &ax, const StretchAxis &ay,
                     const Picture *src, const BlitParams &bp) {
+    // At its own size every stretch mode shows the pixel under each
+    // destination pixel (HALFTONE's bilinear sample has weight 0).
     return bp.mode == BlitMode::kRop && bp.rop == 0xCC && !bp.mask && src &&
-           src->coverage.empty() && bp.stretchMode != kStretchHalftone && !Stretched(ax, ay);
+           src->coverage.empty() && !Stretched(ax, ay);
 }
 
 void RunPlainCopy(const Surface &s, const IRect &c, const StretchAxis &sx, const StretchAxis &sy,
@@ -112,8 +114,27 @@ void RunSolidPatternCopy(const Surface &s, const IRect &c, const StretchAxis &, 
     for (int32_t y = c.top; y < c.bottom; ++y) WriteRgbRow(s, y, c.left, n, row.data(), nullptr);
 }
 
+// An operation of brush and destination alone on 24 bits: the brush's
+// binary operation on the stored pixels, bit for bit, through the span
+// filler (a hatched brush with see-through parts is left to the plain path,
+// which paints both of its colours).
+bool TakesBrushFill(const Surface &s, const StretchAxis &, const StretchAxis &, const Picture *,
+                    const BlitParams &bp) {
+    return bp.mode == BlitMode::kRop && !bp.mask && !Rop3UsesSource(bp.rop) && s.bpp == 24 &&
+           (!Rop3UsesPattern(bp.rop) || (bp.pattern && bp.pattern->patMask.empty()));
+}
+
+void RunBrushFill(const Surface &s, const IRect &c, const StretchAxis &, const StretchAxis &,
+                  const Picture *, const BlitParams &bp) {
+    Paint fill = Rop3UsesPattern(bp.rop) ? *bp.pattern : Paint{};
+    fill.rop2 = Rop3ToRop2(bp.rop);
+    if (fill.patWidth <= 0 || fill.patHeight <= 0) fill.pattern = false;  // as the pattern rows read it
+    FillRectangle(RasterTarget{&s, nullptr}, c, fill);
+}
+
 const FastBlit kFastBlits[] = {
     {"plain copy", TakesPlainCopy, RunPlainCopy},
+    {"brush fill", TakesBrushFill, RunBrushFill},
     {"solid pattern copy", TakesSolidPatternCopy, RunSolidPatternCopy},
 };
 

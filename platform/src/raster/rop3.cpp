@@ -98,6 +98,14 @@ uint8_t Rop2ToRop3(int rop2) {
     return out;
 }
 
+int Rop3ToRop2(uint8_t rop3) {
+    int table = 0;  // bit (P*2 + D): the ternary bit of P, D with S clear
+    for (int p = 0; p < 2; ++p)
+        for (int d = 0; d < 2; ++d)
+            if ((rop3 >> (p * 4 + d)) & 1) table |= 1 << (p * 2 + d);
+    return table + 1;
+}
+
 void SetRop3FastPaths(bool enabled) { g_fastPaths.store(enabled, std::memory_order_relaxed); }
 
 }  // namespace zeph

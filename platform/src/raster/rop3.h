@@ -32,6 +32,8 @@ void Rop3Row(uint8_t rop, uint32_t *dst, const uint32_t *src, const uint32_t *pa
 // The binary raster operations (R2_BLACK .. R2_WHITE) as their ternary twins
 // over pattern and destination: the pen or brush colour takes P's place.
 uint8_t Rop2ToRop3(int rop2);
+// The binary operation of a ternary one that does not read the source.
+int Rop3ToRop2(uint8_t rop3);
 
 // Turns the fast paths off (for tests that compare them with the general path).
 void SetRop3FastPaths(bool enabled);

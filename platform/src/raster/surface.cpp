@@ -1,6 +1,8 @@
 // Pixel access of drawing surfaces: the plain path every primitive can use.
 #include "raster/surface.h"
 
+#include <cstring>
+
 namespace zeph {
 
 int64_t DibStride(int64_t width, int bpp) {
@@ -178,11 +180,52 @@ uint32_t RgbToPixel(const Surface &s, uint32_t rgb) {
     }
 }
 
+namespace {
+
+// 24-bit pixels four at a time: three little-endian words hold four pixels.
+inline uint32_t LoadWord(const uint8_t *p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline void StoreWord(uint8_t *p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+void ReadRun24(const uint8_t *p, int32_t n, uint32_t *out) {
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4, p += 12) {
+        const uint32_t w0 = LoadWord(p), w1 = LoadWord(p + 4), w2 = LoadWord(p + 8);
+        out[i] = w0 & 0xFFFFFF;
+        out[i + 1] = (w0 >> 24 | w1 << 8) & 0xFFFFFF;
+        out[i + 2] = (w1 >> 16 | w2 << 16) & 0xFFFFFF;
+        out[i + 3] = w2 >> 8;
+    }
+    for (; i < n; ++i, p += 3) out[i] = static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
+}
+
+void WriteRun24(uint8_t *p, int32_t n, const uint32_t *rgb) {
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4, p += 12) {
+        const uint32_t a = rgb[i] & 0xFFFFFF, b = rgb[i + 1] & 0xFFFFFF, c = rgb[i + 2] & 0xFFFFFF,
+                       d = rgb[i + 3] & 0xFFFFFF;
+        StoreWord(p, a | b << 24);
+        StoreWord(p + 4, b >> 8 | c << 16);
+        StoreWord(p + 8, c >> 16 | d << 8);
+    }
+    for (; i < n; ++i, p += 3) {
+        p[0] = static_cast<uint8_t>(rgb[i]);
+        p[1] = static_cast<uint8_t>(rgb[i] >> 8);
+        p[2] = static_cast<uint8_t>(rgb[i] >> 16);
+    }
+}
+
+}  // namespace
+
 void ReadRgbRow(const Surface &s, int32_t y, int32_t x0, int32_t n, uint32_t *out) {
     if (s.bpp == 24) {
-        const uint8_t *p = s.Row(y) + 3 * static_cast<int64_t>(x0);
-        for (int32_t i = 0; i < n; ++i, p += 3)
-            out[i] = static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
+        ReadRun24(s.Row(y) + 3 * static_cast<int64_t>(x0), n, out);
         return;
     }
     for (int32_t i = 0; i < n; ++i) out[i] = PixelToRgb(s, ReadPixelValue(s, x0 + i, y));
@@ -192,11 +235,20 @@ void WriteRgbRow(const Surface &s, int32_t y, int32_t x0, int32_t n, const uint3
                  const uint8_t *mask) {
     if (s.bpp == 24) {
         uint8_t *p = s.Row(y) + 3 * static_cast<int64_t>(x0);
-        for (int32_t i = 0; i < n; ++i, p += 3) {
-            if (mask && !mask[i]) continue;
-            p[0] = static_cast<uint8_t>(rgb[i]);
-            p[1] = static_cast<uint8_t>(rgb[i] >> 8);
-            p[2] = static_cast<uint8_t>(rgb[i] >> 16);
+        // Runs of pixels the mask lets through, each written whole.
+        int32_t i = 0;
+        while (i < n) {
+            if (mask) {
+                while (i < n && !mask[i]) ++i;
+                if (i == n) break;
+            }
+            int32_t end = n;
+            if (mask) {
+                const void *zero = std::memchr(mask + i, 0, static_cast<size_t>(n - i));
+                if (zero) end = static_cast<int32_t>(static_cast<const uint8_t *>(zero) - mask);
+            }
+            WriteRun24(p + 3 * static_cast<int64_t>(i), end - i, rgb + i);
+            i = end;
         }
         return;
     }

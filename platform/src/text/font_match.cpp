@@ -1,6 +1,7 @@
 #include "text/font_match.h"
 
-#include <dirent.h>
+#include "text/font_config.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -116,16 +117,6 @@ const FaceMapping kFaceMappings[] = {
     {"marlett", "Marlett"},
 };
 
-// Where the Windows-compatible fonts shipped for Wine live (Tahoma, MS Sans
-// Serif, Symbol, Wingdings); they are not in the system's font path.  A
-// build without them draws those faces with the fallback of their pitch
-// and family.
-#if defined(ZEPH_NO_WINE_FONTS) || defined(ZEPH_REFERENCE_FONTS)
-const char *const kExtraFontDirs[] = {};
-#else
-const char *const kExtraFontDirs[] = {"/usr/share/wine/fonts", "/usr/lib/wine/fonts"};
-#endif
-
 std::string Lower(const std::string &s) {
     std::string out = s;
     for (char &c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -174,42 +165,17 @@ struct InstalledFace {
     uint8_t scripts = 0;  // the East Asian scripts the face covers (ScriptOfCharset bits)
 };
 
-// The East Asian character sets, as bits, and the languages fontconfig
-// knows their coverage by.
-constexpr uint8_t kJapanese = 1, kKorean = 2, kSimplifiedChinese = 4, kTraditionalChinese = 8;
-
 uint8_t ScriptOfCharset(uint8_t charset) {
     switch (charset) {
-    case 128: return kJapanese;            // SHIFTJIS_CHARSET
-    case 129: case 130: return kKorean;    // HANGUL_CHARSET, JOHAB_CHARSET
-    case 134: return kSimplifiedChinese;   // GB2312_CHARSET
-    case 136: return kTraditionalChinese;  // CHINESEBIG5_CHARSET
+    case 128: return kScriptJapanese;            // SHIFTJIS_CHARSET
+    case 129: case 130: return kScriptKorean;    // HANGUL_CHARSET, JOHAB_CHARSET
+    case 134: return kScriptSimplifiedChinese;   // GB2312_CHARSET
+    case 136: return kScriptTraditionalChinese;  // CHINESEBIG5_CHARSET
     default: return 0;
     }
 }
 
-const char *LanguageOfScript(uint8_t script) {
-    switch (script) {
-    case kJapanese: return "ja";
-    case kKorean: return "ko";
-    case kSimplifiedChinese: return "zh-cn";
-    default: return "zh-tw";
-    }
-}
-
-uint8_t ScriptsOf(FcPattern *p) {
-    FcLangSet *langs = nullptr;
-    if (FcPatternGetLangSet(p, FC_LANG, 0, &langs) != FcResultMatch || !langs) return 0;
-    uint8_t scripts = 0;
-    for (uint8_t script : {kJapanese, kKorean, kSimplifiedChinese, kTraditionalChinese}) {
-        const FcChar8 *lang = reinterpret_cast<const FcChar8 *>(LanguageOfScript(script));
-        if (FcLangSetHasLang(langs, lang) == FcLangEqual) scripts |= script;
-    }
-    return scripts;
-}
-
 struct FontState {
-    FcConfig *config = nullptr;
     bool tried = false;
     // Lower-case family -> its faces (empty vector: not installed).
     std::map<std::string, std::vector<InstalledFace>> families;
@@ -220,32 +186,15 @@ std::mutex g_fontMutex;
 FontState g_state;
 
 FcConfig *Config() {
-    if (g_state.tried) return g_state.config;
+    if (g_state.tried) return SystemFontConfig();
     g_state.tried = true;
-    FcConfig *config = FcInitLoadConfigAndFonts();
-    if (!config) return nullptr;
-    for (const char *dir : kExtraFontDirs) {
-        DIR *d = opendir(dir);
-        if (!d) continue;
-        // Only the outline fonts: the bitmap .fon files carry the same names.
-        while (dirent *e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name.size() > 4 && Lower(name.substr(name.size() - 4)) == ".ttf") {
-                std::string path = std::string(dir) + "/" + name;
-                FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8 *>(path.c_str()));
-            }
-        }
-        closedir(d);
-    }
-    g_state.config = config;
     // Fontconfig keeps its patterns behind encoded offsets, which leak
-    // checkers cannot follow; give the configuration back at exit.
+    // checkers cannot follow; give the configurations back at exit.
     std::atexit([] {
         std::lock_guard<std::mutex> lock(g_fontMutex);
-        if (g_state.config) FcConfigDestroy(g_state.config);
-        g_state.config = nullptr;
+        ReleaseFontConfigs();
     });
-    return config;
+    return SystemFontConfig();
 }
 
 const std::vector<InstalledFace> &FacesOf(const std::string &family) {
@@ -254,6 +203,7 @@ const std::vector<InstalledFace> &FacesOf(const std::string &family) {
     if (it != g_state.families.end()) return it->second;
     std::vector<InstalledFace> faces;
     if (FcConfig *config = Config()) {
+        AddWineFontsOfFamily(family);
         FcPattern *pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
         FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
@@ -286,7 +236,7 @@ const std::vector<InstalledFace> &FacesOf(const std::string &family) {
                 int spacing = FC_PROPORTIONAL;
                 if (FcPatternGetInteger(p, FC_SPACING, 0, &spacing) == FcResultMatch)
                     face.monospace = spacing == FC_MONO;
-                face.scripts = ScriptsOf(p);
+                face.scripts = ScriptsOfPattern(p);
                 faces.push_back(face);
             }
             FcFontSetDestroy(set);
@@ -348,7 +298,7 @@ std::vector<std::string> FallbackFamilies(uint8_t pitchAndFamily) {
 
 // Last resort: whatever fontconfig offers for a generic name.
 bool GenericMatch(const std::string &generic, InstalledFace *out) {
-    FcConfig *config = Config();
+    FcConfig *config = Config() ? FullFontConfig() : nullptr;
     if (!config) return false;
     FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(generic.c_str()));
     if (!pattern) return false;
@@ -380,6 +330,7 @@ std::vector<std::string> FamiliesOfScript(uint8_t script, bool fixedPitch) {
     std::vector<std::string> out;
     FcConfig *config = Config();
     if (!config) return out;
+    AddWineFontsOfScript(script);
     FcPattern *pattern = FcPatternCreate();
     FcLangSet *langs = FcLangSetCreate();
     FcLangSetAdd(langs, reinterpret_cast<const FcChar8 *>(LanguageOfScript(script)));
