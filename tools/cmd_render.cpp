@@ -7,11 +7,14 @@
 // Rows arrive bottom row first; the PNG is written top row first.
 //
 // With --vector the load goes to the vector engine instead, and the
-// metafile that the engine's drawing then holds is written to OUT.
+// metafile that the engine's drawing then holds is written to OUT; an OUT
+// ending in .svg or .pdf gets the engine's document of the drawing, a page
+// of the size a raster load would have.
 //
 // The output is written to a temporary name beside OUT and renamed at the
 // end, so a failed render leaves no partial file behind.
 #include <png.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,8 +36,9 @@ namespace {
 
 const char kUsage[] =
     "usage: zephwmf render FILE -o OUT.png [--dpi N] [--size WxH]\n"
-    "       zephwmf render --vector FILE -o OUT\n"
-    "  -o OUT       the PNG to write (with --vector: the metafile the engine holds)\n"
+    "       zephwmf render --vector FILE -o OUT[.svg|.pdf]\n"
+    "  -o OUT       the PNG to write (with --vector: the metafile the engine holds,\n"
+    "               or for a name ending in .svg or .pdf that document of it)\n"
     "  --dpi N      resolution to render at, in dots per inch (default 0: the file's own)\n"
     "  --size WxH   bitmap size in pixels for an EMF (a WMF always gets the size its\n"
     "               header works out)\n"
@@ -242,7 +246,62 @@ int Publish(const Options &o, Writer write) {
     return 0;
 }
 
+// The picture's size in pixels as a raster load makes it: what fltInfo
+// reports, or --size for an EMF.  0 to go on, else the exit status.
+int PictureSize(const Options &o, FltImageInfo *picture, int32_t *width, int32_t *height) {
+    int32_t file = HostFileOpen(o.input, HOST_O_BINARY | HOST_O_RDONLY, HOST_S_IREAD);
+    if (file < 0) return Fail(o, std::string("cannot open: ") + std::strerror(errno));
+    FltImageInfo &info = *picture;
+    std::memset(&info, 0, sizeof info);
+    FltInfoRequest infoRequest;
+    std::memset(&infoRequest, 0, sizeof infoRequest);
+    infoRequest.FileHandle = file;
+    infoRequest.Info = &info;
+    infoRequest.Resolution = o.resolution;
+    int32_t result = fltInfo(&infoRequest);
+    HostFileClose(file);
+    if (result != FLT_SUCCESS) return Fail(o, "not identified: " + ResultText(result));
+
+    // An EMF is stretched over whatever bitmap the host gives; a WMF gets
+    // the size its header works out, which is what fltInfo reported.
+    *width = info.Width;
+    *height = info.Height;
+    if (info.Format == FLT_FORMAT_EMF && o.width > 0) {
+        *width = o.width;
+        *height = o.height;
+    } else if (o.width > 0) {
+        std::fprintf(stderr, "zephwmf render: %s: a WMF has its own size; --size is ignored\n", o.input);
+    }
+    if (*width <= 0 || *height <= 0)
+        return Fail(o, "the picture is " + std::to_string(*width) + " x " + std::to_string(*height) +
+                           " pixels: nothing to render");
+    const uint64_t pictureBytes = uint64_t{3} * static_cast<uint64_t>(*width) * static_cast<uint64_t>(*height);
+    if (pictureBytes > kMaxPictureBytes)
+        return Fail(o, "the picture is " + std::to_string(*width) + " x " + std::to_string(*height) +
+                           " pixels, too large; try a lower --dpi");
+    return 0;
+}
+
+bool EndsWith(const char *text, const char *suffix) {
+    const size_t n = std::strlen(text), m = std::strlen(suffix);
+    return n >= m && strcasecmp(text + n - m, suffix) == 0;
+}
+
+// The document format an output name asks for, or 0 for the metafile itself.
+int32_t DocumentFormat(const char *output) {
+    if (EndsWith(output, ".svg")) return ZEPHVEC_DOC_SVG;
+    if (EndsWith(output, ".pdf")) return ZEPHVEC_DOC_PDF;
+    return 0;
+}
+
 int RenderVector(const Options &o) {
+    const int32_t format = DocumentFormat(o.output);
+    int32_t width = 0, height = 0;
+    FltImageInfo sized;
+    if (format) {
+        int status = PictureSize(o, &sized, &width, &height);
+        if (status != 0) return status;
+    }
     uintptr_t drawing = Zeph_VecCreateDrawing();
     if (!drawing) return Fail(o, "out of memory for a drawing");
     FltImageInfo info;
@@ -261,42 +320,28 @@ int RenderVector(const Options &o) {
     }
     const uint8_t *bytes = nullptr;
     uint32_t size = 0;
-    Zeph_VecDrawingBytes(drawing, &bytes, &size);
+    if (format) {
+        // The engine plays its drawing onto an SVG or PDF page of the size
+        // a raster load would have.
+        result = Zeph_VecDrawingDocument(drawing, format, width, height, &bytes, &size);
+        if (result != 1) {
+            Zeph_VecFreeDrawing(drawing);
+            return Fail(o, "the vector engine made no document (" + std::to_string(result) + ")");
+        }
+    } else {
+        Zeph_VecDrawingBytes(drawing, &bytes, &size);
+    }
     int status = Publish(o, [&](const char *path, std::string *why) { return WriteBytes(path, bytes, size, why); });
     Zeph_VecFreeDrawing(drawing);
     return status;
 }
 
 int RenderRaster(const Options &o) {
-    int32_t file = HostFileOpen(o.input, HOST_O_BINARY | HOST_O_RDONLY, HOST_S_IREAD);
-    if (file < 0) return Fail(o, std::string("cannot open: ") + std::strerror(errno));
+    int32_t width = 0, height = 0;
     FltImageInfo info;
-    std::memset(&info, 0, sizeof info);
-    FltInfoRequest infoRequest;
-    std::memset(&infoRequest, 0, sizeof infoRequest);
-    infoRequest.FileHandle = file;
-    infoRequest.Info = &info;
-    infoRequest.Resolution = o.resolution;
-    int32_t result = fltInfo(&infoRequest);
-    HostFileClose(file);
-    if (result != FLT_SUCCESS) return Fail(o, "not identified: " + ResultText(result));
-
-    // An EMF is stretched over whatever bitmap the host gives; a WMF gets
-    // the size its header works out, which is what fltInfo reported.
-    int32_t width = info.Width, height = info.Height;
-    if (info.Format == FLT_FORMAT_EMF && o.width > 0) {
-        width = o.width;
-        height = o.height;
-    } else if (o.width > 0) {
-        std::fprintf(stderr, "zephwmf render: %s: a WMF has its own size; --size is ignored\n", o.input);
-    }
-    if (width <= 0 || height <= 0)
-        return Fail(o, "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
-                           " pixels: nothing to render");
+    int status = PictureSize(o, &info, &width, &height);
+    if (status != 0) return status;
     const uint64_t pictureBytes = uint64_t{3} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-    if (pictureBytes > kMaxPictureBytes)
-        return Fail(o, "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
-                           " pixels, too large; try a lower --dpi");
 
     Picture picture;
     picture.width = width;
@@ -316,7 +361,7 @@ int RenderRaster(const Options &o) {
     request.CallbackData = reinterpret_cast<uintptr_t>(&picture);
     request.Info = &info;
     request.Resolution = o.resolution;
-    result = fltLoad(&request);
+    int32_t result = fltLoad(&request);
     if (result != FLT_SUCCESS) return Fail(o, "load failed: " + ResultText(result));
     if (picture.outOfRange || picture.deliveredCount != height)
         return Fail(o, "the load delivered " + std::to_string(picture.deliveredCount) + " of " +

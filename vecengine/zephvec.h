@@ -66,6 +66,20 @@ ZEPHVEC_API int32_t WINAPI Zeph_VecSetDrawingBytes(uintptr_t drawing, int32_t ki
 ZEPHVEC_API int32_t WINAPI Zeph_VecDrawingBytes(uintptr_t drawing, const uint8_t **data,
                                                 uint32_t *size);
 
+#if !defined(_WIN32)
+/* Documents: the drawing played onto a page of width x height pixels (1/96
+ * inch each) and written as an SVG or a PDF.  An EMF's frame is stretched
+ * over the page; a WMF's window (its SetWindowExt, else 640 x 480 units,
+ * from the origin) is mapped onto it.  *data and *size give the document,
+ * valid until the drawing changes or is freed.  Returns 1, or a
+ * ZEPHVEC_ERR_ code.  Not in the Windows build of the engine. */
+#define ZEPHVEC_DOC_SVG 1
+#define ZEPHVEC_DOC_PDF 2
+#define ZEPHVEC_ERR_DOCUMENT (-10) /* no such format or size, or the page failed */
+ZEPHVEC_API int32_t WINAPI Zeph_VecDrawingDocument(uintptr_t drawing, int32_t format, int32_t width,
+                                                   int32_t height, const uint8_t **data, uint32_t *size);
+#endif
+
 #ifdef __cplusplus
 }
 #endif

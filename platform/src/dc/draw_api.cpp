@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dc/dc.h"
+#include "device/vector_page.h"
 #include "util/limits.h"
 #include "zephwin.h"
 
@@ -226,7 +227,7 @@ int WINAPI FillRect(HDC dc, const RECT *rect, HBRUSH brush) {
         IPoint a = Round(DcTransform(*d, rect->left, rect->top));
         IPoint c = Round(DcTransform(*d, rect->right, rect->bottom));
         IRect r{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
-        FillRectangle(t, r, p);
+        PageFillRectangle(t, r, p);
         return 1;
     }
     IPoint c[4] = {Round(DcTransform(*d, rect->left, rect->top)),
@@ -234,8 +235,7 @@ int WINAPI FillRect(HDC dc, const RECT *rect, HBRUSH brush) {
                    Round(DcTransform(*d, rect->right, rect->bottom)),
                    Round(DcTransform(*d, rect->left, rect->bottom))};
     size_t four = 4;
-    PaintSink sink(t, p);
-    FillPolyPolygon(c, &four, 1, FillRule::kAlternate, t.clip->bounds.top, t.clip->bounds.bottom, &sink);
+    PageFillPolygons(t, c, &four, 1, FillRule::kAlternate, t.clip->bounds.top, t.clip->bounds.bottom, p);
     return 1;
 }
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "dc/dc.h"
+#include "device/vector_page.h"
 #include "util/limits.h"
 #include "zephwin.h"
 
@@ -92,7 +93,7 @@ BOOL WINAPI ExtFloodFill(HDC dc, int x, int y, COLORREF colour, UINT type) {
     }
     Paint paint;
     if (!DcSelectedBrushPaint(*d, &paint)) return TRUE;
-    FillRegionArea(t, spans.Finish(), paint);
+    PageFillRegionArea(t, spans.Finish(), paint);
     return TRUE;
 }
 

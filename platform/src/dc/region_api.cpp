@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dc/dc.h"
+#include "device/vector_page.h"
 #include "raster/ellipse.h"
 #include "util/limits.h"
 #include "zephwin.h"
@@ -83,7 +84,7 @@ void FillRegionWithBrush(DeviceContext &d, const Region &logical, const BrushObj
     if (!t.surface) return;
     Paint p;
     if (!DcBrushPaint(d, brush, &p)) return;
-    FillRegionArea(t, RegionToDevice(d, logical), p);
+    PageFillRegionArea(t, RegionToDevice(d, logical), p);
 }
 
 }  // namespace
@@ -294,7 +295,7 @@ BOOL WINAPI InvertRgn(HDC dc, HRGN region) {
     if (!t.surface) return TRUE;
     Paint p;
     p.rop2 = R2_NOT;
-    FillRegionArea(t, RegionToDevice(*d, r->region), p);
+    PageFillRegionArea(t, RegionToDevice(*d, r->region), p);
     return TRUE;
 }
 
@@ -325,7 +326,7 @@ BOOL WINAPI FrameRgn(HDC dc, HRGN region, HBRUSH brush, int width, int height) {
     Region frame = CombineRegions(dev, shrunk, RegionOp::kDiff);
     Paint p;
     if (!DcBrushPaint(*d, *b, &p)) return TRUE;
-    FillRegionArea(t, frame, p);
+    PageFillRegionArea(t, frame, p);
     return TRUE;
 }
 

@@ -25,6 +25,7 @@ void FillRun(const Surface &s, int32_t y, int32_t x0, int32_t x1, const Paint &p
     const bool fast = gFastPaths.load(std::memory_order_relaxed);
     if (!p.pattern) {
         if (fast && p.rop2 == 13 && s.bpp == 24) {
+            NoteWritten(s, y, x0, x1);
             uint8_t *q = s.Row(y) + 3 * static_cast<int64_t>(x0);
             uint8_t b0 = static_cast<uint8_t>(p.pixel), b1 = static_cast<uint8_t>(p.pixel >> 8),
                     b2 = static_cast<uint8_t>(p.pixel >> 16);
@@ -45,6 +46,7 @@ void FillRun(const Surface &s, int32_t y, int32_t x0, int32_t x1, const Paint &p
             return;
         }
         if (fast && p.rop2 == 13 && s.bpp == 32) {
+            NoteWritten(s, y, x0, x1);
             uint32_t *q = reinterpret_cast<uint32_t *>(s.Row(y)) + x0;
             std::fill(q, q + (x1 - x0), p.pixel & valueMask);
             return;

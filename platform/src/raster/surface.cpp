@@ -46,6 +46,7 @@ uint32_t ReadPixelValue(const Surface &s, int32_t x, int32_t y) {
 }
 
 void WritePixelValue(const Surface &s, int32_t x, int32_t y, uint32_t v) {
+    NoteWritten(s, y, x, x + 1);
     uint8_t *row = s.Row(y);
     switch (s.bpp) {
     case 1: {
@@ -234,6 +235,7 @@ void ReadRgbRow(const Surface &s, int32_t y, int32_t x0, int32_t n, uint32_t *ou
 void WriteRgbRow(const Surface &s, int32_t y, int32_t x0, int32_t n, const uint32_t *rgb,
                  const uint8_t *mask) {
     if (s.bpp == 24) {
+        NoteWritten(s, y, x0, x0 + n);
         uint8_t *p = s.Row(y) + 3 * static_cast<int64_t>(x0);
         // Runs of pixels the mask lets through, each written whole.
         int32_t i = 0;

@@ -11,6 +11,15 @@
 
 namespace zeph {
 
+// Told of every pixel a primitive writes to a surface (a vector page keeps
+// the pixels that it cannot draw itself).
+class SurfaceObserver {
+public:
+    virtual ~SurfaceObserver() = default;
+    // Pixels x0 <= x < x1 of row y were written.
+    virtual void Written(int32_t y, int32_t x0, int32_t x1) = 0;
+};
+
 struct Surface {
     uint8_t *bits = nullptr;
     int32_t width = 0;
@@ -22,6 +31,8 @@ struct Surface {
     std::vector<uint32_t> colors;
     // 16 and 32 bits: channel masks (16 bits defaults to 5-5-5).
     uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+    // Null for every surface but one that a vector page records.
+    SurfaceObserver *observer = nullptr;
 
     bool Valid() const { return bits && width > 0 && height > 0; }
     uint8_t *Row(int32_t y) const {
@@ -29,6 +40,10 @@ struct Surface {
         return bits + stored * stride;
     }
 };
+
+inline void NoteWritten(const Surface &s, int32_t y, int32_t x0, int32_t x1) {
+    if (s.observer) s.observer->Written(y, x0, x1);
+}
 
 // Bytes per row of a DIB of that width and depth, 0 when over 2^31.
 int64_t DibStride(int64_t width, int bpp);

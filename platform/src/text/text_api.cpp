@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dc/dc.h"
+#include "device/vector_page.h"
 #include "raster/glyph.h"
 #include "raster/paint.h"
 #include "raster/polygon.h"
@@ -380,7 +381,7 @@ void FillQuad(const RasterTarget &t, double x, double y, double ax, double ay, d
     if (std::fabs(ay) < 1e-9 && std::fabs(cx) < 1e-9) {
         IRect r{RoundCoord(std::min(x, x + ax)), RoundCoord(std::min(y, y + cy)),
                 RoundCoord(std::max(x, x + ax)), RoundCoord(std::max(y, y + cy))};
-        FillRectangle(t, r, paint);
+        PageFillRectangle(t, r, paint);
         return;
     }
     IPoint pts[4] = {{RoundCoord(x), RoundCoord(y)},
@@ -388,10 +389,9 @@ void FillQuad(const RasterTarget &t, double x, double y, double ax, double ay, d
                      {RoundCoord(x + ax + cx), RoundCoord(y + ay + cy)},
                      {RoundCoord(x + cx), RoundCoord(y + cy)}};
     size_t count = 4;
-    PaintSink sink(t, paint);
     int32_t top = t.clip ? t.clip->bounds.top : 0;
     int32_t bottom = t.clip ? t.clip->bounds.bottom : (t.surface ? t.surface->height : 0);
-    FillPolyPolygon(pts, &count, 1, FillRule::kWinding, top, bottom, &sink);
+    PageFillPolygons(t, pts, &count, 1, FillRule::kWinding, top, bottom, paint);
 }
 
 bool NormalizedDeviceRect(DeviceContext &dc, const RECT &r, IRect *out) {
@@ -432,7 +432,7 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
     if (surface && haveRect && (options & ETO_OPAQUE)) {
         // The opaque rectangle is filled whatever the background mode.
         Paint bk = SolidPaint(*surface, DcResolveColor(dc, dc.s.bkColor), R2_COPYPEN);
-        FillRectangle(target, devRect, bk);
+        PageFillRectangle(target, devRect, bk);
     }
     if (chars.empty()) return TRUE;
 
@@ -484,7 +484,7 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
             } else if (l.endX > 0) {
                 IRect box{RoundCoord(baseX), RoundCoord(baseY - m.ascent), RoundCoord(baseX + l.endX),
                           RoundCoord(baseY + m.descent)};
-                FillRectangle(clipped, box, bk);
+                PageFillRectangle(clipped, box, bk);
             }
         }
         uint32_t rgb = DcResolveColor(dc, dc.s.textColor);

@@ -1,0 +1,148 @@
+// A vector page: the second device behind the DC.  The DC resolves its state
+// (mapping, pen, brush, font, clip, modes) into device-space primitives and
+// hands them to the raster surface it draws on; when that surface belongs
+// to a vector page, the page gets the same primitives and draws them through
+// cairo into an SVG or a PDF document whose units are the surface's pixels.
+//
+// The raster surface stays the truth of the picture.  A primitive the page
+// draws itself is held: the raster's writes for it are not the page's
+// concern.  Every other pixel the raster writes (raster operations other
+// than a plain copy, XOR drawing, blits, anything the page does not know)
+// is noted, and before the page draws its next primitive, or when it ends,
+// the noted rows come onto the page as an image of the raster's pixels
+// there.  So the page always shows the picture the raster holds.
+//
+// Coordinates: a device pixel (x, y) is the page's square [x, x+1) x
+// [y, y+1).  Fill outlines follow the rasteriser's convention (a pixel is in
+// when its top left corner is), so they go onto the page as they are; pen
+// lines run through pixel centres, half a pixel further on.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "raster/paint.h"
+#include "raster/polygon.h"
+#include "raster/region.h"
+#include "raster/surface.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace zeph {
+
+enum class PageFormat { kSvg = 1, kPdf = 2 };
+
+struct PagePoint {
+    double x = 0, y = 0;
+};
+
+// How a pen's lines are drawn, in device pixels.
+struct PageStroke {
+    enum Cap { kRoundCap, kSquareCap, kFlatCap };
+    enum Join { kRoundJoin, kBevelJoin, kMiterJoin };
+    double width = 1;
+    Cap cap = kRoundCap;
+    Join join = kRoundJoin;
+    double miterLimit = 10;
+};
+
+// A run of glyphs in one face: positions are device pixels of each glyph's
+// origin on the baseline; the matrix maps the face's em (1 x 1, y down) to
+// device pixels.
+struct PageGlyphRun {
+    const void *ftFace = nullptr;  // FT_Face
+    double xx = 0, yx = 0, xy = 0, yy = 0;
+    std::vector<unsigned long> glyphs;
+    std::vector<PagePoint> origins;
+    std::string utf8;  // what the run says, for text a reader can select
+    uint32_t rgb = 0;
+};
+
+class VectorPage : public SurfaceObserver {
+public:
+    VectorPage(int32_t width, int32_t height, PageFormat format);
+    ~VectorPage() override;
+    VectorPage(const VectorPage &) = delete;
+    VectorPage &operator=(const VectorPage &) = delete;
+
+    bool Ok() const { return cr_ != nullptr; }
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    // The raster surface the page watches (24 bits per pixel, the page's size).
+    void Watch(Surface *raster);
+
+    void Written(int32_t y, int32_t x0, int32_t x1) override;
+
+    // Primitives.  Each answers whether the page drew it; on false the
+    // raster's pixels for it come onto the page as an image.  Paints are
+    // those of the watched surface; `clip` (null for none) is in pixels.
+    bool FillPolygons(const IPoint *points, const size_t *counts, size_t polygons, FillRule rule,
+                      int shift, const Paint &paint, const Region *clip);
+    bool FillRegion(const Region &area, const Paint &paint, const Region *clip);
+    // Polylines through device points (each open unless `closed`).
+    bool StrokeLines(const std::vector<std::vector<PagePoint>> &lines, bool closed, const PageStroke &pen,
+                     const Paint &paint, const Region *clip);
+    // A one-pixel line: `dashes` (pixel steps, on first; empty for solid)
+    // start `position` steps in; gaps take `gap` when given.
+    bool CosmeticLine(PagePoint a, PagePoint b, const std::vector<double> &dashes, uint64_t position,
+                      const Paint &pen, const Paint *gap, const Region *clip);
+    bool GlyphRun(const PageGlyphRun &run, const Region *clip);
+
+    // Ends the page and gives the document's bytes.  False when cairo failed.
+    bool Finish(std::string *document);
+
+    // While a hold lives, the raster's writes are the page's own drawing.
+    class Hold {
+    public:
+        Hold(VectorPage *page, bool drawn) : page_(drawn ? page : nullptr) {
+            if (page_) ++page_->holds_;
+        }
+        ~Hold() {
+            if (page_) --page_->holds_;
+        }
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+    private:
+        VectorPage *page_;
+    };
+
+private:
+    struct Rows {
+        int32_t x0 = INT32_MAX, x1 = INT32_MIN;
+    };
+    void Flush();
+    void Clip(const Region *clip);
+    bool Source(const Paint &paint);
+    void FinishSvg(std::string *document);
+
+    int32_t width_, height_;
+    PageFormat format_;
+    cairo_surface_t *surface_ = nullptr;
+    cairo_t *cr_ = nullptr;
+    std::string out_;
+    Surface *raster_ = nullptr;
+    int holds_ = 0;
+    std::vector<Rows> rows_;
+    int32_t dirtyTop_ = INT32_MAX, dirtyBottom_ = INT32_MIN;
+    bool clipped_ = false;
+    std::vector<IRect> clipRects_;
+    bool finished_ = false;
+};
+
+// Region and rectangle fills on a raster target, and on its page when its
+// surface has one.
+void PageFillRegionArea(const RasterTarget &t, const Region &area, const Paint &p);
+void PageFillRectangle(const RasterTarget &t, const IRect &r, const Paint &p);
+// Polygons scan-converted in rows rowMin <= y < rowMax.
+void PageFillPolygons(const RasterTarget &t, const IPoint *points, const size_t *counts, size_t polygons,
+                      FillRule rule, int32_t rowMin, int32_t rowMax, const Paint &p);
+
+// The page a surface belongs to, or null.
+inline VectorPage *PageOf(const Surface *s) {
+    return s && s->observer ? dynamic_cast<VectorPage *>(s->observer) : nullptr;
+}
+
+}  // namespace zeph
