@@ -193,15 +193,40 @@ def our_size(tool, path, dpi):
     return None
 
 
-def run_ours(tool, path, out_png, dpi, timeout):
+def rasterise(document, out_png, timeout):
+    """Draws our SVG (with librsvg) or PDF (with poppler, aliased as the
+    pictures are) at its own size, 96 dots per inch, into out_png; None when
+    that worked, else why not."""
+    if document.endswith(".svg"):
+        args = ["rsvg-convert", "-o", out_png, document]
+    else:
+        args = ["pdftoppm", "-r", "96", "-aa", "no", "-aaVector", "no", "-png", "-singlefile",
+                document, out_png[:-4]]
+    try:
+        proc = subprocess.run(args, capture_output=True, text=True, timeout=timeout)
+    except (OSError, subprocess.TimeoutExpired) as e:
+        return "%s: %s" % (args[0], e)
+    if proc.returncode != 0 or not os.path.isfile(out_png):
+        return "%s: %s" % (args[0], (proc.stderr.strip().splitlines() or ["exit %d" % proc.returncode])[-1])
+    return None
+
+
+def run_ours(tool, path, out_png, dpi, timeout, vector=None):
     start = time.monotonic()
     try:
-        proc = subprocess.run([tool, "render", path, "-o", out_png, "--dpi", str(dpi)],
-                              capture_output=True, text=True, timeout=timeout)
+        out = out_png[:-4] + "." + vector if vector else out_png
+        command = [tool, "render", path, "-o", out, "--dpi", str(dpi)]
+        if vector:
+            command.insert(2, "--vector")
+        proc = subprocess.run(command, capture_output=True, text=True, timeout=timeout)
         elapsed = (time.monotonic() - start) * 1000.0
-        if proc.returncode != 0 or not os.path.isfile(out_png):
+        if proc.returncode != 0 or not os.path.isfile(out):
             message = (proc.stderr.strip().splitlines() or ["exit %d" % proc.returncode])[-1]
             return "error", elapsed, message
+        if vector:
+            why = rasterise(out, out_png, timeout)
+            if why:
+                return "error", elapsed, why
         return "ok", elapsed, ""
     except subprocess.TimeoutExpired:
         return "timeout", (time.monotonic() - start) * 1000.0, "over %d s" % timeout
@@ -209,7 +234,7 @@ def run_ours(tool, path, out_png, dpi, timeout):
         return "error", (time.monotonic() - start) * 1000.0, str(e)
 
 
-def compare(reference, ours, ref, diff):
+def compare(reference, ours, ref, diff, exact=None):
     args = [os.path.join(reference, "compare"), ours, ref]
     if diff:
         args.append(diff)
@@ -218,6 +243,9 @@ def compare(reference, ours, ref, diff):
     except (OSError, subprocess.TimeoutExpired):
         return None, ""
     m = re.search(r"mismatch=([0-9.]+)", proc.stdout)
+    e = re.search(r"exact=([0-9.]+)", proc.stdout)
+    if exact is not None and e:
+        exact.append(float(e.group(1)))
     size = proc.stdout.split()[0] if proc.stdout else ""
     if proc.stdout.startswith("size "):
         size = proc.stdout.split()[1]
@@ -257,6 +285,9 @@ def main():
                    help="render the reference at the size zephwmf info reports where its own "
                         "render has another size, so that such pictures are compared too")
     p.add_argument("--tsv", help="also write the table as TSV to this file")
+    p.add_argument("--vector", choices=["svg", "pdf"],
+                   help="render to an SVG or a PDF (render --vector) and compare that drawn by "
+                        "rsvg-convert or pdftoppm; times are of our conversion alone")
     args = p.parse_args()
 
     folder = os.path.abspath(args.folder)
@@ -340,7 +371,7 @@ def main():
         ref = reference_png(rel)
         if os.path.exists(ours):
             os.unlink(ours)
-        status, ms, message = run_ours(args.tool, path, ours, args.dpi, args.timeout)
+        status, ms, message = run_ours(args.tool, path, ours, args.dpi, args.timeout, args.vector)
         row = {"file": rel, "status": status, "ours_ms": ms, "ref_ms": ref_times.get(path),
                "message": message, "mismatch": None, "size": "-", "ref_size": "-",
                "blank_where_ref_draws": False, "ref": os.path.isfile(ref)}
@@ -356,7 +387,9 @@ def main():
             row["blank_where_ref_draws"] = ref_blank is False
             return row
         diff = os.path.join(out_dir, cache_name(rel)[:-4] + ".diff.png") if args.diffs else None
-        row["mismatch"], _ = compare(args.reference, ours, ref, diff)
+        exact = []
+        row["mismatch"], _ = compare(args.reference, ours, ref, diff, exact)
+        row["exact"] = exact[0] if exact else None
         if png_is_blank(ours) and ref_blank is False:
             row["blank_where_ref_draws"] = True
         return row
@@ -406,13 +439,15 @@ def main():
     failed = sum(1 for r in rows if r["status"] in ("error", "timeout"))
     no_ref = sum(1 for r in rows if not r["ref"])
     blank = sum(1 for r in rows if r["blank_where_ref_draws"])
+    exact_files = sum(1 for r in compared if r.get("exact") == 1.0)
     if mismatches:
         print("summary: %d files, %d compared, median mismatch %.3f%%, %.1f%% of files <= 2%%, "
-              "%d blank where the reference draws, median time ratio %s (ours, less %.1f ms of "
+              "%.1f%% exact, " % (len(rows), len(compared), 100.0 * statistics.median(mismatches),
+                                 100.0 * sum(1 for m in mismatches if m <= 0.02) / len(mismatches),
+                                 100.0 * exact_files / len(compared)), end="")
+        print("%d blank where the reference draws, median time ratio %s (ours, less %.1f ms of "
               "start-up, over the reference's playback), %d of ours failed, %d without reference"
-              % (len(rows), len(compared), 100.0 * statistics.median(mismatches),
-                 100.0 * sum(1 for m in mismatches if m <= 0.02) / len(mismatches), blank,
-                 "%.2f" % statistics.median(ratios) if ratios else "-", startup_ms, failed, no_ref))
+              % (blank, "%.2f" % statistics.median(ratios) if ratios else "-", startup_ms, failed, no_ref))
     else:
         print("summary: %d files, none compared (%d of ours failed, %d without reference)"
               % (len(rows), failed, no_ref))

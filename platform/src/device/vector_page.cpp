@@ -5,8 +5,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +78,7 @@ VectorPage::~VectorPage() {
     if (raster_) raster_->observer = nullptr;
     if (cr_) cairo_destroy(cr_);
     if (surface_) cairo_surface_destroy(surface_);
+    for (auto &f : faces_) cairo_font_face_destroy(static_cast<cairo_font_face_t *>(f.second));
 }
 
 void VectorPage::Watch(Surface *raster) {
@@ -254,6 +254,10 @@ bool VectorPage::StrokeLines(const std::vector<std::vector<PagePoint>> &lines, b
     if (paint.rop2 == 11) return true;
     uint32_t probe;
     if (!paint.pattern && !CopyColor(paint.rop2, paint.pixel, &probe)) return false;
+    if (!(pen.width > 0) || !std::isfinite(pen.width)) return false;
+    for (const auto &line : lines)
+        for (const PagePoint &q : line)
+            if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
     Flush();
     Clip(clip);
     if (!Source(paint)) return false;
@@ -315,9 +319,10 @@ bool VectorPage::CosmeticLine(PagePoint a, PagePoint b, const std::vector<double
         std::vector<double> d(dashes.size());
         double total = 0;
         for (size_t i = 0; i < dashes.size(); ++i) {
-            d[i] = dashes[i] * stretch;
+            d[i] = std::max(0.0, dashes[i] * stretch);
             total += d[i];
         }
+        if (!(total > 0) || !std::isfinite(total)) d.assign(1, 1.0);  // cairo takes no empty pattern
         double offset = total > 0 ? std::fmod(double(position) * stretch, total) : 0;
         cairo_set_dash(cr_, d.data(), static_cast<int>(d.size()), offset);
     } else {
@@ -329,12 +334,29 @@ bool VectorPage::CosmeticLine(PagePoint a, PagePoint b, const std::vector<double
 }
 
 bool VectorPage::GlyphRun(const PageGlyphRun &run, const Region *clip) {
-    if (!cr_ || finished_ || !run.ftFace || run.glyphs.empty() || run.glyphs.size() != run.origins.size())
+    if (!cr_ || finished_ || run.file.empty() || run.glyphs.empty() || run.glyphs.size() != run.origins.size())
         return false;
+    const std::string key = run.file + '\n' + std::to_string(run.index) + (run.bold ? "b" : "");
+    cairo_font_face_t *face = nullptr;
+    for (const auto &f : faces_)
+        if (f.first == key) face = static_cast<cairo_font_face_t *>(f.second);
+    if (!face) {
+        FcPattern *pattern = FcPatternCreate();
+        if (!pattern) return false;
+        FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8 *>(run.file.c_str()));
+        FcPatternAddInteger(pattern, FC_INDEX, run.index);
+        FcPatternAddBool(pattern, FC_EMBOLDEN, run.bold ? FcTrue : FcFalse);
+        FcPatternAddBool(pattern, FC_HINTING, FcFalse);
+        face = cairo_ft_font_face_create_for_pattern(pattern);
+        FcPatternDestroy(pattern);
+        if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+            cairo_font_face_destroy(face);
+            return false;
+        }
+        faces_.emplace_back(key, face);
+    }
     Flush();
     Clip(clip);
-    cairo_font_face_t *face =
-        cairo_ft_font_face_create_for_ft_face(static_cast<FT_Face>(const_cast<void *>(run.ftFace)), 0);
     cairo_matrix_t fm, ctm;
     cairo_matrix_init(&fm, run.xx, run.yx, run.xy, run.yy, 0, 0);
     cairo_get_matrix(cr_, &ctm);
@@ -345,6 +367,8 @@ bool VectorPage::GlyphRun(const PageGlyphRun &run, const Region *clip) {
     cairo_scaled_font_t *font = cairo_scaled_font_create(face, &fm, &ctm, options);
     cairo_font_options_destroy(options);
     bool ok = cairo_scaled_font_status(font) == CAIRO_STATUS_SUCCESS;
+    for (size_t i = 0; ok && i < run.origins.size(); ++i)
+        ok = std::isfinite(run.origins[i].x) && std::isfinite(run.origins[i].y);
     if (ok) {
         cairo_set_scaled_font(cr_, font);
         SetRgb(cr_, run.rgb);
@@ -357,7 +381,14 @@ bool VectorPage::GlyphRun(const PageGlyphRun &run, const Region *clip) {
         size_t chars = 0;
         for (unsigned char c : run.utf8) chars += (c & 0xC0) != 0x80;
         std::vector<cairo_text_cluster_t> clusters;
-        if (!run.utf8.empty()) {
+        if (run.aliased && format_ == PageFormat::kSvg) {
+            // Outlines filled as shapes take the document's crisp edges, as
+            // the raster draws these glyphs.
+            cairo_new_path(cr_);
+            cairo_glyph_path(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
+            cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+            cairo_fill(cr_);
+        } else if (!run.utf8.empty()) {
             if (chars == glyphs.size()) {
                 for (size_t i = 0; i < run.utf8.size();) {
                     size_t n = 1;
@@ -377,7 +408,6 @@ bool VectorPage::GlyphRun(const PageGlyphRun &run, const Region *clip) {
         }
     }
     cairo_scaled_font_destroy(font);
-    cairo_font_face_destroy(face);
     return ok;
 }
 

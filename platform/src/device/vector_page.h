@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "raster/paint.h"
@@ -52,7 +53,10 @@ struct PageStroke {
 // origin on the baseline; the matrix maps the face's em (1 x 1, y down) to
 // device pixels.
 struct PageGlyphRun {
-    const void *ftFace = nullptr;  // FT_Face
+    std::string file;  // the face's font file and index in it
+    int index = 0;
+    bool bold = false;     // emboldened
+    bool aliased = false;  // the raster draws these glyphs without grey levels
     double xx = 0, yx = 0, xy = 0, yy = 0;
     std::vector<unsigned long> glyphs;
     std::vector<PagePoint> origins;
@@ -130,6 +134,8 @@ private:
     bool clipped_ = false;
     std::vector<IRect> clipRects_;
     bool finished_ = false;
+    // Faces by file, index and boldness, made once per page.
+    std::vector<std::pair<std::string, void *>> faces_;
 };
 
 // Region and rectangle fills on a raster target, and on its page when its

@@ -37,6 +37,7 @@ struct RealizedFont {
     double hintScale = 1;        // device pixels per pixel of the hint size
     FT_Pos emboldenStrength = 0; // 26.6
     double stretch = 1;          // horizontal scale after hinting (lfWidth)
+    double emX = 0, emY = 0;     // pixels per em the face is set to
     // The face of the font's pitch and family that draws characters this
     // face lacks; made when first needed.
     std::shared_ptr<RealizedFont> fallback;
@@ -238,6 +239,8 @@ std::shared_ptr<RealizedFont> Create(const FontRequest &request) {
         sizeX = sizeY;
     }
     if (FT_Set_Char_Size(face, sizeX, sizeY, 72, 72) != 0) return nullptr;
+    font->emX = sizeX / 64.0;
+    font->emY = sizeY / 64.0;
     ComputeMetrics(font.get(), ppemX, ppemY, exactEm);
 
     bool identity = request.m11 == 1 && request.m12 == 0 && request.m21 == 0 && request.m22 == 1 && font->stretch == 1;
@@ -351,6 +354,28 @@ std::shared_ptr<RealizedFont> RealizeFont(const FontRequest &request) {
     g_fonts.emplace_front(request, font);
     if (g_fonts.size() > kFontCacheSize) g_fonts.pop_back();
     return font;
+}
+
+FontOutline OutlineOf(const RealizedFont &font) {
+    FontOutline o;
+    o.file = font.match.file;
+    o.index = font.match.index;
+    o.bold = font.emboldenStrength != 0;
+    // The residual transform on the device (y down), from FreeType's y-up one.
+    double dxx = 1, dxy = 0, dyx = 0, dyy = 1;
+    if (font.transformed) {
+        dxx = font.matrix.xx / 65536.0;
+        dxy = -font.matrix.xy / 65536.0;
+        dyx = -font.matrix.yx / 65536.0;
+        dyy = font.matrix.yy / 65536.0;
+    }
+    // A synthetic italic leans the em: (u, v) -> (u + slant * v, v), y down.
+    const double slant = font.match.syntheticItalic ? -0x0366A / 65536.0 : 0;
+    o.xx = dxx * font.emX;
+    o.yx = dyx * font.emX;
+    o.xy = dxx * font.emX * slant + dxy * font.emY;
+    o.yy = dyx * font.emX * slant + dyy * font.emY;
+    return o;
 }
 
 const FontMetrics &MetricsOf(const RealizedFont &font) { return font.metrics; }

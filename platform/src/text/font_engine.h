@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "text/font_match.h"
@@ -93,6 +94,17 @@ std::shared_ptr<const GlyphImage> GlyphOf(RealizedFont &font, uint32_t glyphInde
 // The hinted advance of a glyph in pixels as the metrics report it (the
 // cell increment of GetCharWidth and text extents), without rendering it.
 int32_t AdvanceOf(RealizedFont &font, uint32_t glyphIndex);
+
+// How a vector page draws a font's glyphs as outlines: the face's file and
+// index, and the transform of its em (1 x 1, y down) to device pixels (x
+// right, y down), a synthetic italic's slant included.
+struct FontOutline {
+    std::string file;
+    int index = 0;
+    double xx = 1, yx = 0, xy = 0, yy = 1;
+    bool bold = false;  // emboldened: the family has no bold face
+};
+FontOutline OutlineOf(const RealizedFont &font);
 
 // Resulting colour of a text pixel with `level` coverage of `fg` over `bg`
 // (0x00RRGGBB).  The platform blends its grey-scale text in a gamma of 2.3.

@@ -256,6 +256,7 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
 struct TextChar {
     uint32_t glyph = 0;
     uint32_t source = 0;
+    uint32_t codePoint = 0;  // 0 for glyph indices
     bool isBreak = false;
 };
 
@@ -412,6 +413,56 @@ bool NormalizedDeviceRect(DeviceContext &dc, const RECT &r, IRect *out) {
 }
 
 // The core of ExtTextOut on characters already turned into glyphs.
+void AppendUtf8(uint32_t cp, std::string *out) {
+    // A lone surrogate or a value past Unicode stands for no character.
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
+    if (cp < 0x80) {
+        out->push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// The glyphs as a run of outlines on a vector page, with the characters
+// they stand for; false (the raster's glyphs go onto the page as an image)
+// for glyphs of a fallback face.
+bool GlyphsOnPage(VectorPage *page, RealizedFont &font, const std::vector<TextChar> &chars,
+                  const std::vector<IPoint> &origins, uint32_t rgb, const Region &clip) {
+    FontOutline outline = OutlineOf(font);
+    PageGlyphRun run;
+    run.file = outline.file;
+    run.index = outline.index;
+    run.bold = outline.bold;
+    run.aliased = !RequestOf(font).antialias;
+    run.xx = outline.xx;
+    run.yx = outline.yx;
+    run.xy = outline.xy;
+    run.yy = outline.yy;
+    run.rgb = rgb;
+    const uint32_t count = GlyphCountOf(font);
+    bool text = true;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        uint32_t g = chars[i].glyph;
+        if (g & kFallbackGlyph) return false;
+        run.glyphs.push_back(g < count ? g : 0);
+        run.origins.push_back(PagePoint{double(origins[i].x), double(origins[i].y)});
+        text = text && chars[i].codePoint != 0;
+        if (text) AppendUtf8(chars[i].codePoint, &run.utf8);
+    }
+    if (!text) run.utf8.clear();
+    return page->GlyphRun(run, &clip);
+}
+
 BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
                const std::vector<TextChar> &chars, const INT *dxArray, size_t dxCount) {
     PlacedFont pf;
@@ -500,23 +551,27 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
             if (axis && c < -0.5) nudgeX = -1;
             if (axis && sn > 0.5) nudgeY = -1;
         }
-        GlyphPainter glyphs(clipped, rgb, BlendTextPixel);
         const bool turned = TurnedCompatible(pf);
+        std::vector<IPoint> origins(chars.size());
         for (size_t i = 0; i < chars.size(); ++i) {
-            std::shared_ptr<const GlyphImage> g = GlyphOf(*pf.font, chars[i].glyph);
             // In compatible mode the offset of a glyph from the start of
             // turned text is cut toward zero on each axis, as the reference
             // places it.
-            int32_t ox, oy;
             if (turned) {
-                ox = RoundCoord(baseX) + ClampScaled(std::trunc(l.ox[i])) + nudgeX;
-                oy = RoundCoord(baseY) + ClampScaled(std::trunc(l.oy[i])) + nudgeY;
+                origins[i].x = RoundCoord(baseX) + ClampScaled(std::trunc(l.ox[i])) + nudgeX;
+                origins[i].y = RoundCoord(baseY) + ClampScaled(std::trunc(l.oy[i])) + nudgeY;
             } else {
-                ox = RoundCoord(baseX + l.ox[i]) + nudgeX;
-                oy = RoundCoord(baseY + l.oy[i]) + nudgeY;
+                origins[i].x = RoundCoord(baseX + l.ox[i]) + nudgeX;
+                origins[i].y = RoundCoord(baseY + l.oy[i]) + nudgeY;
             }
-            glyphs.Draw(GlyphMask{g->levels.data(), g->width, g->height, int64_t{ox} + g->left,
-                                  int64_t{oy} - g->top});
+        }
+        VectorPage *page = PageOf(surface);
+        VectorPage::Hold hold(page, page && GlyphsOnPage(page, *pf.font, chars, origins, rgb, clip));
+        GlyphPainter glyphs(clipped, rgb, BlendTextPixel);
+        for (size_t i = 0; i < chars.size(); ++i) {
+            std::shared_ptr<const GlyphImage> g = GlyphOf(*pf.font, chars[i].glyph);
+            glyphs.Draw(GlyphMask{g->levels.data(), g->width, g->height, int64_t{origins[i].x} + g->left,
+                                  int64_t{origins[i].y} - g->top});
         }
         Paint fg = SolidPaint(*surface, rgb, R2_COPYPEN);
         auto line = [&](int32_t position, int32_t size) {
@@ -564,6 +619,7 @@ std::vector<TextChar> CharsOfUnits(RealizedFont &font, const uint16_t *units, si
                 ++i;
             }
             c.glyph = GlyphIndexOf(font, cp);
+            c.codePoint = cp;
             c.isBreak = cp == breakChar;
         }
         chars.push_back(c);
