@@ -35,6 +35,9 @@ ZWAPI HDC ZephVectorPageDC(ZephVectorPage *page);
  * page was ended before).  Drawing after the end reaches the bitmap only. */
 ZWAPI int32_t ZephEndVectorPage(ZephVectorPage *page, const uint8_t **data, size_t *size);
 ZWAPI void ZephFreeVectorPage(ZephVectorPage *page);
+/* How many images of the bitmap's pixels the page holds so far, and their
+ * pixels in all (*pixels may be null). */
+ZWAPI int64_t ZephVectorPageFillIns(ZephVectorPage *page, uint64_t *pixels);
 
 #ifdef __cplusplus
 }

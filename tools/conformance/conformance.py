@@ -194,13 +194,13 @@ def our_size(tool, path, dpi):
 
 
 def rasterise(document, out_png, timeout):
-    """Draws our SVG (with librsvg) or PDF (with poppler, aliased as the
-    pictures are) at its own size, 96 dots per inch, into out_png; None when
+    """Draws our SVG (with librsvg) or PDF (with poppler: shapes aliased as the
+    pictures draw them, text smooth) at its own size, 96 dots per inch, into out_png; None when
     that worked, else why not."""
     if document.endswith(".svg"):
         args = ["rsvg-convert", "-o", out_png, document]
     else:
-        args = ["pdftoppm", "-r", "96", "-aa", "no", "-aaVector", "no", "-png", "-singlefile",
+        args = ["pdftoppm", "-r", "96", "-aa", "yes", "-aaVector", "no", "-png", "-singlefile",
                 document, out_png[:-4]]
     try:
         proc = subprocess.run(args, capture_output=True, text=True, timeout=timeout)

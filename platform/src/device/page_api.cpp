@@ -96,4 +96,9 @@ ZWAPI void ZephFreeVectorPage(ZephVectorPage *page) {
     delete page;
 }
 
+ZWAPI int64_t ZephVectorPageFillIns(ZephVectorPage *page, uint64_t *pixels) {
+    if (pixels) *pixels = page && page->page ? page->page->FillInPixels() : 0;
+    return page && page->page ? page->page->FillIns() : 0;
+}
+
 }  // extern "C"

@@ -136,9 +136,13 @@ void VectorPage::Flush() {
             while (end < bottom && rows_[static_cast<size_t>(end)].x0 == r.x0 &&
                    rows_[static_cast<size_t>(end)].x1 == r.x1)
                 ++end;
-            if (r.x0 < r.x1) cairo_rectangle(cr_, r.x0, y, double(r.x1) - r.x0, double(end) - y);
+            if (r.x0 < r.x1) {
+                cairo_rectangle(cr_, r.x0, y, double(r.x1) - r.x0, double(end) - y);
+                fillInPixels_ += uint64_t(r.x1 - r.x0) * uint64_t(end - y);
+            }
             y = end;
         }
+        ++fillIns_;
         cairo_set_source_surface(cr_, image, left, top);
         cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
         cairo_fill(cr_);
@@ -336,6 +340,7 @@ bool VectorPage::CosmeticLine(PagePoint a, PagePoint b, const std::vector<double
 bool VectorPage::GlyphRun(const PageGlyphRun &run, const Region *clip) {
     if (!cr_ || finished_ || run.file.empty() || run.glyphs.empty() || run.glyphs.size() != run.origins.size())
         return false;
+    if (format_ == PageFormat::kSvg && run.aliased && !run.masks.empty()) return GlyphPixels(run, clip);
     const std::string key = run.file + '\n' + std::to_string(run.index) + (run.bold ? "b" : "");
     cairo_font_face_t *face = nullptr;
     for (const auto &f : faces_)
@@ -381,14 +386,7 @@ bool VectorPage::GlyphRun(const PageGlyphRun &run, const Region *clip) {
         size_t chars = 0;
         for (unsigned char c : run.utf8) chars += (c & 0xC0) != 0x80;
         std::vector<cairo_text_cluster_t> clusters;
-        if (run.aliased && format_ == PageFormat::kSvg) {
-            // Outlines filled as shapes take the document's crisp edges, as
-            // the raster draws these glyphs.
-            cairo_new_path(cr_);
-            cairo_glyph_path(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
-            cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
-            cairo_fill(cr_);
-        } else if (!run.utf8.empty()) {
+        if (!run.utf8.empty()) {
             if (chars == glyphs.size()) {
                 for (size_t i = 0; i < run.utf8.size();) {
                     size_t n = 1;
@@ -409,6 +407,32 @@ bool VectorPage::GlyphRun(const PageGlyphRun &run, const Region *clip) {
     }
     cairo_scaled_font_destroy(font);
     return ok;
+}
+
+// The pixels of aliased glyphs, row by row, as one filled outline.
+bool VectorPage::GlyphPixels(const PageGlyphRun &run, const Region *clip) {
+    Flush();
+    Clip(clip);
+    SetRgb(cr_, run.rgb);
+    cairo_new_path(cr_);
+    for (const GlyphMask &m : run.masks) {
+        for (int32_t y = 0; y < m.height; ++y) {
+            const uint8_t *row = m.levels + static_cast<size_t>(y) * m.width;
+            for (int32_t x = 0; x < m.width;) {
+                if (row[x] < 8) {
+                    ++x;
+                    continue;
+                }
+                int32_t end = x + 1;
+                while (end < m.width && row[end] >= 8) ++end;
+                cairo_rectangle(cr_, double(m.x + x), double(m.y + y), end - x, 1);
+                x = end;
+            }
+        }
+    }
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr_);
+    return true;
 }
 
 // Metafile pictures are aliased: the document asks renderers to draw its

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "raster/glyph.h"
 #include "raster/paint.h"
 #include "raster/polygon.h"
 #include "raster/region.h"
@@ -62,6 +63,10 @@ struct PageGlyphRun {
     std::vector<PagePoint> origins;
     std::string utf8;  // what the run says, for text a reader can select
     uint32_t rgb = 0;
+    // Aliased glyphs as the raster draws them (levels 0 and 16): an SVG
+    // takes their pixels' outlines, exact where outlines would lose stems
+    // thinner than a pixel.
+    std::vector<GlyphMask> masks;
 };
 
 class VectorPage : public SurfaceObserver {
@@ -94,6 +99,10 @@ public:
                       const Paint &pen, const Paint *gap, const Region *clip);
     bool GlyphRun(const PageGlyphRun &run, const Region *clip);
 
+    // Images of the raster's pixels on the page so far, and their area.
+    int64_t FillIns() const { return fillIns_; }
+    uint64_t FillInPixels() const { return fillInPixels_; }
+
     // Ends the page and gives the document's bytes.  False when cairo failed.
     bool Finish(std::string *document);
 
@@ -120,6 +129,7 @@ private:
     void Flush();
     void Clip(const Region *clip);
     bool Source(const Paint &paint);
+    bool GlyphPixels(const PageGlyphRun &run, const Region *clip);
     void FinishSvg(std::string *document);
 
     int32_t width_, height_;
@@ -134,6 +144,8 @@ private:
     bool clipped_ = false;
     std::vector<IRect> clipRects_;
     bool finished_ = false;
+    int64_t fillIns_ = 0;
+    uint64_t fillInPixels_ = 0;
     // Faces by file, index and boldness, made once per page.
     std::vector<std::pair<std::string, void *>> faces_;
 };

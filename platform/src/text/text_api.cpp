@@ -437,13 +437,15 @@ void AppendUtf8(uint32_t cp, std::string *out) {
 // they stand for; false (the raster's glyphs go onto the page as an image)
 // for glyphs of a fallback face.
 bool GlyphsOnPage(VectorPage *page, RealizedFont &font, const std::vector<TextChar> &chars,
-                  const std::vector<IPoint> &origins, uint32_t rgb, const Region &clip) {
+                  const std::vector<IPoint> &origins, const std::vector<GlyphMask> &masks, uint32_t rgb,
+                  const Region &clip) {
     FontOutline outline = OutlineOf(font);
     PageGlyphRun run;
     run.file = outline.file;
     run.index = outline.index;
     run.bold = outline.bold;
     run.aliased = !RequestOf(font).antialias;
+    if (run.aliased) run.masks = masks;
     run.xx = outline.xx;
     run.yx = outline.yx;
     run.xy = outline.xy;
@@ -565,14 +567,18 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
                 origins[i].y = RoundCoord(baseY + l.oy[i]) + nudgeY;
             }
         }
-        VectorPage *page = PageOf(surface);
-        VectorPage::Hold hold(page, page && GlyphsOnPage(page, *pf.font, chars, origins, rgb, clip));
-        GlyphPainter glyphs(clipped, rgb, BlendTextPixel);
+        std::vector<std::shared_ptr<const GlyphImage>> images(chars.size());
+        std::vector<GlyphMask> masks(chars.size());
         for (size_t i = 0; i < chars.size(); ++i) {
-            std::shared_ptr<const GlyphImage> g = GlyphOf(*pf.font, chars[i].glyph);
-            glyphs.Draw(GlyphMask{g->levels.data(), g->width, g->height, int64_t{origins[i].x} + g->left,
-                                  int64_t{origins[i].y} - g->top});
+            images[i] = GlyphOf(*pf.font, chars[i].glyph);
+            const GlyphImage &g = *images[i];
+            masks[i] = GlyphMask{g.levels.data(), g.width, g.height, int64_t{origins[i].x} + g.left,
+                                 int64_t{origins[i].y} - g.top};
         }
+        VectorPage *page = PageOf(surface);
+        VectorPage::Hold hold(page, page && GlyphsOnPage(page, *pf.font, chars, origins, masks, rgb, clip));
+        GlyphPainter glyphs(clipped, rgb, BlendTextPixel);
+        for (const GlyphMask &mask : masks) glyphs.Draw(mask);
         Paint fg = SolidPaint(*surface, rgb, R2_COPYPEN);
         auto line = [&](int32_t position, int32_t size) {
             // position: above the baseline; the line extends `size` pixels down.
