@@ -277,6 +277,18 @@ TEST(EmfDecode, DibBitsArePaddedToWhatTheHeaderDescribes) {
     EXPECT_EQ(rec::Only({"StretchDIBits"}), Calls{});
 }
 
+// A header that claims far more rows than the record holds is not padded out
+// to its claim: beyond the allowance only the rows present go on (the last
+// partial one zero-filled), so a few bytes cannot make the player allocate
+// the bitmap they describe.
+TEST(EmfDecode, DibClaimsBeyondThePaddingAllowancePassOnTheRowsPresent) {
+    Play(StretchDib(11000, 11000, 0));  // 11000 x 11000 x 24, no bits
+    EXPECT_EQ(rec::Only({"StretchDIBits"}), Calls{});
+    Play(StretchDib(11000, 11000, 2 * 33000 + 5));  // two rows and a little of a third
+    EXPECT_EQ(rec::Only({"StretchDIBits"}),
+              Calls{"StretchDIBits(1,2,20,30,0,0,11000,11000,24,99000,0,13369376)"});
+}
+
 TEST(EmfDecode, GeometricPenWithUserStyle) {
     EmfBuilder b;
     uint32_t style = PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_MITER;

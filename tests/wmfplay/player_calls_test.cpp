@@ -400,10 +400,14 @@ TEST(WmfBitmaps, HostileDibHeadersAreSkipped) {
                                                  PackedDib(c.width, c.height, c.bpp, 16)));
         EXPECT_EQ(PlayRecords({r}), Lines{}) << c.width << "x" << c.height << "x" << c.bpp;
     }
-    // No bits at all.
+}
+
+// A DIB whose record ends before its bits (or inside its colour table) is
+// drawn over zeros, as the platform draws it from whatever follows the record.
+TEST(WmfBitmaps, DibsWithoutTheirBitsAreDrawnOverZeros) {
     EXPECT_EQ(PlayRecords({RecordBytes(0x0F43, WithParams({0x0020, 0x00CC, 0, 2, 2, 0, 0, 2, 2, 0, 0},
                                                            PackedDib(2, 2, 24, 0)))}),
-              Lines{});
+              Lines{"StretchDIBits(0,0,2,2,0,0,2,2,2x2x24,c0,clr0,img16,first=00,0,00cc0020)"});
 }
 
 TEST(WmfBitmaps, SetDibToDevicePassesItsScanLines) {

@@ -5,13 +5,16 @@
 // from a file may reach it unchecked: the header is decoded field by field
 // into a normalised BITMAPINFOHEADER (a BITMAPCOREHEADER and the larger
 // V4/V5 headers become a plain 40-byte header; bit-field masks follow it;
-// the colour table is cut to what the bit count can index), and the bits are
-// checked against what the header implies.  When a record holds fewer bits
-// than the header claims, the missing ones are zeros (as long as that at most
-// doubles the bits present, or stays under 1 MiB); beyond that, only the rows
-// present (the last partial one zero-filled) are passed on: the header's
-// height or the scan count shrinks, which keeps the source coordinates of the
-// remaining rows where they were.
+// the colour table is cut to what the bit count can index, its entries past
+// the record read as zeros), and the bits are checked against what the header
+// implies.  Both players normalise every DIB their records carry here, and
+// the header is read by the same parser the rasteriser decodes with.  When a
+// record holds fewer bits than the header claims, the missing ones are zeros
+// (as long as that at most doubles the bits present, or stays under
+// PlatformLimits::kDibPadAllowance, and the copy within kMaxDibCopyBytes);
+// beyond that, only the rows present (the last partial one zero-filled) are
+// passed on: the header's height or the scan count shrinks, which keeps the
+// source coordinates of the remaining rows where they were.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +43,8 @@ struct PreparedDib {
 // How the rows that a record lacks are handled.
 enum class DibRows {
     kShrinkHeight,  // the header's height becomes the rows present (StretchDIBits)
-    kKeepHeight,    // the caller shrinks its scan count to `rows` (SetDIBitsToDevice)
+    kKeepHeight,    // the caller shrinks its scan count to `rows` (SetDIBitsToDevice), or
+                    // copies the rows present into a bitmap of the full height
 };
 
 // Decodes the BITMAPINFO at the start of `header` (its colour table after it)

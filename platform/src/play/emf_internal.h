@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#include "play/dib_view.h"
 #include "play/record_view.h"
 #include "emf_format.h"
 #include "le_cursor.h"
@@ -80,26 +81,12 @@ RECT ReadRect(LeCursor &c);
 XFORM ReadXform(LeCursor &c);
 float ReadFloat(LeCursor &c);
 
-// A DIB carried in a record, decoded into aligned memory: `info` holds a
-// BITMAPINFOHEADER and its colour table (or masks), `bits` the pixel data,
-// padded with zeros to what the header describes.
-struct Dib {
-    std::vector<uint64_t> infoStore;  // 8-byte aligned storage for BITMAPINFO
-    size_t infoSize = 0;
-    std::vector<uint8_t> bits;
-    int32_t width = 0;
-    int32_t height = 0;  // as in the header: negative for top-down
-    uint16_t bitCount = 0;
-    uint32_t compression = 0;
-    const BITMAPINFO *info() const { return reinterpret_cast<const BITMAPINFO *>(infoStore.data()); }
-    BITMAPINFO *info() { return reinterpret_cast<BITMAPINFO *>(infoStore.data()); }
-};
-// Decodes the bitmap at [offBmi, offBmi + cbBmi) and [offBits, offBits + cbBits)
-// of the record; false when it is absent, out of the record or over budget.
+// The DIB at [offBmi, offBmi + cbBmi) and [offBits, offBits + cbBits) of the
+// record, normalised as both players pass DIBs on (`rows` and `mode` as
+// PrepareDib takes them); false when it is absent, out of the record or not
+// a bitmap the platform draws.
 bool ReadDib(const Record &r, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, uint32_t cbBits,
-             uint32_t usage, Dib *out);
-// The DIB as one packed block (header, colours, bits) as pattern brushes take it.
-std::vector<uint64_t> PackDib(const Dib &dib);
+             uint32_t usage, uint32_t rows, DibRows mode, PreparedDib *out);
 
 // Record decoders, one family per file.
 using Handler = bool (*)(Playback &, const Record &);

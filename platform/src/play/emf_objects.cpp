@@ -12,9 +12,9 @@ namespace {
 // drawn in the DC's text and background colours at the time of use, as a
 // pattern brush over a 1-bit device bitmap (rows top-down, padded to 16
 // bits).  A 1-bit DIB of other colours keeps them (the reference draws both so).
-bool IsBlackAndWhite(const Dib &dib, uint32_t usage) {
+bool IsBlackAndWhite(const PreparedDib &dib, uint32_t usage) {
     if (dib.bitCount != 1 || dib.compression != BI_RGB || usage != DIB_RGB_COLORS) return false;
-    const BITMAPINFO *info = dib.info();
+    const BITMAPINFO *info = dib.bmi();
     if (info->bmiHeader.biClrUsed < 2) return false;
     const uint8_t *table = reinterpret_cast<const uint8_t *>(info) + 40;
     static const uint8_t kBlackWhite[8] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
@@ -23,14 +23,14 @@ bool IsBlackAndWhite(const Dib &dib, uint32_t usage) {
     return true;
 }
 
-HBRUSH MonoBrush(const Dib &dib) {
-    int32_t w = dib.width, h = dib.height < 0 ? -dib.height : dib.height;
+HBRUSH MonoBrush(const PreparedDib &dib) {
+    int32_t w = dib.width, h = int32_t(dib.rows);
     size_t srcStride = ((size_t(w) + 31) / 32) * 4;
     size_t dstStride = ((size_t(w) + 15) / 16) * 2;
     std::vector<uint8_t> rows(dstStride * size_t(h));
     for (int32_t y = 0; y < h; y++) {
         size_t src = size_t(dib.height < 0 ? y : h - 1 - y) * srcStride;
-        std::memcpy(rows.data() + size_t(y) * dstStride, dib.bits.data() + src, dstStride);
+        std::memcpy(rows.data() + size_t(y) * dstStride, dib.bits + src, dstStride);
     }
     HBITMAP bitmap = CreateBitmap(w, h, 1, 1, rows.data());
     if (!bitmap) return nullptr;
@@ -73,14 +73,15 @@ bool CreateBitmapBrush(Playback &pb, const Record &r) {
     uint32_t index = c.u32le();
     uint32_t usage = c.u32le();
     uint32_t offBmi = c.u32le(), cbBmi = c.u32le(), offBits = c.u32le(), cbBits = c.u32le();
-    Dib dib;
-    if (!ReadDib(r, offBmi, cbBmi, offBits, cbBits, usage, &dib)) return false;
+    PreparedDib dib;
+    if (!ReadDib(r, offBmi, cbBmi, offBits, cbBits, usage, 0, DibRows::kShrinkHeight, &dib))
+        return false;
     // EMR_CREATEMONOBRUSH is documented as a brush in the text and background
     // colours; the reference draws it so only when its DIB is black and white,
     // and from the DIB's own colour table otherwise, as a DIB pattern brush.
     if (r.type == FMT_EMR_CREATEMONOBRUSH && IsBlackAndWhite(dib, usage))
         return StoreObject(pb, index, MonoBrush(dib));
-    std::vector<uint64_t> packed = PackDib(dib);
+    std::vector<uint32_t> packed = PackDib(dib);
     return StoreObject(pb, index, CreateDIBPatternBrushPt(packed.data(), usage));
 }
 

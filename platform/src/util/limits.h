@@ -11,6 +11,17 @@ struct PlatformLimits {
     // Largest bitmap (DIB, DIB section, pattern) in pixels: 512 MiB as 32-bit
     // pixels.  Office pictures of 10800 x 7800 pixels at 96 dpi are real.
     static constexpr uint64_t kMaxBitmapPixels = uint64_t{1} << 27;
+    // A DIB carried in a record with fewer bits than its header describes is
+    // drawn over zeros, as the platform reads on past the record into what
+    // follows (mostly zeros or small numbers), when the missing part is no
+    // larger than the part present or than this allowance; beyond that only
+    // the rows present are drawn.
+    static constexpr uint64_t kDibPadAllowance = uint64_t{1} << 20;
+    // Most bytes a player copies for one DIB out of a record (the bits padded
+    // up to what the header describes).  The bits a record holds need no
+    // copy; a hostile header claiming a large bitmap over a few bytes costs
+    // no more than its rows present.
+    static constexpr uint64_t kMaxDibCopyBytes = uint64_t{1} << 28;
     // Largest width or height of a bitmap.
     static constexpr int32_t kMaxBitmapDimension = 1 << 20;
     // Most vertices and mesh elements in one gradient fill.
