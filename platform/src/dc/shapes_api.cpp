@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dc/dc.h"
+#include "device/vector_page.h"
 #include "raster/bezier.h"
 #include "raster/ellipse.h"
 #include "raster/outline.h"
@@ -60,7 +61,9 @@ void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, b
         int64_t cwx = ellipse ? int64_t{shape.right} - shape.left : cw;
         int64_t chy = ellipse ? int64_t{shape.bottom} - shape.top : ch;
         RoundRectRowsOf(shape, cwx, chy, rowMin, rowMax, &rows);
+        VectorPage *page = PageOf(t.surface);
         if (haveBrush) {
+            VectorPage::Hold hold(page, page && page->RoundRect(shape, cwx, chy, false, brush, t.clip));
             PaintSink sink(t, brush);
             if (pen) RowsInteriorSpans(rows, &sink);
             else RowsSpans(rows, &sink);
@@ -94,6 +97,7 @@ void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, b
         } else if (pen) {
             Paint pp;
             if (DcPenPaint(d, &pp)) {
+                VectorPage::Hold hold(page, page && page->RoundRect(shape, cwx, chy, true, pp, t.clip));
                 PaintSink sink(t, pp);
                 RowsOutlineSpans(rows, &sink);
             }

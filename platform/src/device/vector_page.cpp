@@ -409,6 +409,61 @@ bool VectorPage::GlyphRun(const PageGlyphRun &run, const Region *clip) {
     return ok;
 }
 
+namespace {
+
+// A rectangle with corners rounded by quarter ellipses of radii rx, ry.
+void AddRoundRect(cairo_t *cr, double l, double t, double r, double b, double rx, double ry) {
+    rx = std::max(0.0, std::min(rx, (r - l) / 2));
+    ry = std::max(0.0, std::min(ry, (b - t) / 2));
+    cairo_new_sub_path(cr);
+    if (rx <= 0 || ry <= 0) {
+        cairo_rectangle(cr, l, t, r - l, b - t);
+        return;
+    }
+    auto corner = [&](double cx, double cy, double from) {
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, rx, ry);
+        cairo_arc(cr, 0, 0, 1, from, from + M_PI / 2);
+        cairo_restore(cr);
+    };
+    corner(r - rx, t + ry, -M_PI / 2);
+    corner(r - rx, b - ry, 0);
+    corner(l + rx, b - ry, M_PI / 2);
+    corner(l + rx, t + ry, M_PI);
+    cairo_close_path(cr);
+}
+
+}  // namespace
+
+bool VectorPage::RoundRect(const IRect &box, int64_t cw, int64_t ch, bool outline, const Paint &paint,
+                           const Region *clip) {
+    if (!cr_ || finished_) return false;
+    if (paint.rop2 == 11) return true;
+    uint32_t probe;
+    if (!paint.pattern && !CopyColor(paint.rop2, paint.pixel, &probe)) return false;
+    if (box.Empty()) return true;
+    Flush();
+    Clip(clip);
+    if (!Source(paint)) return false;
+    cairo_new_path(cr_);
+    const double l = box.left, t = box.top, r = box.right, b = box.bottom;
+    if (outline) {
+        // Through the centres of the outermost pixels.
+        AddRoundRect(cr_, l + kCentre, t + kCentre, r - kCentre, b - kCentre, cw / 2.0 - kCentre,
+                     ch / 2.0 - kCentre);
+        cairo_set_line_width(cr_, 1);
+        cairo_set_dash(cr_, nullptr, 0, 0);
+        cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+        cairo_stroke(cr_);
+    } else {
+        AddRoundRect(cr_, l, t, r, b, cw / 2.0, ch / 2.0);
+        cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr_);
+    }
+    return true;
+}
+
 // The pixels of aliased glyphs, row by row, as one filled outline.
 bool VectorPage::GlyphPixels(const PageGlyphRun &run, const Region *clip) {
     Flush();

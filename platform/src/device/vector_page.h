@@ -98,6 +98,11 @@ public:
     bool CosmeticLine(PagePoint a, PagePoint b, const std::vector<double> &dashes, uint64_t position,
                       const Paint &pen, const Paint *gap, const Region *clip);
     bool GlyphRun(const PageGlyphRun &run, const Region *clip);
+    // A shape of the pixels of `box` with corners cut by quarter ellipses
+    // of cw x ch pixels (an ellipse when they are the box's size): filled,
+    // or its outline pixels as a one-pixel line.
+    bool RoundRect(const IRect &box, int64_t cw, int64_t ch, bool outline, const Paint &paint,
+                   const Region *clip);
 
     // Images of the raster's pixels on the page so far, and their area.
     int64_t FillIns() const { return fillIns_; }
