@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "result_name.h"
+#include "cli_common.h"
 #include "zephcore.h"
 #include "zephwmf.h"
 
@@ -23,39 +23,12 @@ const char kUsage[] =
     "  --json    one JSON object per file and line\n"
     "Exit status 0 when every file was identified, 1 otherwise.\n";
 
-bool ParseResolution(const char *text, int32_t *out) {
-    if (!text || !*text) return false;
-    errno = 0;
-    char *end = nullptr;
-    long long value = std::strtoll(text, &end, 10);
-    if (errno != 0 || *end != '\0' || value < 0 || value > INT32_MAX) return false;
-    *out = static_cast<int32_t>(value);
-    return true;
-}
-
-void AppendJsonString(std::string *out, const char *text) {
-    out->push_back('"');
-    for (const char *p = text; *p; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '"' || c == '\\') {
-            out->push_back('\\');
-            out->push_back(static_cast<char>(c));
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out->append(buf);
-        } else {
-            out->push_back(static_cast<char>(c));
-        }
-    }
-    out->push_back('"');
-}
-
 void AppendField(std::string *out, const char *key, long long value) {
     out->append(",\"").append(key).append("\":").append(std::to_string(value));
 }
 
-std::string ResultText(int32_t result) {
+// The constant's name, or "result N" for a value without one.
+std::string ResultName(int32_t result) {
     const char *name = FltResultName(result);
     return name ? name : "result " + std::to_string(result);
 }
@@ -73,7 +46,7 @@ void PrintJson(const char *file, int32_t result, const FltInfoRequest &request, 
     AppendJsonString(&line, file);
     AppendField(&line, "result", result);
     line.append(",\"result_name\":");
-    AppendJsonString(&line, ResultText(result).c_str());
+    AppendJsonString(&line, ResultName(result));
     if (result == FLT_SUCCESS) {
         AppendField(&line, "format", info.Format);
         AppendField(&line, "width", info.Width);
@@ -90,7 +63,7 @@ void PrintJson(const char *file, int32_t result, const FltInfoRequest &request, 
 
 void PrintText(const char *file, int32_t result, const FltInfoRequest &request, const FltImageInfo &info) {
     if (result != FLT_SUCCESS) {
-        std::printf("%s: not identified: %s (%d)\n", file, ResultText(result).c_str(), result);
+        std::printf("%s: not identified: %s\n", file, ResultText(result).c_str());
         return;
     }
     std::printf("%s: %s %d x %d pixels, %d bits per pixel, %u bytes, %d x %d dpi, resolution %d\n", file,
@@ -115,10 +88,12 @@ int CmdInfo(int argc, char **argv) {
         } else if (!optionsEnd && std::strcmp(arg, "--json") == 0) {
             json = true;
         } else if (!optionsEnd && std::strcmp(arg, "--dpi") == 0) {
-            if (i + 1 >= argc || !ParseResolution(argv[i + 1], &resolution)) {
+            long long value = 0;
+            if (i + 1 >= argc || !ParseWhole(argv[i + 1], 0, INT32_MAX, &value)) {
                 std::fprintf(stderr, "zephwmf info: --dpi needs a whole number from 0 to %d\n", INT32_MAX);
                 return 2;
             }
+            resolution = static_cast<int32_t>(value);
             ++i;
         } else if (!optionsEnd && arg[0] == '-' && arg[1] != '\0') {
             std::fprintf(stderr, "zephwmf info: unknown option '%s'\n%s", arg, kUsage);

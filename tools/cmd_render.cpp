@@ -13,12 +13,7 @@
 //
 // The output is written to a temporary name beside OUT and renamed at the
 // end, so a failed render leaves no partial file behind.
-#include <png.h>
-#include <strings.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +22,9 @@
 #include <vector>
 
 #include "commands.h"
-#include "result_name.h"
+#include "png_output.h"
+#include "system.h"
+#include "cli_common.h"
 #include "zephcore.h"
 #include "zephvec.h"
 #include "zephwmf.h"
@@ -55,16 +52,6 @@ struct Options {
     int32_t width = 0, height = 0;  // 0: the size fltInfo reports
     bool vector = false;
 };
-
-bool ParseWhole(const char *text, long long low, long long high, long long *out) {
-    if (!text || !*text) return false;
-    errno = 0;
-    char *end = nullptr;
-    long long value = std::strtoll(text, &end, 10);
-    if (errno != 0 || *end != '\0' || value < low || value > high) return false;
-    *out = value;
-    return true;
-}
 
 bool ParseSize(const char *text, int32_t *width, int32_t *height) {
     if (!text) return false;
@@ -128,12 +115,6 @@ int ParseOptions(int argc, char **argv, Options *o, bool *help) {
     return 0;
 }
 
-std::string ResultText(int32_t result) {
-    const char *name = FltResultName(result);
-    std::string text = name ? name : "result";
-    return text + " (" + std::to_string(result) + ")";
-}
-
 int Fail(const Options &o, const std::string &why) {
     std::fprintf(stderr, "zephwmf render: %s: %s\n", o.input, why.c_str());
     return 1;
@@ -172,7 +153,7 @@ std::string TemporaryBeside(const char *path) {
     std::string p(path);
     size_t slash = p.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
-    return folder + ".zephwmf-render-" + std::to_string(static_cast<long>(getpid()));
+    return folder + ".zephwmf-render-" + std::to_string(ProcessId());
 }
 
 // Writes the picture as an 8-bit RGB PNG, top row first.  False with a reason.
@@ -182,39 +163,18 @@ bool WritePng(const char *path, const Picture &picture, std::string *why) {
         *why = std::string("cannot create ") + path + ": " + std::strerror(errno);
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-        png_destroy_write_struct(&png, nullptr);
-        std::fclose(f);
-        *why = "out of memory for the PNG writer";
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        *why = std::string("cannot write ") + path;
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // Speed over size: renders are compared and thrown away far more often
-    // than kept, and a fast level still packs flat drawings tightly.
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_write_info(png, info);
-    png_set_bgr(png);  // the rows hold blue, green, red
-    for (int32_t y = picture.height - 1; y >= 0; --y) {
-        png_write_row(png, const_cast<png_bytep>(picture.pixels.data() + static_cast<size_t>(y) * picture.rowBytes));
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(f) != 0) {
+    PngWriter png;
+    bool ok = png.Begin(f, picture.width, picture.height, 3, true, why);
+    // The rows hold blue, green, red, bottom row first.
+    for (int32_t y = picture.height - 1; ok && y >= 0; --y)
+        ok = png.Row(picture.pixels.data() + static_cast<size_t>(y) * picture.rowBytes);
+    ok = ok && png.Finish(why);
+    if (std::fclose(f) != 0 && ok) {
         *why = std::string("cannot write ") + path + ": " + std::strerror(errno);
         return false;
     }
-    return true;
+    if (!ok && why->empty()) *why = std::string("cannot write ") + path;
+    return ok;
 }
 
 bool WriteBytes(const char *path, const uint8_t *data, size_t size, std::string *why) {
@@ -282,15 +242,10 @@ int PictureSize(const Options &o, FltImageInfo *picture, int32_t *width, int32_t
     return 0;
 }
 
-bool EndsWith(const char *text, const char *suffix) {
-    const size_t n = std::strlen(text), m = std::strlen(suffix);
-    return n >= m && strcasecmp(text + n - m, suffix) == 0;
-}
-
 // The document format an output name asks for, or 0 for the metafile itself.
 int32_t DocumentFormat(const char *output) {
-    if (EndsWith(output, ".svg")) return ZEPHVEC_DOC_SVG;
-    if (EndsWith(output, ".pdf")) return ZEPHVEC_DOC_PDF;
+    if (EndsWithNoCase(output, ".svg")) return ZEPHVEC_DOC_SVG;
+    if (EndsWithNoCase(output, ".pdf")) return ZEPHVEC_DOC_PDF;
     return 0;
 }
 

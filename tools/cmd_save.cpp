@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "cli_common.h"
 #include "commands.h"
 #include "convert.h"
 #include "png_input.h"
@@ -19,39 +20,6 @@ const char *USAGE =
     "  --bpp N      bits per pixel of the saved bitmap: 24 (default) or 8 (quantised palette)\n"
     "  --dpi N      resolution written into the file (WMF units per inch), default 96\n"
     "  --format F   wmf or emf; by default the output's extension decides\n";
-
-const char *ResultName(int32_t result) {
-    switch (result) {
-    case FLT_SUCCESS: return "FLT_SUCCESS";
-    case FLT_FAILURE: return "FLT_FAILURE";
-    case FLT_ERR_WRITE: return "FLT_ERR_WRITE";
-    case FLT_ERR_READ: return "FLT_ERR_READ";
-    case FLT_ERR_FORMAT: return "FLT_ERR_FORMAT";
-    case FLT_ERR_CREATE: return "FLT_ERR_CREATE";
-    case FLT_ERR_BPP: return "FLT_ERR_BPP";
-    default: return "result";
-    }
-}
-
-bool ParseInt(const char *text, long low, long high, int32_t *out) {
-    if (text == nullptr || *text == '\0') return false;
-    errno = 0;
-    char *end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || value < low || value > high) return false;
-    *out = static_cast<int32_t>(value);
-    return true;
-}
-
-bool EndsWithNoCase(const std::string &text, const char *suffix) {
-    const size_t n = std::strlen(suffix);
-    if (text.size() < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        const char a = text[text.size() - n + i];
-        if ((a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) != suffix[i]) return false;
-    }
-    return true;
-}
 
 int Fail(const char *format, const char *a, const char *b = "") {
     std::fprintf(stderr, "zephwmf: ");
@@ -84,11 +52,14 @@ int CmdSave(int argc, char **argv) {
             if (value == nullptr) return Usage("-o needs a file name");
             output = value, ++i;
         } else if (arg == "--bpp") {
-            if (!ParseInt(value, INT32_MIN, INT32_MAX, &bits)) return Usage("--bpp needs a number");
+            long long v = 0;
+            if (!ParseWhole(value, INT32_MIN, INT32_MAX, &v)) return Usage("--bpp needs a number");
+            bits = static_cast<int32_t>(v);
             ++i;
         } else if (arg == "--dpi") {
-            if (!ParseInt(value, 1, 65535, &dpi))
-                return Usage("--dpi needs a whole number from 1 to 65535");
+            long long v = 0;
+            if (!ParseWhole(value, 1, 65535, &v)) return Usage("--dpi needs a whole number from 1 to 65535");
+            dpi = static_cast<int32_t>(v);
             ++i;
         } else if (arg == "--format") {
             if (value == nullptr) return Usage("--format needs wmf or emf");
@@ -147,8 +118,7 @@ int CmdSave(int argc, char **argv) {
     const int32_t result = fltSave(&request);
     ReleaseSavePicture(&picture);
     if (result != FLT_SUCCESS) {
-        const std::string code = std::string(ResultName(result)) + " (" + std::to_string(result) + ")";
-        return Fail("cannot save %s: %s", output, code.c_str());
+        return Fail("cannot save %s: %s", output, ResultText(result).c_str());
     }
     return 0;
 }

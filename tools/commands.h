@@ -3,6 +3,7 @@
 // command's own name; its arguments follow.
 #pragma once
 
+int CmdConvert(int argc, char **argv);
 int CmdInfo(int argc, char **argv);
 int CmdRender(int argc, char **argv);
 int CmdSave(int argc, char **argv);

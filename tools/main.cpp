@@ -10,14 +10,24 @@ const char kUsage[] =
     "usage: zephwmf COMMAND [ARGS]\n"
     "\n"
     "commands:\n"
+    "  convert IN... [-o OUT] [--format png|svg|pdf] [--dpi N] [--scale F]\n"
+    "          [--width W] [--height H] [--background COLOR|transparent]\n"
+    "          [-j N] [-r|--recursive] [--json]\n"
+    "      convert metafiles (.wmf .emf .wmz .emz, - for standard input) into pictures:\n"
+    "      one file, a batch into a folder, or standard output\n"
     "  info FILE... [--dpi N] [--json]\n"
-    "      identify metafiles: format, size in pixels, resolution, image size\n"
+    "      identify metafiles through the filter: format, size in pixels, resolution,\n"
+    "      image size\n"
     "  render FILE -o OUT.png [--dpi N] [--size WxH]\n"
-    "      render a metafile into a 24-bit PNG\n"
-    "  save IN.png -o OUT.wmf|OUT.emf [--bpp 8|24] [--dpi N]\n"
-    "      write a bitmap as a placeable WMF or an EMF\n"
+    "  render --vector FILE -o OUT\n"
+    "      load a metafile as a host of the filter does: a 24-bit PNG of the raster load,\n"
+    "      or with --vector the metafile the vector engine's drawing holds\n"
+    "  save IN.png -o OUT.wmf|OUT.emf [--bpp 8|24] [--dpi N] [--format wmf|emf]\n"
+    "      write a bitmap as a placeable WMF or an EMF through the filter\n"
+    "  help, --help, -h\n"
+    "      this text\n"
     "\n"
-    "Run 'zephwmf COMMAND --help' for the options of a command.\n";
+    "Run 'zephwmf COMMAND --help' for what each option means.\n";
 
 struct Command {
     const char *name;
@@ -25,6 +35,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
+    {"convert", CmdConvert},
     {"info", CmdInfo},
     {"render", CmdRender},
     {"save", CmdSave},
