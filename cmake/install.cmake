@@ -5,8 +5,13 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 # Installed libraries find each other beside themselves, the tool in ../lib.
-set_target_properties(zephrender zephcore zephplatform zephwmf zephvec PROPERTIES INSTALL_RPATH "$ORIGIN")
-set_target_properties(zephwmf_tool PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+# The same run path serves the build folder, where they all sit together:
+# a build run path that install rewrites would be padded with an empty entry,
+# which makes the loader search the current directory.
+set_target_properties(zephrender zephcore zephplatform zephwmf zephvec PROPERTIES
+                      INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
+set_target_properties(zephwmf_tool PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR};$ORIGIN"
+                      BUILD_WITH_INSTALL_RPATH ON)
 
 # The host kernel and the platform go into the export set as what the
 # library links; consumers link the library alone.

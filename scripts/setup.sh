@@ -3,7 +3,7 @@
 # Safe to run again; installs only what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-pkgs=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+pkgs=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
       libfreetype-dev libfontconfig-dev libpng-dev libimagequant-dev
       fonts-liberation fonts-dejavu-core fonts-wine g++-mingw-w64-i686 python3
       fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea

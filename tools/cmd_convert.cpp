@@ -250,10 +250,11 @@ int CmdConvert(int argc, char **argv) {
     const bool toFile = !o.output.empty() && o.output != "-" && o.output.back() != '/' &&
                         o.output.back() != '\\' && o.inputs.size() == 1 && !o.recursive;
     std::error_code ec;
+    const bool fromFolder = o.inputs.size() == 1 && fs::is_directory(o.inputs[0], ec);
     if (!o.format.empty()) {
         o.settings.format = FindFormat(o.format);
         if (!o.settings.format) return Usage("unknown format '" + o.format + "': " + FormatNames());
-    } else if (toFile && !fs::is_directory(o.output, ec)) {
+    } else if (toFile && !fromFolder && !fs::is_directory(o.output, ec)) {
         o.settings.format = FormatForPath(o.output);
         if (!o.settings.format)
             return Usage("cannot tell the format from '" + o.output + "': give it the extension of one of " +

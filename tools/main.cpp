@@ -12,7 +12,7 @@ const char kUsage[] =
     "commands:\n"
     "  convert IN... [-o OUT] [--format png|svg|pdf] [--dpi N] [--scale F]\n"
     "          [--width W] [--height H] [--background COLOR|transparent]\n"
-    "          [-j N] [-r|--recursive] [--json]\n"
+    "          [-j N|--jobs N] [-r|--recursive] [--json]\n"
     "      convert metafiles (.wmf .emf .wmz .emz, - for standard input) into pictures:\n"
     "      one file, a batch into a folder, or standard output\n"
     "  info FILE... [--dpi N] [--json]\n"
