@@ -11,21 +11,15 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "read/le_cursor.h"
+#include "emf_format.h"
+#include "le_cursor.h"
+#include "wmf_format.h"
 
 namespace {
 
-constexpr size_t kEmfHeaderMin = 88;  // ENHMETAHEADER up to szlMillimeters
-constexpr uint32_t kEmrHeader = 1;
-constexpr uint32_t kEmfSignature = 0x464D4520;  // " EMF"
-constexpr uint32_t kPlaceableKey = 0x9AC6CDD7u;
-constexpr size_t kPlaceableSize = 22;
-constexpr size_t kMetaHeaderSize = 18;
-constexpr uint16_t kMetaSetMapMode = 0x0103;    // META_SETMAPMODE
-constexpr uint16_t kMetaSetWindowExt = 0x020C;  // META_SETWINDOWEXT
-constexpr uint16_t kMetaSetViewportOrg = 0x020D;    // META_SETVIEWPORTORG
-constexpr uint16_t kMetaSetViewportExt = 0x020E;    // META_SETVIEWPORTEXT
-constexpr uint16_t kMetaOffsetViewportOrg = 0x0211; // META_OFFSETVIEWPORTORG
+using zeph::LeCursor;
+
+constexpr uint32_t kEmrHeader = 1;              // EMR_HEADER
 constexpr uint16_t kModeText = 1;               // MM_TEXT
 constexpr uint16_t kModeAnisotropic = 8;        // MM_ANISOTROPIC
 constexpr double kHundredthsMmPerInch = 2540.0;
@@ -36,34 +30,34 @@ int32_t Damaged(std::string *why, const std::string &text) {
 }
 
 bool LooksLikeEmf(const uint8_t *data, size_t size) {
-    if (size < kEmfHeaderMin) return false;
-    LeCursor c = MakeLeCursor(data, size);
-    const uint32_t type = ReadU32Le(&c);
-    SeekCursor(&c, 40);
-    return type == kEmrHeader && ReadU32Le(&c) == kEmfSignature;
+    if (size < FMT_EMF_HEADER_MIN_BYTES) return false;
+    LeCursor c(data, size);
+    const uint32_t type = c.u32le();
+    c.seek(EmfHeaderAt::dSignature);
+    return type == kEmrHeader && c.u32le() == FMT_EMF_SIGNATURE;
 }
 
 bool LooksLikeMetaHeader(const uint8_t *data, size_t size) {
-    if (size < kMetaHeaderSize) return false;
-    LeCursor c = MakeLeCursor(data, size);
-    ReadU16Le(&c);  // mtType: the platform decides
-    const uint16_t headerSize = ReadU16Le(&c);
-    const uint16_t version = ReadU16Le(&c);
-    return headerSize == 9 && (version == 0x0300 || version == 0x0100);
+    if (size < FMT_WMF_HEADER_BYTES) return false;
+    LeCursor c(data, size);
+    c.u16le();  // mtType: the platform decides
+    const uint16_t headerSize = c.u16le();
+    const uint16_t version = c.u16le();
+    return headerSize == FMT_WMF_HEADER_WORDS && (version == FMT_WMF_VERSION_3 || version == FMT_WMF_VERSION_1);
 }
 
 int32_t ReadEmf(const uint8_t *data, size_t size, MetafilePicture *picture, std::string *why) {
-    LeCursor c = MakeLeCursor(data, size);
-    SeekCursor(&c, 8);
-    const int64_t boundsLeft = ReadI32Le(&c), boundsTop = ReadI32Le(&c);
-    const int64_t boundsRight = ReadI32Le(&c), boundsBottom = ReadI32Le(&c);
-    const int64_t frameLeft = ReadI32Le(&c), frameTop = ReadI32Le(&c);
-    const int64_t frameRight = ReadI32Le(&c), frameBottom = ReadI32Le(&c);
-    SeekCursor(&c, 48);
-    const uint32_t nBytes = ReadU32Le(&c);
-    SeekCursor(&c, 72);
-    const int64_t deviceCx = ReadI32Le(&c), deviceCy = ReadI32Le(&c);
-    const int64_t millimetresCx = ReadI32Le(&c), millimetresCy = ReadI32Le(&c);
+    LeCursor c(data, size);
+    c.seek(EmfHeaderAt::rclBounds);
+    const int64_t boundsLeft = c.i32le(), boundsTop = c.i32le();
+    const int64_t boundsRight = c.i32le(), boundsBottom = c.i32le();
+    const int64_t frameLeft = c.i32le(), frameTop = c.i32le();
+    const int64_t frameRight = c.i32le(), frameBottom = c.i32le();
+    c.seek(EmfHeaderAt::nBytes);
+    const uint32_t nBytes = c.u32le();
+    c.seek(EmfHeaderAt::szlDevice);
+    const int64_t deviceCx = c.i32le(), deviceCy = c.i32le();
+    const int64_t millimetresCx = c.i32le(), millimetresCy = c.i32le();
 
     if (nBytes > size)
         return Damaged(why, "the EMF header declares " + std::to_string(nBytes) + " bytes, the data has " +
@@ -87,12 +81,20 @@ int32_t ReadEmf(const uint8_t *data, size_t size, MetafilePicture *picture, std:
 // is the last one set before the first record that draws.
 bool SetsStateOnly(uint16_t rdFunction) {
     switch (rdFunction) {
-        case 0x001E: case 0x0035: case 0x0037: case 0x00F7: case 0x0102: case 0x0103: case 0x0104:
-        case 0x0105: case 0x0106: case 0x0107: case 0x0108: case 0x0127: case 0x012C: case 0x012D:
-        case 0x012E: case 0x0142: case 0x0149: case 0x01F0: case 0x01F9: case 0x0201: case 0x0209:
-        case 0x020A: case 0x020B: case 0x020C: case 0x020D: case 0x020E: case 0x020F: case 0x0211:
-        case 0x0214: case 0x0220: case 0x0231: case 0x0234: case 0x02FA: case 0x02FB: case 0x02FC:
-        case 0x0410: case 0x0412: case 0x0415: case 0x0416: case 0x0626: case 0x06FF:
+        case FMT_META_SAVEDC: case FMT_META_REALIZEPALETTE: case FMT_META_SETPALENTRIES:
+        case FMT_META_CREATEPALETTE: case FMT_META_SETBKMODE: case FMT_META_SETMAPMODE:
+        case FMT_META_SETROP2: case FMT_META_SETRELABS: case FMT_META_SETPOLYFILLMODE:
+        case FMT_META_SETSTRETCHBLTMODE: case FMT_META_SETTEXTCHAREXTRA: case FMT_META_RESTOREDC:
+        case FMT_META_SELECTCLIPREGION: case FMT_META_SELECTOBJECT: case FMT_META_SETTEXTALIGN:
+        case FMT_META_DIBCREATEPATTERNBRUSH: case FMT_META_SETLAYOUT: case FMT_META_DELETEOBJECT:
+        case FMT_META_CREATEPATTERNBRUSH: case FMT_META_SETBKCOLOR: case FMT_META_SETTEXTCOLOR:
+        case FMT_META_SETTEXTJUSTIFICATION: case FMT_META_SETWINDOWORG: case FMT_META_SETWINDOWEXT:
+        case FMT_META_SETVIEWPORTORG: case FMT_META_SETVIEWPORTEXT: case FMT_META_OFFSETWINDOWORG:
+        case FMT_META_OFFSETVIEWPORTORG: case FMT_META_MOVETO: case FMT_META_OFFSETCLIPRGN:
+        case FMT_META_SETMAPPERFLAGS: case FMT_META_SELECTPALETTE: case FMT_META_CREATEPENINDIRECT:
+        case FMT_META_CREATEFONTINDIRECT: case FMT_META_CREATEBRUSHINDIRECT: case FMT_META_SCALEWINDOWEXT:
+        case FMT_META_SCALEVIEWPORTEXT: case FMT_META_EXCLUDECLIPRECT: case FMT_META_INTERSECTCLIPRECT:
+        case FMT_META_ESCAPE: case FMT_META_CREATEREGION:
             return true;
         default:
             return false;
@@ -106,28 +108,28 @@ void WalkWmfRecords(MetafilePicture *picture, bool wantExtent) {
     uint8_t *bits = picture->Patched.data();
     const size_t length = picture->Patched.size();
     bool drawn = false, haveExtent = false;
-    size_t at = kMetaHeaderSize;
+    size_t at = FMT_WMF_HEADER_BYTES;
     while (length - at >= 6) {
-        LeCursor c = MakeLeCursor(bits + at, length - at);
-        const uint32_t rdSize = ReadU32Le(&c);
-        const uint16_t rdFunction = ReadU16Le(&c);
+        LeCursor c(bits + at, length - at);
+        const uint32_t rdSize = c.u32le();
+        const uint16_t rdFunction = c.u16le();
         if (rdFunction == 0 || rdSize < 3) break;  // META_EOF, or a size that goes nowhere
         const uint64_t bytes = uint64_t{rdSize} * 2;
         if (bytes > length - at) break;  // the last record reaches past the data
-        if (rdFunction == kMetaSetMapMode && bytes >= 8 && ReadU16Le(&c) == kModeText) {
+        if (rdFunction == FMT_META_SETMAPMODE && bytes >= 8 && c.u16le() == kModeText) {
             bits[at + 6] = static_cast<uint8_t>(kModeAnisotropic);
             bits[at + 7] = 0;
-        } else if (rdFunction == kMetaSetWindowExt && wantExtent && bytes >= 10 && !(drawn && haveExtent)) {
-            const int32_t y = ReadI16Le(&c), x = ReadI16Le(&c);
+        } else if (rdFunction == FMT_META_SETWINDOWEXT && wantExtent && bytes >= 10 && !(drawn && haveExtent)) {
+            const int32_t y = c.i16le(), x = c.i16le();
             if (x != 0) {
                 picture->ExtentX = std::abs(x);
                 picture->ExtentY = std::abs(y);
                 haveExtent = true;
             }
-        } else if ((rdFunction == kMetaSetViewportExt || rdFunction == kMetaSetViewportOrg ||
-                    rdFunction == kMetaOffsetViewportOrg) && bytes >= 10) {
-            if (rdFunction == kMetaSetViewportExt && picture->ViewportX == 0) {
-                const int32_t y = ReadI16Le(&c), x = ReadI16Le(&c);
+        } else if ((rdFunction == FMT_META_SETVIEWPORTEXT || rdFunction == FMT_META_SETVIEWPORTORG ||
+                    rdFunction == FMT_META_OFFSETVIEWPORTORG) && bytes >= 10) {
+            if (rdFunction == FMT_META_SETVIEWPORTEXT && picture->ViewportX == 0) {
+                const int32_t y = c.i16le(), x = c.i16le();
                 picture->ViewportX = std::abs(x);
                 picture->ViewportY = std::abs(y);
             }
@@ -139,19 +141,19 @@ void WalkWmfRecords(MetafilePicture *picture, bool wantExtent) {
 }
 
 int32_t ReadWmf(const uint8_t *data, size_t size, MetafilePicture *picture, std::string *why) {
-    LeCursor pc = MakeLeCursor(data, size);
-    const bool placeable = size >= kPlaceableSize && ReadU32Le(&pc) == kPlaceableKey;
-    const size_t start = placeable ? kPlaceableSize : 0;
+    LeCursor pc(data, size);
+    const bool placeable = size >= FMT_WMF_PLACEABLE_BYTES && pc.u32le() == FMT_WMF_PLACEABLE_KEY;
+    const size_t start = placeable ? FMT_WMF_PLACEABLE_BYTES : 0;
     if (!LooksLikeMetaHeader(data + start, size - start))
         return Damaged(why, "a placeable header without a valid METAHEADER after it");
-    LeCursor mc = MakeLeCursor(data + start, size - start);
-    SeekCursor(&mc, 6);
-    const uint64_t declared = uint64_t{ReadU32Le(&mc)} * 2;
+    LeCursor mc(data + start, size - start);
+    mc.seek(WmfHeaderAt::mtSize);
+    const uint64_t declared = uint64_t{mc.u32le()} * 2;
     // A file shorter than its header says (writers get mtSize wrong in
     // several ways) plays what it has; a trailing zero word that mtSize
     // leaves out is taken in, as the filter does.
     const size_t available = size - start;
-    uint64_t length = declared >= kMetaHeaderSize && declared <= available ? declared : available;
+    uint64_t length = declared >= FMT_WMF_HEADER_BYTES && declared <= available ? declared : available;
     if (length + 2 <= available && data[start + length] == 0 && data[start + length + 1] == 0) length += 2;
     length &= ~uint64_t{1};
 
@@ -161,11 +163,11 @@ int32_t ReadWmf(const uint8_t *data, size_t size, MetafilePicture *picture, std:
     picture->Length = picture->Patched.size();
     int32_t inch = 96;
     if (placeable) {
-        LeCursor c = MakeLeCursor(data, size);
-        SeekCursor(&c, 6);
-        const int32_t left = ReadI16Le(&c), top = ReadI16Le(&c);
-        const int32_t right = ReadI16Le(&c), bottom = ReadI16Le(&c);
-        const int32_t units = ReadU16Le(&c);
+        LeCursor c(data, size);
+        c.seek(WmfPlaceableAt::BoundingBox);
+        const int32_t left = c.i16le(), top = c.i16le();
+        const int32_t right = c.i16le(), bottom = c.i16le();
+        const int32_t units = c.u16le();
         picture->OriginX = left;
         picture->OriginY = top;
         picture->ExtentX = right - left;
@@ -205,8 +207,8 @@ double Pixels(int32_t format, double inches, double dotsPerInch) {
 
 int32_t ReadMetafilePicture(const uint8_t *data, size_t size, MetafilePicture *picture, std::string *why) {
     if (LooksLikeEmf(data, size)) return ReadEmf(data, size, picture, why);
-    LeCursor c = MakeLeCursor(data, size);
-    if ((size >= kPlaceableSize && ReadU32Le(&c) == kPlaceableKey) || LooksLikeMetaHeader(data, size))
+    LeCursor c(data, size);
+    if ((size >= FMT_WMF_PLACEABLE_BYTES && c.u32le() == FMT_WMF_PLACEABLE_KEY) || LooksLikeMetaHeader(data, size))
         return ReadWmf(data, size, picture, why);
     *why = "not a WMF or EMF";
     return ZEPH_RENDER_ERR_FORMAT;
@@ -250,8 +252,8 @@ bool ScaleWmfViewport(MetafilePicture *picture, int32_t width, int32_t height, s
     if (sx == 1 && sy == 1) return true;
     for (size_t at : picture->ViewportRecords) {
         uint8_t *params = picture->Patched.data() + at + 6;
-        LeCursor c = MakeLeCursor(params, 4);
-        const double y = std::floor(ReadI16Le(&c) * sy + 0.5), x = std::floor(ReadI16Le(&c) * sx + 0.5);
+        LeCursor c(params, 4);
+        const double y = std::floor(c.i16le() * sy + 0.5), x = std::floor(c.i16le() * sx + 0.5);
         if (x < -32768 || x > 32767 || y < -32768 || y > 32767) {
             *why = "this WMF sets its own viewport, which cannot be scaled to " + std::to_string(width) + " x " +
                    std::to_string(height) + " pixels";
