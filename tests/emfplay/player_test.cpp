@@ -5,7 +5,7 @@
 
 #include "emf_builder.h"
 #include "play/emf_player.h"
-#include "recording_api.h"
+#include "../common/emf_recording_api.h"
 
 namespace {
 

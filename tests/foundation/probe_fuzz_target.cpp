@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "fake_host_files.h"
+#include "../common/fake_host_files.h"
 #include "zephwmf.h"
 
 namespace foundation_test {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_host_files.h"
+#include "../common/fake_host_files.h"
 #include "fixtures.h"
 #include "read/probe.h"
 

@@ -292,8 +292,12 @@ TEST(Bitmaps, DibSectionDepthsAndOrientation) {
             // Row 1 from the top is stored second (top-down) or fourth (bottom-up).
             int stored = topDown ? 1 : 3;
             const uint8_t *row = c.bits + stored * ds.dsBm.bmWidthBytes;
-            if (bpp == 24) EXPECT_EQ(row[9] | row[10] | row[11], 0);
-            if (bpp == 1) EXPECT_EQ((row[0] >> 4) & 1, 0);
+            if (bpp == 24) {
+                EXPECT_EQ(row[9] | row[10] | row[11], 0);
+            }
+            if (bpp == 1) {
+                EXPECT_EQ((row[0] >> 4) & 1, 0);
+            }
         }
     }
 }

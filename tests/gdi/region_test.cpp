@@ -6,6 +6,7 @@
 
 #include "gdi_test_util.h"
 #include "raster/region.h"
+#include "util/limits.h"
 #include "zephwin.h"
 
 namespace {
@@ -287,16 +288,24 @@ TEST(Dc, DcBrushAndPenColours) {
 
 namespace {
 
-TEST(RegionApi, HugePolygonRegionsFinishQuickly) {
+TEST(RegionApi, PolygonRegionsTallerThanARegionHoldsAreRefusedOrCut) {
     // A sliver spanning the whole coordinate space has far more rows than a
-    // region may hold: refused or cut short, but quickly.
+    // region may hold: either no region comes back, or one of at most the
+    // rectangles a region holds, inside the coordinate space.
     POINT pts[3] = {{0, -2000000000}, {3, 2000000000}, {-3, 2000000000}};
-    HRGN r = CreatePolygonRgn(pts, 3, ALTERNATE);
-    if (r) DeleteObject(r);
     INT counts[1] = {3};
-    r = CreatePolyPolygonRgn(pts, counts, 1, WINDING);
-    if (r) DeleteObject(r);
-    SUCCEED();
+    HRGN made[2] = {CreatePolygonRgn(pts, 3, ALTERNATE), CreatePolyPolygonRgn(pts, counts, 1, WINDING)};
+    for (HRGN r : made) {
+        if (!r) continue;
+        DWORD bytes = GetRegionData(r, 0, nullptr);
+        ASSERT_GE(bytes, sizeof(RGNDATAHEADER));
+        EXPECT_LE((bytes - sizeof(RGNDATAHEADER)) / sizeof(RECT), zeph::PlatformLimits::kMaxRegionRects);
+        RECT box{};
+        GetRgnBox(r, &box);
+        EXPECT_GE(box.top, -zeph::PlatformLimits::kMaxCoordinate);
+        EXPECT_LE(box.bottom, zeph::PlatformLimits::kMaxCoordinate);
+        DeleteObject(r);
+    }
 }
 
 }  // namespace

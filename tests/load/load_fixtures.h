@@ -10,7 +10,7 @@
 #include <vector>
 #include "../common/le_bytes.h"
 
-#include "fake_system.h"
+#include "../common/fake_system.h"
 #include "wmf_format.h"
 
 namespace load_test {

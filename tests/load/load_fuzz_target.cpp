@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "fake_system.h"
+#include "../common/fake_system.h"
 
 namespace load_test {
 namespace {

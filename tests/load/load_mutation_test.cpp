@@ -74,7 +74,9 @@ protected:
         int32_t r = fltLoad(&request);
         EXPECT_TRUE(KnownResult(r)) << what << ": " << r;
         EXPECT_TRUE(counter.inOrder) << what;
-        if (r != FLT_SUCCESS) EXPECT_LE(counter.rows, 0) << what << ": rows before a failure";
+        if (r != FLT_SUCCESS) {
+            EXPECT_LE(counter.rows, 0) << what << ": rows before a failure";
+        }
         EXPECT_EQ(ZephLiveMetafileHandles(), handles) << what;
 
         FltLoadRequest vector{};

@@ -3,7 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <string>
-#include "fake_host.h"
+#include "../common/fake_host.h"
 #include "zephwmf.h"
 
 // One little-endian field of a written file, as the layout tables give it.

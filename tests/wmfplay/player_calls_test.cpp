@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 #include "play/wmf_player.h"
-#include "recording_api.h"
+#include "../common/wmf_recording_api.h"
 #include "wmf_builder.h"
 
 using namespace wmftest;

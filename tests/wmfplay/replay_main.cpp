@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 #include "play/wmf_player.h"
-#include "recording_api.h"
+#include "../common/wmf_recording_api.h"
 
 int main(int argc, char **argv) {
     rec::SetQuiet(true);

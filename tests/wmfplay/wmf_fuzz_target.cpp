@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include "play/wmf_player.h"
-#include "recording_api.h"
+#include "../common/wmf_recording_api.h"
 
 namespace wmftest {
 

@@ -1,4 +1,4 @@
-// The recording stand-in of the drawing API (see recording_api.cpp).
+// The recording stand-in of the drawing API (see emf_recording_api.cpp).
 #pragma once
 #include <cstdint>
 #include <initializer_list>

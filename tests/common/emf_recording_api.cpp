@@ -2,7 +2,7 @@
 // call appends one line, "Name(arg,arg,...)", to a log, and succeeds.  The
 // player is built into the test with this file instead of the platform, so
 // the tests see exactly what a metafile asks of a device context.
-#include "recording_api.h"
+#include "emf_recording_api.h"
 
 #include <cstdio>
 #include <map>

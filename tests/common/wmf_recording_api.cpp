@@ -1,4 +1,4 @@
-#include "recording_api.h"
+#include "wmf_recording_api.h"
 
 #include <cstdarg>
 #include <cstdio>
