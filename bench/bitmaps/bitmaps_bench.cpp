@@ -75,12 +75,12 @@ void BM_Rop3(benchmark::State &state) {
     const bool fast = state.range(1) != 0;
     std::vector<uint32_t> d(4096), s(4096), p(4096);
     for (size_t i = 0; i < d.size(); ++i) d[i] = static_cast<uint32_t>(i * 2654435761u), s[i] = ~d[i], p[i] = d[i] >> 3;
-    zeph::SetRop3FastPaths(fast);
+    zeph::SetFastPaths(fast);
     for (auto _ : state) {
         zeph::Rop3Row(rop, d.data(), s.data(), p.data(), d.size());
         benchmark::DoNotOptimize(d.data());
     }
-    zeph::SetRop3FastPaths(true);
+    zeph::SetFastPaths(true);
     state.SetItemsProcessed(state.iterations() * d.size());
 }
 BENCHMARK(BM_Rop3)->Args({0xCC, 1})->Args({0xCC, 0})->Args({0x66, 1})->Args({0x66, 0})->Args({0xB8, 1});

@@ -61,6 +61,9 @@ int32_t LoadWmf(FltLoadRequest *request, int32_t file, const WmfHeaderProbe *pro
 }  // namespace
 
 extern "C" FLT_EXPORT int32_t FLT_CALL fltLoad(FltLoadRequest *request) {
+    // A host that passes no request gets a failure rather than a crash, as
+    // from fltInfo and fltSave.
+    if (!request) return FLT_FAILURE;
     // The file cannot be opened: the same result as a failed first read.
     const int32_t file = HostFileOpen(request->FileName, kOpenFlags, kOpenPermission);
     if (file < 0) return FLT_ERR_READ;

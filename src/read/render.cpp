@@ -30,6 +30,9 @@ void WriteResolution(HostBitmap *bitmap, int32_t resolution) {
 
 int32_t RenderEmf(FltLoadRequest *request, HENHMETAFILE emf, HGLOBAL block,
                   const EmfHeaderProbe *probe) {
+    // A working record that cannot be allocated is reported as a format
+    // error, not FLT_FAILURE: hosts have always seen -9 for it.
+    // FLT_ERR_FORMAT, as for an EMF.
     auto *working = static_cast<HostBitmap *>(HostAlloc(HOST_BITMAP_SIZE));
     if (!working) {
         GlobalFree(block);

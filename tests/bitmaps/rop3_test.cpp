@@ -92,15 +92,15 @@ TEST(Rop3, FastPathsGiveTheGeneralPathsPixels) {
     uint32_t crcFast = 0, crcGeneral = 0;
     for (int rop = 0; rop < 256; ++rop) {
         std::vector<uint32_t> a = dst, b = dst;
-        SetRop3FastPaths(true);
+        SetFastPaths(true);
         Rop3Row(static_cast<uint8_t>(rop), a.data(), src.data(), pat.data(), kPixels);
-        SetRop3FastPaths(false);
+        SetFastPaths(false);
         Rop3Row(static_cast<uint8_t>(rop), b.data(), src.data(), pat.data(), kPixels);
         ASSERT_EQ(a, b) << "rop " << rop;
         crcFast = Crc32(crcFast, a.data(), a.size() * 4);
         crcGeneral = Crc32(crcGeneral, b.data(), b.size() * 4);
     }
-    SetRop3FastPaths(true);
+    SetFastPaths(true);
     EXPECT_EQ(crcFast, crcGeneral);
     // Pinned so that a change of the general path itself shows up.
     EXPECT_EQ(crcGeneral, 0x591412D0u) << std::hex << crcGeneral;

@@ -203,7 +203,7 @@ TEST(Stretch, OneToOneCopiesMatchTheSamplerInEveryMode) {
                     std::vector<uint32_t> got[2];
                     std::vector<uint8_t> on[2];
                     for (int fast = 0; fast < 2; ++fast) {
-                        SetPaintFastPaths(fast != 0);
+                        SetFastPaths(fast != 0);
                         AxisMap mx, my;
                         BuildAxisMap(ax, 1, 8, &mx);  // part of the row, as a clip cuts it
                         BuildAxisMap(ay, &my);
@@ -217,7 +217,7 @@ TEST(Stretch, OneToOneCopiesMatchTheSamplerInEveryMode) {
                             on[fast].insert(on[fast].end(), mask.begin(), mask.end());
                         }
                     }
-                    SetPaintFastPaths(true);
+                    SetFastPaths(true);
                     EXPECT_EQ(got[0], got[1]) << mode << " " << srcX << "," << srcY << " " << covered;
                     EXPECT_EQ(on[0], on[1]) << mode << " " << srcX << "," << srcY << " " << covered;
                 }

@@ -30,7 +30,7 @@ uint32_t Crc(const std::vector<uint8_t> &b) {
 // Draws random polygons with random colours and raster operations through a
 // random clip; returns the checksum of the pixels.
 uint32_t DrawRandom(int bpp, bool fast) {
-    zeph::SetPaintFastPaths(fast);
+    zeph::SetFastPaths(fast);
     const int w = 97, h = 61;
     zeph::Surface s;
     std::vector<uint8_t> bits(static_cast<size_t>(zeph::DibStride(w, bpp)) * h, 0);
@@ -63,7 +63,7 @@ uint32_t DrawRandom(int bpp, bool fast) {
         zeph::IPoint a{rng.In(-30, w + 30), rng.In(-30, h + 30)}, b{rng.In(-30, w + 30), rng.In(-30, h + 30)};
         zeph::DrawCosmeticLine(lt, a, b, nullptr, p, nullptr);
     }
-    zeph::SetPaintFastPaths(true);
+    zeph::SetFastPaths(true);
     return Crc(bits);
 }
 

@@ -24,6 +24,11 @@ TEST_F(FltLoad, AFileThatCannotBeOpenedIsAReadError) {
     ExpectAllReleased();
 }
 
+TEST_F(FltLoad, NoRequestFailsWithoutTouchingTheHost) {
+    EXPECT_EQ(fltLoad(nullptr), FLT_FAILURE);
+    EXPECT_TRUE(fake.Log.empty());
+}
+
 TEST_F(FltLoad, AFileBothProbesRejectIsClosed) {
     struct {
         const char *name;

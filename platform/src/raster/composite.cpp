@@ -296,7 +296,7 @@ bool BlitReadsPattern(const BlitParams &bp) {
 
 bool CompositeBlit(const RasterTarget &t, const StretchAxis &ax, const StretchAxis &ay,
                    const Picture *src, const BlitParams &bp) {
-    return Composite(t, ax, ay, src, bp, PaintFastPaths());
+    return Composite(t, ax, ay, src, bp, FastPaths());
 }
 
 bool CompositeBlitPlain(const RasterTarget &t, const StretchAxis &ax, const StretchAxis &ay,

@@ -130,7 +130,7 @@ void DrawCosmeticLine(const RasterTarget &t, IPoint a, IPoint b, LineStyle *styl
     pp.t = &t;
     pp.pen = &pen;
     pp.gap = gap;
-    pp.direct = PaintFastPaths() && (!t.clip || t.clip->rects.size() == 1);
+    pp.direct = FastPaths() && (!t.clip || t.clip->rects.size() == 1);
     if (bounds.Empty()) {
         // Nothing visible, but a styled line still moves on by its length.
         IRect none{0, 0, 0, 0};

@@ -3,7 +3,6 @@
 #include "raster/paint.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #include "util/limits.h"
@@ -13,8 +12,6 @@ namespace zeph {
 
 namespace {
 
-std::atomic<bool> gFastPaths{true};
-
 inline int32_t Mod(int64_t a, int32_t m) {
     int64_t r = a % m;
     return static_cast<int32_t>(r < 0 ? r + m : r);
@@ -22,7 +19,7 @@ inline int32_t Mod(int64_t a, int32_t m) {
 
 void FillRun(const Surface &s, int32_t y, int32_t x0, int32_t x1, const Paint &p) {
     const uint32_t valueMask = PixelValueMask(s);
-    const bool fast = gFastPaths.load(std::memory_order_relaxed);
+    const bool fast = FastPaths();
     if (!p.pattern) {
         if (fast && p.rop2 == 13 && s.bpp == 24) {
             NoteWritten(s, y, x0, x1);
@@ -74,8 +71,6 @@ void FillRun(const Surface &s, int32_t y, int32_t x0, int32_t x1, const Paint &p
 
 }  // namespace
 
-void SetPaintFastPaths(bool enabled) { gFastPaths.store(enabled); }
-bool PaintFastPaths() { return gFastPaths.load(std::memory_order_relaxed); }
 
 void FillSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, const Paint &p) {
     if (t.surface) ChargeWork(1 + uint64_t(std::max(0, std::min(x1, t.surface->width) - std::max(x0, 0))));

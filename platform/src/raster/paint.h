@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "raster/fast_paths.h"
 #include "raster/region.h"
 #include "raster/surface.h"
 
@@ -43,11 +44,6 @@ inline uint32_t ApplyRop2(int rop2, uint32_t pen, uint32_t dst) {
     if (t & 8) r |= pen & dst;
     return r;
 }
-
-// Turns the fast paths of span filling off or on (tests compare them with
-// the plain path; both must write the same pixels).
-void SetPaintFastPaths(bool enabled);
-bool PaintFastPaths();
 
 // Calls fn(a, b) for each run a <= x < b of pixels x0 <= x < x1 of row y
 // that lies inside the target's surface and clip, left to right.

@@ -1,15 +1,9 @@
 // Ternary raster operations: general path and fast paths.
 #include "raster/rop3.h"
 
-#include <atomic>
 #include <cstring>
 
 namespace zeph {
-namespace {
-
-std::atomic<bool> g_fastPaths{true};
-
-}  // namespace
 
 uint32_t Rop3General(uint8_t rop, uint32_t pat, uint32_t src, uint32_t dst) {
     // The sum of the minterms whose truth-table bit is set.
@@ -32,7 +26,7 @@ void Rop3RowGeneral(uint8_t rop, uint32_t *dst, const uint32_t *src, const uint3
 }
 
 void Rop3Row(uint8_t rop, uint32_t *dst, const uint32_t *src, const uint32_t *pat, size_t n) {
-    if (g_fastPaths.load(std::memory_order_relaxed)) {
+    if (FastPaths()) {
         switch (rop) {
             case 0xCC:  // SRCCOPY
                 std::memmove(dst, src, n * sizeof(uint32_t));
@@ -106,6 +100,5 @@ int Rop3ToRop2(uint8_t rop3) {
     return table + 1;
 }
 
-void SetRop3FastPaths(bool enabled) { g_fastPaths.store(enabled, std::memory_order_relaxed); }
 
 }  // namespace zeph

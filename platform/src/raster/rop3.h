@@ -5,10 +5,13 @@
 // operation works on every bit of a pixel, so on each colour channel alike.
 //
 // A plain, correct general path is the reference; fast paths for the common
-// codes sit in front of it and must give the same pixels.
+// codes sit in front of it and must give the same pixels (SetFastPaths turns
+// them off).
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#include "raster/fast_paths.h"
 
 namespace zeph {
 
@@ -34,8 +37,5 @@ void Rop3Row(uint8_t rop, uint32_t *dst, const uint32_t *src, const uint32_t *pa
 uint8_t Rop2ToRop3(int rop2);
 // The binary operation of a ternary one that does not read the source.
 int Rop3ToRop2(uint8_t rop3);
-
-// Turns the fast paths off (for tests that compare them with the general path).
-void SetRop3FastPaths(bool enabled);
 
 }  // namespace zeph

@@ -103,7 +103,7 @@ void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *ou
     out->near0.resize(static_cast<size_t>(to - from));
     out->near1.resize(static_cast<size_t>(to - from));
     out->weight.resize(static_cast<size_t>(to - from));
-    if (IsIdentityAxis(axis) && PaintFastPaths()) {
+    if (IsIdentityAxis(axis) && FastPaths()) {
         // What the rules below give at 1:1: source pixel i, blended (weight
         // 0) with the next one inside the picture.
         for (int32_t i = from; i < to; ++i) {
@@ -176,7 +176,7 @@ void CopySourceRow(const SourceImage &s, int32_t y, int32_t x, int32_t n, uint32
 void SampleStretchRow(const SourceImage &src, const StretchAxis &ax, const AxisMap &mx,
                       const StretchAxis &ay, const AxisMap &my, int mode, int32_t dy,
                       int32_t dx0, int32_t dx1, uint32_t *out, uint8_t *mask) {
-    if (IsIdentityAxis(ax) && IsIdentityAxis(ay) && PaintFastPaths()) {
+    if (IsIdentityAxis(ax) && IsIdentityAxis(ay) && FastPaths()) {
         // 1:1 every mode shows the pixel under each destination pixel (a
         // bilinear sample at weight 0 is that pixel): copy the row.
         CopySourceRow(src, ay.srcStart + dy, ax.srcStart + dx0, dx1 - dx0, out, mask);
