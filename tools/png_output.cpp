@@ -14,7 +14,28 @@ struct PngWriter::State {
     png_structp png = nullptr;
     png_infop info = nullptr;
     bool failed = false;
+    PngSink sink = nullptr;
+    void *context = nullptr;
 };
+
+namespace {
+
+bool WriteToFile(void *context, const uint8_t *bytes, size_t size) {
+    return std::fwrite(bytes, 1, size, static_cast<std::FILE *>(context)) == size;
+}
+
+}  // namespace
+
+extern "C" {
+
+static void PngWrite(png_structp png, png_bytep bytes, png_size_t size) {
+    auto *state = static_cast<PngWriter::State *>(png_get_io_ptr(png));
+    if (!state->sink(state->context, bytes, size)) png_error(png, "cannot write");
+}
+
+static void PngFlush(png_structp) {}
+
+}  // extern "C"
 
 PngWriter::~PngWriter() {
     if (state_) {
@@ -25,7 +46,14 @@ PngWriter::~PngWriter() {
 
 bool PngWriter::Begin(std::FILE *file, int32_t width, int32_t height, int32_t channels, bool bgr,
                       std::string *why) {
+    return Begin(WriteToFile, file, width, height, channels, bgr, why);
+}
+
+bool PngWriter::Begin(PngSink sink, void *context, int32_t width, int32_t height, int32_t channels, bool bgr,
+                      std::string *why) {
     state_ = new State;
+    state_->sink = sink;
+    state_->context = context;
     state_->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     state_->info = state_->png ? png_create_info_struct(state_->png) : nullptr;
     if (!state_->png || !state_->info) {
@@ -37,7 +65,7 @@ bool PngWriter::Begin(std::FILE *file, int32_t width, int32_t height, int32_t ch
         state_->failed = true;
         return false;
     }
-    png_init_io(state_->png, file);
+    png_set_write_fn(state_->png, state_, PngWrite, PngFlush);
     png_set_IHDR(state_->png, state_->info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
