@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "emf_builder.h"
+#include "image_compare.h"
 #include "zephwin.h"
 
 namespace emftest {
@@ -18,7 +19,7 @@ namespace emftest {
 struct GoldenCase {
     std::string name;
     int width, height;
-    double tolerance;  // largest mismatch fraction accepted (see image_compare.h)
+    wmftest::Allowance allowed;  // what may differ from the golden picture, and why
     std::vector<uint8_t> file;
 };
 
@@ -199,8 +200,8 @@ inline void TextDx(EmfBuilder &b, int32_t x, int32_t y, const std::u16string &te
     b.Raw(84, p);
 }
 
-inline GoldenCase Case(std::string name, const EmfBuilder &b, double tolerance = 0.002) {
-    return GoldenCase{std::move(name), 200, 200, tolerance, b.Build()};
+inline GoldenCase Case(std::string name, const EmfBuilder &b, wmftest::Allowance allowed = wmftest::Identical()) {
+    return GoldenCase{std::move(name), 200, 200, allowed, b.Build()};
 }
 
 inline std::vector<GoldenCase> GoldenCases() {
@@ -273,7 +274,9 @@ inline std::vector<GoldenCase> GoldenCases() {
         Brush(b, 3, RGB(0, 160, 0), BS_HATCHED, HS_DIAGCROSS);
         Sel(b, 3);
         Box(b, 43, 0, 50, 100, 100);
-        out.push_back(Case("paths", b));
+        out.push_back(Case("paths", b,
+                           wmftest::Differing(111, "the wide pen along the flattened curve and the hatched ellipse's edge: "
+                                             "curves flattened into other points than the reference's")));
     }
     {  // Clip regions in device units (all five modes) and clip rectangles.
         EmfBuilder b;
@@ -317,7 +320,7 @@ inline std::vector<GoldenCase> GoldenCases() {
         // The reference draws the user-style dashes of the geometric pen in
         // device units; the DC layer scales them with the transform (about
         // 0.9% of the picture).
-        out.push_back(Case("pens", b, 0.012));
+        out.push_back(Case("pens", b));
     }
     {  // Slanted wide segments and their joins: flat caps with miter, bevel
        // and round joins, round caps with miter joins, at two widths.
@@ -333,7 +336,7 @@ inline std::vector<GoldenCase> GoldenCases() {
                 Sel(b, BLACKP);
                 b.Rec(40, {1});
             }
-        out.push_back(Case("wide_joins", b, 0.0));
+        out.push_back(Case("wide_joins", b));
     }
     {  // Square caps: single segments at 12 angles (level and upright among
        // them) at two widths, and a polyline with a miter join.
@@ -355,7 +358,7 @@ inline std::vector<GoldenCase> GoldenCases() {
         Poly(b, 4, {{8, 95}, {30, 88}, {55, 96}, {90, 89}});
         Sel(b, BLACKP);
         b.Rec(40, {1});
-        out.push_back(Case("wide_square_caps", b, 0.0));
+        out.push_back(Case("wide_square_caps", b));
     }
     {  // DIB transfers: 24-bit and 8-bit stretched, a brush-only blit, a stretched blit.
         EmfBuilder b;
@@ -391,7 +394,8 @@ inline std::vector<GoldenCase> GoldenCases() {
         for (uint8_t t : {uint8_t(PT_MOVETO), uint8_t(PT_LINETO), uint8_t(PT_LINETO), uint8_t(PT_LINETO | PT_CLOSEFIGURE)})
             pd.push_back(t);
         b.Raw(92, pd);
-        out.push_back(Case("poly16", b));
+        out.push_back(Case("poly16", b,
+                           wmftest::Differing(292, "beziers flattened into fewer, longer pieces than the reference's")));
     }
     {  // SaveDC and RestoreDC bring back the mapping, objects and clip.
         EmfBuilder b;
@@ -442,7 +446,8 @@ inline std::vector<GoldenCase> GoldenCases() {
         t.push_back(1);
         t.push_back(2);
         b.Raw(118, Bytes(t));
-        out.push_back(Case("gradient", b, 0.01));
+        out.push_back(Case("gradient", b,
+                           wmftest::Differing(15, "gradient colours one level off where the interpolated value is near a half")));
     }
     {  // Brushes: hatched with background modes, DIB pattern, monochrome pattern.
         EmfBuilder b;
@@ -497,7 +502,9 @@ inline std::vector<GoldenCase> GoldenCases() {
         b.Rec(54, {90, 50});
         Sel(b, NULLB);
         // Chord and pie ends are placed as the rasteriser rounds them.
-        out.push_back(Case("arcs", b, 0.005));
+        out.push_back(Case("arcs", b,
+                           wmftest::Differing(102, "the closing line of the chord and the pie ends a pixel off; some arc pixels of "
+                                             "the wide arcs sit one step over")));
     }
     {  // A geometric pen's hatch keeps the background colour and mode of
        // its first use after the pen is selected, as a hatched brush does.
@@ -516,7 +523,7 @@ inline std::vector<GoldenCase> GoldenCases() {
         Sel(b, BLACKP);
         Sel(b, 1);  // selected afresh: the current background
         Box(b, 43, 55, 50, 90, 75);
-        out.push_back(Case("pen_hatch_first_use", b, 0.002));
+        out.push_back(Case("pen_hatch_first_use", b));
     }
     {  // Dashes of a geometric pen run on by each segment's length cut to
        // whole pixels: along a polyline of short slanted steps and along a
@@ -537,7 +544,8 @@ inline std::vector<GoldenCase> GoldenCases() {
         Poly16(b, 88, {{5, 50}, {50, 40}, {95, 60}});  // PolyBezierTo16
         Path(b, 60);
         Path(b, 64);
-        out.push_back(Case("dashes_on_short_segments", b, 0.003));
+        out.push_back(Case("dashes_on_short_segments", b,
+                           wmftest::Differing(497, "edges of wide geometric dashes on slanted steps a pixel off")));
     }
     {  // HALFTONE blits cut by the clip or the picture's edge are stretched
        // from the source pixels under the part that shows (one more at
@@ -557,7 +565,8 @@ inline std::vector<GoldenCase> GoldenCases() {
         StretchDib(b, 10, 45, 50, 40, 40, 24, dib);   // cut by the clip on three sides
         StretchDib(b, 70, 60, 40, 24, 40, 24, dib);   // own size, cut
         b.Rec(34, {uint32_t(-1)});                      // RestoreDC
-        out.push_back(Case("halftone_clipped", b, 0.002));
+        out.push_back(Case("halftone_clipped", b,
+                           wmftest::AntiAliased(0.95, 0, "HALFTONE averages of source pixels round a level off in places")));
     }
     {  // Grey levels of text (Liberation Sans is grey up to 8 and from 18
        // pixels per em).  Under one scale on both axes (the frame doubles
@@ -579,7 +588,8 @@ inline std::vector<GoldenCase> GoldenCases() {
         Sel(b, 3);
         TextW(b, 0, 0, u"Grey 7 at 14", GM_ADVANCED);
         TextW(b, 0, 12, u"Black 7 at 14", GM_COMPATIBLE);
-        out.push_back(Case("text_grey_levels", b, 0.01));
+        out.push_back(Case("text_grey_levels", b,
+                           wmftest::AntiAliased(0.98, 0, "grey glyph edges differ by a few levels from the reference's")));
     }
     {  // ANTIALIASED_QUALITY draws grey only where the face's gasp table
        // allows it, as the default quality does (the frame doubles: 6 and
@@ -594,7 +604,10 @@ inline std::vector<GoldenCase> GoldenCases() {
         TextW(b, 2, 10, u"Quality 4 at 13", GM_COMPATIBLE);
         Sel(b, 3);
         TextW(b, 2, 20, u"Quality 3 at 13", GM_COMPATIBLE);
-        out.push_back(Case("text_quality", b, 0.003));
+        out.push_back(Case("text_quality", b,
+                           wmftest::Differing(480, "the aliased 13-pixel glyphs are hinted otherwise than the "
+                                              "reference's (stems a column over); the 6-pixel line's grey "
+                                              "levels differ")));
     }
     {  // A font sized on the device (compatible mode, or advanced mode under
        // one scale on both axes) whose height comes out below a pixel is
@@ -615,7 +628,7 @@ inline std::vector<GoldenCase> GoldenCases() {
         Sel(b, 1);
         TextW(b, 0, 0, u"Em of 0.9", GM_COMPATIBLE);
         TextW(b, 0, 20, u"Em of 0.9", GM_ADVANCED);
-        out.push_back(Case("text_below_a_pixel", b, 0.002));
+        out.push_back(Case("text_below_a_pixel", b));
     }
     {  // Text of compatible-mode records under different scales on the two
        // axes keeps the face's proportions at the vertical scale.
@@ -627,7 +640,8 @@ inline std::vector<GoldenCase> GoldenCases() {
         TextW(b, 0, 0, u"Narrow", GM_COMPATIBLE);
         b.Rec(35, {F(1.3f), 0, 0, F(0.9f), F(2), F(30)});
         TextW(b, 0, 0, u"Wide", GM_COMPATIBLE);
-        out.push_back(Case("text_compatible_proportions", b, 0.003));
+        out.push_back(Case("text_compatible_proportions", b,
+                           wmftest::AntiAliased(0.99, 0, "grey glyph edges differ by a few levels from the reference's")));
     }
     {  // Advanced-mode text mirrors with a mirroring transform; its cell's
        // top (TA_TOP) lies down the page from the baseline whichever way the
@@ -645,7 +659,9 @@ inline std::vector<GoldenCase> GoldenCases() {
         TextW(b, 5, 25, u"Half Rg", GM_ADVANCED);
         b.Rec(35, {0, F(1), F(-1), 0, F(95), F(0)});
         TextW(b, 40, 5, u"Quarter", GM_ADVANCED);
-        out.push_back(Case("text_mirrored", b, 0.01));
+        out.push_back(Case("text_mirrored", b,
+                           wmftest::AntiAliased(0.975, 0, "grey edges of mirrored glyphs differ by a few levels from the "
+                                                   "reference's")));
     }
     {  // Advanced-mode text under different scales on the two axes advances
        // by the hinted advances at its logical size (12 pixels per em: 3 for
@@ -660,7 +676,9 @@ inline std::vector<GoldenCase> GoldenCases() {
         b.Rec(35, {F(0.8f), 0, 0, F(1.2f), F(2), F(50)});
         TextW(b, 0, 0, u"iiiiiiiiii", GM_ADVANCED);
         TextW(b, 0, 15, u"Stretched", GM_ADVANCED);
-        out.push_back(Case("text_stretched_advances", b, 0.003));
+        out.push_back(Case("text_stretched_advances", b,
+                           wmftest::Differing(330, "aliased glyphs of a face stretched by lfWidth: stems and bowls end a "
+                                             "row or column off")));
     }
     {  // Advanced-mode glyphs under a transform that is not one scale on both
        // axes are hinted at their logical size (30 and 40 pixels per em)
@@ -676,7 +694,7 @@ inline std::vector<GoldenCase> GoldenCases() {
         b.Rec(35, {F(0.16f), 0, 0, F(0.1175f), F(2), F(40)});
         Sel(b, 2);
         TextW(b, 0, 0, u"Scaled outlines of a serif face", GM_ADVANCED);
-        out.push_back(Case("text_hinted_logical", b, 0.003));
+        out.push_back(Case("text_hinted_logical", b));
     }
     {  // Turned advanced-mode text advances by its logical advances turned
        // onto the device, rounded up (right and up) on each axis; its cell's
@@ -693,7 +711,9 @@ inline std::vector<GoldenCase> GoldenCases() {
         b.Rec(22, {TA_TOP});
         b.Rec(35, {F(s60), F(c60), F(-c60), F(s60), F(40), F(2)});
         TextW(b, 0, 0, u"Thirty degrees", GM_ADVANCED);
-        out.push_back(Case("text_turned_advances", b, 0.003));
+        out.push_back(Case("text_turned_advances", b,
+                           wmftest::Differing(906, "aliased glyphs turned by 30 and 150 degrees: edge pixels of the turned "
+                                             "outlines fall on the other side")));
     }
     {  // Compatible-mode records under a transform that mirrors or turns
        // keep their text upright and running right, sized by the scale on
@@ -716,7 +736,9 @@ inline std::vector<GoldenCase> GoldenCases() {
         TextW(b, 30, 40, u"Thirty", GM_COMPATIBLE);
         b.Rec(22, {TA_BASELINE});
         TextDx(b, 30, 60, u"Spaced", GM_COMPATIBLE, 9);  // upright glyphs stepping along the turn
-        out.push_back(Case("text_compatible_turned", b, 0.003));
+        out.push_back(Case("text_compatible_turned", b,
+                           wmftest::Differing(84, "aliased glyphs of turned compatible-mode text: edge pixels of the turned "
+                                            "outlines fall on the other side")));
     }
     {  // Advanced-mode text turned by its escapement under one scale on both
        // axes (mirrored or not) is placed as compatible-mode text is: each
@@ -736,7 +758,9 @@ inline std::vector<GoldenCase> GoldenCases() {
         b.Rec(35, {F(-1), 0, 0, F(1), F(95), F(0)});
         Sel(b, 1);
         TextW(b, 5, 45, u"Mirrored", GM_ADVANCED);
-        out.push_back(Case("text_escaped_advanced", b, 0.01));
+        out.push_back(Case("text_escaped_advanced", b,
+                           wmftest::AntiAliased(0.93, 0.006, "turned advanced-mode text: glyph edges and, in the mirrored "
+                                                        "line, glyph places differ by a pixel")));
     }
     return out;
 }

@@ -10,7 +10,6 @@
 #include "zephwin.h"
 
 using emftest::GoldenCase;
-using wmftest::Comparison;
 using wmftest::GoldenSurface;
 using wmftest::RgbImage;
 
@@ -27,14 +26,10 @@ TEST_P(Golden, MatchesTheReferenceRender) {
     RECT rect{0, 0, c.width, c.height};
     EXPECT_TRUE(zeph::PlayEmfBytes(s.dc, c.file.data(), c.file.size(), &rect));
     GdiFlush();
-    RgbImage actual = s.Image();
-    Comparison cmp = wmftest::CompareImages(actual, expected);
-    if (cmp.mismatch > c.tolerance) {
-        std::string base = std::string(ZEPH_EMF_GOLDEN_OUT) + "/" + c.name;
-        wmftest::WriteFailureImages(base, actual, expected, cmp);
-        ADD_FAILURE() << c.name << ": mismatch " << cmp.mismatch << " > " << c.tolerance << " (exact "
-                      << cmp.exact << "); images in " << base << ".*.png";
-    }
+    std::string verdict =
+        wmftest::JudgeGolden(s.Image(), expected, c.allowed, std::string(ZEPH_EMF_GOLDEN_OUT) + "/" + c.name);
+    EXPECT_EQ(verdict, "") << c.name << (*c.allowed.why ? ": " : "") << c.allowed.why;
+    EXPECT_EQ(wmftest::RejectsShiftAndDrift(expected, c.allowed), "") << c.name;
 }
 
 }  // namespace

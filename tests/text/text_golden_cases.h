@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "image_compare.h"
+
 namespace texttest {
 
 using Bytes = std::vector<uint8_t>;
@@ -110,8 +112,7 @@ struct GoldenCase {
     std::string name;
     int width, height;
     Bytes file;
-    double minExact;   // fraction of pixels that must be identical
-    const char *why;   // reason for allowing any pixel to differ
+    wmftest::Allowance allowed;  // what may differ from the golden picture, and why
 };
 
 inline std::vector<GoldenCase> GoldenCases() {
@@ -135,13 +136,13 @@ inline std::vector<GoldenCase> GoldenCases() {
                                {BkMode(1), CreateFont(arial), Select(0), TextAlign(6 | 24),
                                 TextOut(150, 20, s), TextAlign(2 | 8), TextOut(290, 50, s),
                                 TextAlign(0), TextOut(10, 60, s), TextAlign(24), TextOut(10, 95, s)}),
-                     1.0, ""});
+                     wmftest::Identical()});
     cases.push_back({"update_cp", 300, 100,
                      Placeable(300, 100,
                                {BkMode(1), CreateFont(arial), Select(0), MoveTo(10, 30), TextAlign(1),
                                 TextOut(0, 0, "One "), TextOut(0, 0, "Two"), TextAlign(1 | 2),
                                 MoveTo(290, 70), TextOut(0, 0, "Right1"), TextOut(0, 0, "R2")}),
-                     1.0, ""});
+                     wmftest::Identical()});
     cases.push_back({"dx_and_extra", 300, 100,
                      Placeable(300, 100,
                                {BkMode(1), CreateFont(arial), Select(0),
@@ -149,7 +150,7 @@ inline std::vector<GoldenCase> GoldenCases() {
                                 CharExtra(3), TextOut(5, 30, s), CharExtra(0), Justify(40, 2),
                                 TextOut(5, 55, "Just if ied text"), Justify(0, 0), CharExtra(2),
                                 TextOut(150, 5, "Extra dx", 0, {}, {12, 12, 12, 12, 12, 12, 12, 12})}),
-                     1.0, ""});
+                     wmftest::Identical()});
     cases.push_back({"opaque_clipped", 300, 100,
                      Placeable(300, 100,
                                {CreateFont(arial), Select(0), BkMode(2), BkColor(0x00FFFF),
@@ -157,7 +158,7 @@ inline std::vector<GoldenCase> GoldenCases() {
                                 TextOut(5, 40, s, 2, {2, 38, 150, 70}),
                                 TextOut(160, 40, s, 4, {165, 45, 220, 55}), BkMode(2),
                                 TextOut(160, 70, s, 6, {160, 72, 240, 95})}),
-                     1.0, ""});
+                     wmftest::Identical()});
     cases.push_back({"styles_and_sizes", 300, 120,
                      Placeable(300, 120,
                                {BkMode(1), CreateFont(with(arial, [](Font &f) { f.underline = 1; })),
@@ -174,7 +175,7 @@ inline std::vector<GoldenCase> GoldenCases() {
                                 TextOut(150, 60, s),
                                 CreateFont(with(arial, [](Font &f) { f.italic = 1; })), Select(7),
                                 TextOut(150, 90, s)}),
-                     0.99, "a horizontally stretched font (lfWidth) places some glyphs a pixel off"});
+                     wmftest::Identical()});
     cases.push_back({"quarter_turns", 300, 300,
                      Placeable(300, 300,
                                {BkMode(1), CreateFont(with(arial, [](Font &f) { f.escapement = 900; })),
@@ -183,7 +184,8 @@ inline std::vector<GoldenCase> GoldenCases() {
                                 Select(1), TextOut(280, 280, s),
                                 CreateFont(with(arial, [](Font &f) { f.escapement = 2700; })),
                                 Select(2), TextOut(200, 40, s)}),
-                     0.99, "turned aliased glyphs are hinted a little differently"});
+                     wmftest::Differing(710, "aliased glyphs turned by quarter turns: edge pixels of the "
+                                                "turned outlines hinted otherwise")});
     cases.push_back({"scaled_mapping", 300, 100,
                      Placeable(300, 100,
                                {WindowOrg(0, 0), WindowExt(3000, 1000), BkMode(1),
@@ -192,14 +194,15 @@ inline std::vector<GoldenCase> GoldenCases() {
                                 TextOut(50, 400, "Spaced", 0, {}, {200, 180, 160, 140, 120, 100}),
                                 CreateFont(with(serif, [](Font &f) { f.height = 170; })), Select(1),
                                 TextOut(1500, 50, s)}),
-                     0.99, "grey edges of the serif glyphs differ by a level here and there"});
+                     wmftest::Identical()});
     cases.push_back({"colours", 300, 100,
                      Placeable(300, 100,
                                {BkMode(1), CreateFont(with(arial, [](Font &f) { f.height = -20; })),
                                 Select(0), TextColor(0x0000FF), TextOut(5, 5, s), BkMode(2),
                                 BkColor(0), TextColor(0xFFFFFF), TextOut(5, 35, s),
                                 BkColor(0x00FF00), TextColor(0x800080), TextOut(150, 35, s)}),
-                     0.98, "blends of coloured text differ from the reference's ramp by one level"});
+                     wmftest::AntiAliased(0.985, 0, "blends of coloured grey-edged text differ from the "
+                                                    "reference's by a level")});
     return cases;
 }
 

@@ -36,16 +36,10 @@ TEST_P(TextGolden, MatchesTheReferenceRender) {
     const GoldenCase &c = GetParam();
     RgbImage expected;
     ASSERT_TRUE(wmftest::ReadPng(std::string(ZEPH_TEXT_GOLDEN_DIR) + "/" + c.name + ".png", &expected));
-    RgbImage actual = Render(c);
-    ASSERT_EQ(actual.width, expected.width);
-    ASSERT_EQ(actual.height, expected.height);
-    wmftest::Comparison cmp = wmftest::CompareImages(actual, expected);
-    if (cmp.exact < c.minExact || cmp.mismatch > 0) {
-        std::string out = std::string(ZEPH_TEXT_GOLDEN_OUT) + "/" + c.name;
-        wmftest::WriteFailureImages(out, actual, expected, cmp);
-    }
-    EXPECT_GE(cmp.exact, c.minExact) << c.name << ": " << c.why;
-    EXPECT_EQ(cmp.mismatch, 0) << c.name;
+    std::string verdict =
+        wmftest::JudgeGolden(Render(c), expected, c.allowed, std::string(ZEPH_TEXT_GOLDEN_OUT) + "/" + c.name);
+    EXPECT_EQ(verdict, "") << c.name << (*c.allowed.why ? ": " : "") << c.allowed.why;
+    EXPECT_EQ(wmftest::RejectsShiftAndDrift(expected, c.allowed), "") << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextGolden, ::testing::ValuesIn(texttest::GoldenCases()),

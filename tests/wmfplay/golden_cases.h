@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include "image_compare.h"
 #include "wmf_builder.h"
 #include "zephwin.h"
 
@@ -49,8 +50,7 @@ struct GoldenCase {
     std::string name;
     int width, height;
     Bytes file;           // placeable WMF
-    double tolerance;     // fraction of pixels allowed to mismatch (3x3 neighbourhood, threshold 64)
-    const char *why;      // reason for a tolerance above zero
+    Allowance allowed;    // what may differ from the golden picture, and why
 };
 
 inline Bytes Dib24(int w, int h, std::initializer_list<uint32_t> pixels) {
@@ -284,29 +284,29 @@ inline std::vector<GoldenCase> GoldenCases() {
                      Placeable(64, 64, Metafile({Pen(PS_SOLID, 1, kBlack), Sel(0), Brush(BS_SOLID, kRed), Sel(1),
                                                  Rect(2, 2, 30, 20), Record(0x0418, {60, 62, 34, 34}),
                                                  Record(0x061C, {10, 10, 60, 30, 36, 4})})),
-                     0.0, ""});
+                     Identical()});
     cases.push_back({"mapping", 64, 64,
                      Placeable(64, 64, Metafile({Record(0x0103, {8}), Record(0x020B, {-100, -100}),
                                                  Record(0x020C, {200, 200}), Pen(PS_NULL, 0, 0), Sel(0),
                                                  Brush(BS_SOLID, kBlue), Sel(1), Rect(-100, -100, 0, 0),
                                                  Record(0x020F, {50, 50}), Brush(BS_SOLID, kGreen), Sel(2), Rect(0, 0, 40, 20)})),
-                     0.0, ""});
+                     Identical()});
     cases.push_back({"save_restore", 64, 64,
                      Placeable(64, 64, Metafile({Pen(PS_NULL, 0, 0), Sel(0), Brush(BS_SOLID, kRed), Sel(1),
                                                  Record(0x001E, {}), Brush(BS_SOLID, kGreen), Sel(2),
                                                  Record(0x0416, {40, 40, 0, 0}), Rect(0, 0, 64, 32),
                                                  Record(0x0127, {-1}), Rect(0, 32, 64, 64)})),
-                     0.0, ""});
+                     Identical()});
     cases.push_back({"handles", 64, 64,
                      Placeable(64, 64, Metafile({Pen(PS_NULL, 0, 0), Sel(0), Brush(BS_SOLID, kRed),
                                                  Brush(BS_SOLID, kGreen), Del(1), Brush(BS_SOLID, kBlue), Sel(1),
                                                  Rect(0, 0, 32, 64), Sel(2), Rect(32, 0, 64, 64)}, 3)),
-                     0.0, ""});
+                     Identical()});
     cases.push_back({"clipping", 64, 64,
                      Placeable(64, 64, Metafile({Pen(PS_NULL, 0, 0), Sel(0), Brush(BS_SOLID, kBlue), Sel(1),
                                                  Record(0x0416, {56, 56, 8, 8}), Record(0x0415, {40, 40, 24, 24}),
                                                  Record(0x0220, {4, 4}), Rect(0, 0, 64, 64)})),
-                     0.0, ""});
+                     Identical()});
     cases.push_back({"polyfill", 64, 64,
                      Placeable(64, 64, Metafile({Pen(PS_SOLID, 1, kBlack), Sel(0), Brush(BS_SOLID, kGreen), Sel(1),
                                                  Record(0x0538, {2, 4, 4, 2, 2, 30, 2, 30, 30, 2, 30, 10, 10, 20,
@@ -315,7 +315,7 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  Record(0x0538, {2, 4, 4, 34, 34, 62, 34, 62, 62, 34, 62, 42, 42,
                                                                  52, 42, 52, 52, 42, 52}),
                                                  Pts(0x0324, {40, 2, 62, 20, 34, 28})})),
-                     0.0, ""});
+                     Identical()});
     cases.push_back({"lines_rop2", 64, 64,
                      Placeable(64, 64, Metafile({Pen(PS_NULL, 0, 0), Sel(0), Brush(BS_SOLID, kRed), Sel(1),
                                                  Rect(0, 0, 40, 40), Pen(PS_SOLID, 1, 0xFFFFFF), Sel(2),
@@ -323,19 +323,19 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  Record(0x0213, {60, 60}), Pts(0x0325, {2, 60, 60, 2, 60, 30}),
                                                  Record(0x0104, {R2_COPYPEN}), Pen(PS_SOLID, 5, kBlue), Sel(3),
                                                  Record(0x0214, {50, 5}), Record(0x0213, {50, 30})})),
-                     0.0, ""});
+                     Identical()});
     cases.push_back({"hatch_bkmode", 64, 64,
                      Placeable(64, 64, Metafile({Pen(PS_NULL, 0, 0), Sel(0), Record(0x0201, {Lo(kGreen), Hi(kGreen)}),
                                                  Brush(BS_HATCHED, kBlue, HS_CROSS), Sel(1), Rect(0, 0, 32, 64),
                                                  Record(0x0102, {TRANSPARENT}), Brush(BS_HATCHED, kRed, HS_DIAGCROSS),
                                                  Sel(2), Rect(32, 0, 64, 64)})),
-                     0.0, ""});
+                     Identical()});
     cases.push_back({"arcs", 64, 64,
                      Placeable(64, 64, Metafile({Pen(PS_SOLID, 1, kBlack), Sel(0), Brush(BS_SOLID, kGreen), Sel(1),
                                                  Record(0x081A, {2, 30, 30, 2, 30, 30, 2, 2}),
                                                  Record(0x0830, {48, 34, 48, 62, 62, 62, 34, 34}),
                                                  Record(0x0817, {62, 34, 34, 62, 62, 30, 34, 2})})),
-                     0.0, ""});
+                     Identical()});
     cases.push_back({"stretchdib", 64, 64,
                      Placeable(64, 64, Metafile({RecordBytes(0x0F43, ParamsThen({0x0020, 0x00CC, 0, 2, 2, 0, 0, 32, 32, 4, 4},
                                                                               Dib24(2, 2, {kRed, kGreen, kBlue, 0xFFFF00}))),
@@ -344,13 +344,13 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                                                    {0xAA, 0, 0, 0, 0x55, 0, 0, 0, 0xAA, 0, 0, 0,
                                                                                     0x55, 0, 0, 0, 0xF0, 0, 0, 0, 0x0F, 0, 0, 0,
                                                                                     0xFF, 0, 0, 0, 0x00, 0, 0, 0})))})),
-                     0.0, ""});
+                     Identical()});
     cases.push_back({"patblt", 64, 64,
                      Placeable(64, 64, Metafile({Brush(BS_SOLID, kBlue), Sel(0),
                                                  Record(0x061D, {Lo(PATCOPY), Hi(PATCOPY), 40, 40, 4, 4}),
                                                  Record(0x061D, {Lo(DSTINVERT), Hi(DSTINVERT), 40, 40, 20, 20}),
                                                  Record(0x0940, {Lo(BLACKNESS), Hi(BLACKNESS), 0, 0, 0, 8, 8, 50, 50})})),
-                     0.0, ""});
+                     Identical()});
     // A black-and-white 1-bit DIB pattern brush draws in its own two colours
     // whatever the text and background colours; the masking idiom below
     // (invert, AND with the pattern, invert) leaves blue where the pattern is black.
@@ -368,7 +368,7 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  Record(0x0940, {0x00C9, 0x00A0, 0, 0, 0, 30, 60, 32, 2}),
                                                  Sel(1),
                                                  Record(0x0940, {Lo(PATINVERT), Hi(PATINVERT), 0, 0, 0, 30, 60, 32, 2})})),
-                     0.0, ""});
+                     Identical()});
     // A hatched brush keeps the background colour and mode of its first use
     // after it was selected; selecting it again (directly or by RestoreDC)
     // takes the ones in force at the next use.
@@ -384,7 +384,7 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  Record(0x0127, {0xFFFF}), Rect(22, 22, 40, 40),
                                                  Record(0x0201, {Lo(kRed), Hi(kRed)}), Sel(2), Sel(1),
                                                  Rect(42, 22, 60, 40)})),
-                     0.0, ""});
+                     Identical()});
     // Of the sourceless blit forms only META_DIBBITBLT's is drawn.
     cases.push_back({"sourceless_blits", 64, 64,
                      Placeable(64, 64, Metafile({Brush(BS_SOLID, kBlue), Sel(0),
@@ -393,14 +393,14 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  Record(0x0B41, {Lo(PATCOPY), Hi(PATCOPY), 4, 4, 0, 0, 0, 20, 24, 34, 4}),
                                                  Record(0x0940, {Lo(PATCOPY), Hi(PATCOPY), 0, 0, 0, 20, 24, 34, 34}),
                                                  Record(0x0922, {Lo(DSTINVERT), Hi(DSTINVERT), 0, 0, 0, 60, 60, 2, 2})})),
-                     0.0, ""});
+                     Identical()});
     cases.push_back({"region", 64, 64,
                      Placeable(64, 64, Metafile({Record(0x06FF, {0, 6, 1, 0, 0, 2, 6, 0, 0, 50, 50,
                                                                  4, 4, 20, 4, 20, 30, 50, 4,
                                                                  2, 20, 50, 10, 40, 2}),
                                                  Brush(BS_SOLID, kRed), Brush(BS_SOLID, kBlue),
                                                  Record(0x0228, {1, 0}), Record(0x0429, {2, 3, 2, 0})})),
-                     0.0, ""});
+                     Identical()});
     cases.push_back({"setpixel_dashes", 64, 64,
                      Placeable(64, 64, Metafile({Record(0x041F, {Lo(kRed), Hi(kRed), 10, 10}),
                                                  Record(0x041F, {Lo(kBlue), Hi(kBlue), 11, 12}),
@@ -409,7 +409,7 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  Record(0x0214, {30, 2}), Record(0x0213, {30, 62}),
                                                  Pen(PS_DASHDOT, 1, kRed), Sel(2), Record(0x0214, {40, 2}),
                                                  Record(0x0213, {40, 62})})),
-                     0.0, ""});
+                     Identical()});
     const Bytes arial = Record(0x02FB, {-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 'A' | 'r' << 8, 'i' | 'a' << 8, 'l'});
     cases.push_back({"text", 64, 64,
                      Placeable(64, 64, Metafile({arial, Sel(0), Record(0x0209, {Lo(kBlue), Hi(kBlue)}),
@@ -418,7 +418,7 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                                  'W' | 'm' << 8, 'f', 16, 16, 16}),
                                                  Record(0x0102, {TRANSPARENT}), Record(0x012E, {TA_BASELINE}),
                                                  Record(0x0521, {2, 'a' | 'b' << 8, 50, 8})})),
-                     0.0, ""});
+                     Identical()});
     // lfWidth condenses or widens the glyphs; each advances by its hinted
     // advance at the square size times the stretch, rounded up.
     auto times = [](int height, int width) {
@@ -435,7 +435,8 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  times(-14, 5), Sel(2),
                                                  Record(0x0521, {9, 'h' | 'i' << 8, 'j' | 'k' << 8, 'l' | 'n' << 8,
                                                                  'o' | 'p' << 8, 'q', 58, 2})})),
-                     0.0, ""});
+                     Differing(14, "the stem of j in the condensed 14-pixel line is one column further "
+                               "left in the reference's hinting")});
     // A hatched brush fixed at its first use takes the current background
     // mode and colour again when it is selected anew or used under another
     // ROP2.
@@ -449,16 +450,16 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  Record(0x0104, {R2_XORPEN}), Rect(24, 24, 44, 44),
                                                  Record(0x0102, {TRANSPARENT}), Rect(48, 24, 68, 44),
                                                  Record(0x0104, {R2_COPYPEN}), Rect(72, 24, 92, 44)}, 3)),
-                     0.0, ""});
+                     Identical()});
     int w = 0, h = 0;
     Bytes ellipses = EllipseSweep(&w, &h);
-    cases.push_back({"ellipse_sweep", w, h, ellipses, 0.0, ""});
+    cases.push_back({"ellipse_sweep", w, h, ellipses, Identical()});
     Bytes roundRects = RoundRectSweep(&w, &h);
-    cases.push_back({"roundrect_sweep", w, h, roundRects, 0.0, ""});
+    cases.push_back({"roundrect_sweep", w, h, roundRects, Identical()});
     Bytes arcs = ArcSweep(&w, &h);
-    cases.push_back({"arc_sweep", w, h, arcs, 0.0, ""});
+    cases.push_back({"arc_sweep", w, h, arcs, Identical()});
     Bytes styledCurves = StyledCurveSweep(&w, &h);
-    cases.push_back({"styled_curve_sweep", w, h, styledCurves, 0.0, ""});
+    cases.push_back({"styled_curve_sweep", w, h, styledCurves, Identical()});
     // Under unequal axis scales lfWidth is scaled by the vertical scale, as
     // the height is (here 0.07 across and 0.09 down: 15 pixels, not 11).
     cases.push_back({"text_lfwidth_anisotropic", 96, 64,
@@ -468,7 +469,7 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                                  400, 30}),
                                                  times(-300, 260), Sel(1),
                                                  Record(0x0521, {4, 'b' | 'd' << 8, 'M' | 'o' << 8, 650, 30})})),
-                     0.0, ""});
+                     Identical()});
     // A face that is not installed falls back by pitch and family: any pitch
     // with the FIXED_PITCH bit (1, and 3 as some writers put it) is fixed.
     auto unknownFace = [](int pitchAndFamily) {
@@ -483,14 +484,14 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  Record(0x0521, {4, 'I' | 'l' << 8, 'm' | '0' << 8, 46, 2}),
                                                  unknownFace(0x12), Sel(3),
                                                  Record(0x0521, {4, 'I' | 'l' << 8, 'm' | '0' << 8, 62, 2})})),
-                     0.0, ""});
+                     Identical()});
     // ETO_PDY wants pairs the 16-bit dx array cannot hold: the string keeps the
     // font's own advances (here against the same dx without the option).
     cases.push_back({"text_pdy_ignored", 64, 64,
                      Placeable(64, 64, Metafile({Record(0x012E, {TA_BASELINE}), times(-20, 0), Sel(0),
                                                  Record(0x0A32, {24, 2, 3, ETO_PDY, 'h' | 'i' << 8, 'h', 20, 6, 20, -6}),
                                                  Record(0x0A32, {54, 2, 3, 0, 'h' | 'i' << 8, 'h', 20, 6, 20})})),
-                     0.0, ""});
+                     Identical()});
     // Text alignment 0x10, neither top, bottom nor baseline, keeps the
     // baseline on the reference point, as TA_BASELINE does (here beside top,
     // bottom and baseline).
@@ -501,7 +502,7 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  Record(0x012E, {TA_BOTTOM}), Record(0x0521, {2, 'H' | 'g' << 8, 20, 26}),
                                                  Record(0x012E, {TA_BASELINE}), Record(0x0521, {2, 'H' | 'g' << 8, 20, 50}),
                                                  Record(0x012E, {0x10}), Record(0x0521, {2, 'H' | 'g' << 8, 20, 74})})),
-                     0.0, ""});
+                     Identical()});
     // Text turned by escapement: glyph offsets from the start are the metric
     // advances along the baseline, cut toward zero on each axis (at 16 pixels
     // Liberation Sans is aliased; upright it would take its monochrome advances).
@@ -519,9 +520,9 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                                   90, 60}),
                                                   arialTurned(-16, 1200), Sel(2),
                                                   Record(0x0521, {4, 'W' | 'y' << 8, 'a' | 'v' << 8, 60, 110})})),
-                     0.0, ""});
+                     Identical()});
     Bytes widePens = WidePenSweep(&w, &h);
-    cases.push_back({"wide_pen_sweep", w, h, widePens, 0.0, ""});
+    cases.push_back({"wide_pen_sweep", w, h, widePens, Identical()});
     // The mapping scales font sizes in single precision: 400 units at 0.08
     // (window 800 high on 64 pixels) make a 31-pixel em, not 32.
     cases.push_back({"text_single_precision_scale", 96, 64,
@@ -530,7 +531,7 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  Record(0x0521, {4, 'H' | 'e' << 8, 'W' | 'y' << 8, 500, 20}),
                                                  times(-300, 100), Sel(1),
                                                  Record(0x0521, {4, 'a' | 'b' << 8, 'M' | 'o' << 8, 760, 20})})),
-                     0.0, ""});
+                     Identical()});
     // The logical-to-device transform is single precision: under a scale of
     // 1/6 the left edges at 3 units past the window origin (half a pixel in
     // exact arithmetic) land a hair below it and start in column 0; top
@@ -541,7 +542,7 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  Pts(0x0324, {-1455, -1400, -1300, -1400, -1300, -1300, -1455, -1300}),
                                                  Pts(0x0324, {-1200, -1455, -1100, -1455, -1100, -1300, -1200, -1300}),
                                                  Pts(0x0324, {-1454, -1250, -1300, -1250, -1300, -1200, -1454, -1200})})),
-                     0.0, ""});
+                     Identical()});
     return cases;
 }
 

@@ -74,4 +74,25 @@ inline void WriteFailureImages(const std::string &base, const RgbImage &actual, 
     WritePng(base + ".diff.png", cmp.diff);
 }
 
+// Empty when `actual` is within what the case allows, else what is off (the
+// pictures are then written to `base`.*.png).
+inline std::string JudgeGolden(const RgbImage &actual, const RgbImage &expected, const Allowance &allowed,
+                               const std::string &base) {
+    Comparison cmp = CompareImages(actual, expected);
+    std::string verdict = Judge(cmp, allowed);
+    if (!verdict.empty()) {
+        WriteFailureImages(base, actual, expected, cmp);
+        verdict += "; images in " + base + ".*.png";
+    }
+    return verdict;
+}
+
+// Empty when the allowance rejects the golden picture moved by one column and
+// with its colours drifted by a few levels, else which one it lets through.
+inline std::string RejectsShiftAndDrift(const RgbImage &expected, const Allowance &allowed) {
+    if (Judge(CompareImages(ShiftedOneColumn(expected), expected), allowed).empty()) return "a one-column shift passes";
+    if (Judge(CompareImages(Drifted(expected, 4), expected), allowed).empty()) return "a drift of 4 levels passes";
+    return "";
+}
+
 }  // namespace wmftest

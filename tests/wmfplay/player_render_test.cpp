@@ -30,14 +30,9 @@ TEST_P(Golden, MatchesTheReferenceRender) {
     GoldenSurface s(c.width, c.height);
     ASSERT_NE(s.bits, nullptr);
     PlayPlaceable(s.dc, c.file);
-    RgbImage actual = s.Image();
-    Comparison cmp = CompareImages(actual, expected);
-    if (cmp.mismatch > c.tolerance) {
-        std::string base = std::string(ZEPH_WMF_GOLDEN_OUT) + "/" + c.name;
-        WriteFailureImages(base, actual, expected, cmp);
-        ADD_FAILURE() << c.name << ": mismatch " << cmp.mismatch << " > " << c.tolerance << " (exact "
-                      << cmp.exact << "); images in " << base << ".*.png";
-    }
+    std::string verdict = JudgeGolden(s.Image(), expected, c.allowed, std::string(ZEPH_WMF_GOLDEN_OUT) + "/" + c.name);
+    EXPECT_EQ(verdict, "") << c.name << (*c.allowed.why ? ": " : "") << c.allowed.why;
+    EXPECT_EQ(RejectsShiftAndDrift(expected, c.allowed), "") << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Wmf, Golden, ::testing::ValuesIn(GoldenCases()),
