@@ -473,13 +473,14 @@ def main():
         return os.path.join(own_cache, cache_name(rel))
 
     classes = load_manifest(folder)
+    from_manifest = bool(classes)
     files = []
     for base, _, names in os.walk(folder):
         for n in names:
             full = os.path.join(base, n)
             rel = os.path.relpath(full, folder)
             if rel not in classes:
-                if classes:
+                if from_manifest:
                     continue  # a corpus's own listings, not metafiles
                 classes[rel] = sniff(full)
             if args.klass and not classes[rel][0].startswith(args.klass):

@@ -1,5 +1,6 @@
 // Bezier curves and PolyDraw: added to an open path as curves, otherwise
-// flattened in device space and stroked with the selected pen.
+// flattened in logical units (as the platform flattens them, whole units)
+// and stroked with the selected pen as a polyline of the flattened points.
 #include <vector>
 
 #include "dc/dc.h"
@@ -13,26 +14,30 @@ namespace {
 
 DPoint Dev(DeviceContext &d, const POINT &p) { return DcTransform(d, p.x, p.y); }
 
-// Appends the flattened curve from `from` through the next three points.
-void Flatten(DPoint from, const DPoint *c, std::vector<DPoint> *out) {
-    std::vector<DevPoint> pts;
-    FlattenBezier(DevPoint{from.x, from.y}, DevPoint{c[0].x, c[0].y}, DevPoint{c[1].x, c[1].y},
-                  DevPoint{c[2].x, c[2].y}, &pts);
-    for (const DevPoint &p : pts) out->push_back(DPoint{p.x, p.y});
+// Appends the flattened curve from `from` through the next three points, in
+// logical units.
+void Flatten(POINT from, const POINT *c, std::vector<POINT> *out) {
+    FlattenBezierUnits(from, c[0], c[1], c[2], out);
+}
+
+void StrokeLogical(DeviceContext &d, const std::vector<POINT> &line) {
+    std::vector<DPoint> dev(line.size());
+    for (size_t i = 0; i < line.size(); i++) dev[i] = Dev(d, line[i]);
+    DcStrokeDevice(d, dev.data(), dev.size(), false);
 }
 
 // Draws or records the curves after `start` (count a multiple of three).
-void Curves(DeviceContext &d, DPoint start, const POINT *points, size_t count, bool startsFigure) {
-    std::vector<DPoint> dev(count);
-    for (size_t i = 0; i < count; i++) dev[i] = Dev(d, points[i]);
+void Curves(DeviceContext &d, POINT start, const POINT *points, size_t count, bool startsFigure) {
     if (DcPathRecording(d)) {
-        if (startsFigure) DcPathMoveTo(d, start);
+        std::vector<DPoint> dev(count);
+        for (size_t i = 0; i < count; i++) dev[i] = Dev(d, points[i]);
+        if (startsFigure) DcPathMoveTo(d, Dev(d, start));
         for (size_t i = 0; i + 2 < count; i += 3) DcPathBezierTo(d, dev[i], dev[i + 1], dev[i + 2]);
         return;
     }
-    std::vector<DPoint> line{start};
-    for (size_t i = 0; i + 2 < count; i += 3) Flatten(line.back(), &dev[i], &line);
-    DcStrokeDevice(d, line.data(), line.size(), false);
+    std::vector<POINT> line{start};
+    for (size_t i = 0; i + 2 < count; i += 3) Flatten(line.back(), &points[i], &line);
+    StrokeLogical(d, line);
 }
 
 }  // namespace
@@ -43,7 +48,7 @@ BOOL WINAPI PolyBezier(HDC dc, const POINT *points, DWORD count) {
     auto d = LookupDc(dc);
     if (!d || !points || count < 4 || (count - 1) % 3 != 0 || count > PlatformLimits::kMaxPoints)
         return FALSE;
-    Curves(*d, Dev(*d, points[0]), points + 1, count - 1, true);
+    Curves(*d, points[0], points + 1, count - 1, true);
     return TRUE;
 }
 
@@ -51,14 +56,13 @@ BOOL WINAPI PolyBezierTo(HDC dc, const POINT *points, DWORD count) {
     auto d = LookupDc(dc);
     if (!d || !points || count == 0 || count % 3 != 0 || count > PlatformLimits::kMaxPoints)
         return FALSE;
-    DPoint start = DcTransform(*d, d->s.curPos.x, d->s.curPos.y);
     if (DcPathRecording(*d)) {
         // The path starts a figure at the current position itself when it needs one.
         std::vector<DPoint> dev(count);
         for (DWORD i = 0; i < count; i++) dev[i] = Dev(*d, points[i]);
         for (DWORD i = 0; i + 2 < count; i += 3) DcPathBezierTo(*d, dev[i], dev[i + 1], dev[i + 2]);
     } else {
-        Curves(*d, start, points, count, false);
+        Curves(*d, d->s.curPos, points, count, false);
     }
     d->s.curPos = points[count - 1];
     return TRUE;
@@ -81,30 +85,28 @@ BOOL WINAPI PolyDraw(HDC dc, const POINT *points, const BYTE *types, int count) 
         }
     }
     bool recording = DcPathRecording(*d);
-    std::vector<DPoint> line{DcTransform(*d, d->s.curPos.x, d->s.curPos.y)};
-    DPoint figureStart = line[0];
+    std::vector<POINT> line{d->s.curPos};
+    POINT figureStart = line[0];
     auto flush = [&] {
-        if (line.size() > 1) DcStrokeDevice(*d, line.data(), line.size(), false);
+        if (line.size() > 1) StrokeLogical(*d, line);
     };
     for (size_t i = 0; i < n; i++) {
         BYTE t = types[i] & ~PT_CLOSEFIGURE;
-        DPoint p = Dev(*d, points[i]);
         size_t last = i;
         if (t == PT_MOVETO) {
             if (recording) {
-                DcPathMoveTo(*d, p);
+                DcPathMoveTo(*d, Dev(*d, points[i]));
             } else {
                 flush();
-                line.assign(1, p);
+                line.assign(1, points[i]);
             }
-            figureStart = p;
+            figureStart = points[i];
         } else if (t == PT_LINETO) {
-            if (recording) DcPathLineTo(*d, p);
-            else line.push_back(p);
+            if (recording) DcPathLineTo(*d, Dev(*d, points[i]));
+            else line.push_back(points[i]);
         } else {
-            DPoint c[3] = {p, Dev(*d, points[i + 1]), Dev(*d, points[i + 2])};
-            if (recording) DcPathBezierTo(*d, c[0], c[1], c[2]);
-            else Flatten(line.back(), c, &line);
+            if (recording) DcPathBezierTo(*d, Dev(*d, points[i]), Dev(*d, points[i + 1]), Dev(*d, points[i + 2]));
+            else Flatten(line.back(), &points[i], &line);
             last = i + 2;
             i += 2;
         }

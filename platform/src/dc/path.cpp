@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "raster/bezier.h"
+
 namespace zeph {
 
 namespace {
@@ -11,11 +13,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Beyond this, coordinates are clamped so integer arithmetic stays in range.
 constexpr double kMaxCoord = double((1 << 27) - 1);
-// Beziers are split until their control points lie within this many device
-// pixels of the chord (together), as coarsely as the reference flattens a
-// path's curves: dashes measured along the pieces land where its do.
-constexpr double kFlatness = 2;
-constexpr int kMaxSplitDepth = 16;
 // Budget of points in one path.
 constexpr size_t kMaxPathPoints = size_t(1) << 22;
 
@@ -139,31 +136,6 @@ RECT Normalise(RECT r) {
     return r;
 }
 
-void FlattenBezier(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
-                   double y3, int depth, std::vector<POINT> *out) {
-    double dx = x3 - x0, dy = y3 - y0;
-    double d1 = std::fabs((x1 - x3) * dy - (y1 - y3) * dx);
-    double d2 = std::fabs((x2 - x3) * dy - (y2 - y3) * dx);
-    double len2 = dx * dx + dy * dy;
-    bool flat = (d1 + d2) * (d1 + d2) <= kFlatness * kFlatness * len2;
-    if (len2 == 0) {
-        flat = std::fabs(x1 - x0) + std::fabs(y1 - y0) + std::fabs(x2 - x0) + std::fabs(y2 - y0) <=
-               kFlatness;
-    }
-    if (flat || depth >= kMaxSplitDepth) {
-        out->push_back(POINT{ToDevice(x3), ToDevice(y3)});
-        return;
-    }
-    double ax = (x0 + x1) / 2, ay = (y0 + y1) / 2;
-    double bx = (x1 + x2) / 2, by = (y1 + y2) / 2;
-    double cx = (x2 + x3) / 2, cy = (y2 + y3) / 2;
-    double abx = (ax + bx) / 2, aby = (ay + by) / 2;
-    double bcx = (bx + cx) / 2, bcy = (by + cy) / 2;
-    double mx = (abx + bcx) / 2, my = (aby + bcy) / 2;
-    FlattenBezier(x0, y0, ax, ay, abx, aby, mx, my, depth + 1, out);
-    FlattenBezier(mx, my, bcx, bcy, cx, cy, x3, y3, depth + 1, out);
-}
-
 // Walks the figures of a path, flattened.  fn(points, closed) per figure.
 template <typename Fn>
 void ForEachFigure(const Path &path, Fn fn) {
@@ -182,7 +154,7 @@ void ForEachFigure(const Path &path, Fn fn) {
             fig.push_back(path.points[i]);
         } else if (t == PT_BEZIERTO && i + 2 < n) {
             POINT p0 = fig.back(), p1 = path.points[i], p2 = path.points[i + 1], p3 = path.points[i + 2];
-            FlattenBezier(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, 0, &fig);
+            FlattenBezierUnits(p0, p1, p2, p3, &fig);
             i += 2;
         } else {
             fig.push_back(path.points[i]);

@@ -2,10 +2,69 @@
 #include "raster/bezier.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 namespace zeph {
 
 namespace {
+
+// Curves of whole units, kept in sixteenths of a unit while they are split.
+constexpr int kSubBits = 4;
+constexpr int64_t kUnit = int64_t(1) << kSubBits;
+constexpr int kMaxHalvings = 8;
+
+struct Sub {
+    int64_t x, y;
+};
+
+// A sixteenth-unit value back to whole units, halves rounded up.
+LONG Whole(int64_t v) { return LONG((v + kUnit / 2) >> kSubBits); }
+
+// The midpoint as integer division leaves it: (a + b + 1) / 2, cut toward zero.
+Sub Mid(Sub a, Sub b) { return Sub{(a.x + b.x + 1) / 2, (a.y + b.y + 1) / 2}; }
+
+// Along `along` the control point lies between the ends, and across it
+// within one unit of the chord as the slope in whole steps puts it.
+bool Hugs(int64_t a0, int64_t a3, int64_t c_along, int64_t c0_across, int64_t c_across, int64_t slope) {
+    if (c_along < a0 ? c_along < a3 : c_along > a3) return false;
+    int64_t steps = (c_along - a0 + kUnit / 2) >> kSubBits;
+    return std::llabs(c_across - c0_across - slope * steps) <= kUnit;
+}
+
+bool FlatEnough(const Sub q[4]) {
+    int64_t dx = q[3].x - q[0].x, dy = q[3].y - q[0].y;
+    if (std::llabs(dy) <= std::llabs(dx)) {
+        int64_t run = (dx + kUnit / 2) >> kSubBits;
+        if (q[1].x < q[0].x ? q[1].x < q[3].x : q[1].x > q[3].x) return false;
+        if (q[2].x < q[0].x ? q[2].x < q[3].x : q[2].x > q[3].x) return false;
+        if (run == 0) return true;
+        int64_t slope = dy / run;
+        return Hugs(q[0].x, q[3].x, q[1].x, q[0].y, q[1].y, slope) && Hugs(q[0].x, q[3].x, q[2].x, q[0].y, q[2].y, slope);
+    }
+    int64_t rise = (dy + kUnit / 2) >> kSubBits;
+    if (q[1].y < q[0].y ? q[1].y < q[3].y : q[1].y > q[3].y) return false;
+    if (q[2].y < q[0].y ? q[2].y < q[3].y : q[2].y > q[3].y) return false;
+    if (rise == 0) return true;
+    int64_t slope = dx / rise;
+    return Hugs(q[0].y, q[3].y, q[1].y, q[0].x, q[1].x, slope) && Hugs(q[0].y, q[3].y, q[2].y, q[0].x, q[2].x, slope);
+}
+
+void Halve(const Sub q[4], int halvingsLeft, std::vector<POINT> *out) {
+    if (halvingsLeft == 0 || FlatEnough(q)) {
+        out->push_back(POINT{Whole(q[3].x), Whole(q[3].y)});
+        return;
+    }
+    Sub c12 = Mid(q[1], q[2]), c23 = Mid(q[2], q[3]);
+    Sub right1 = Mid(c12, c23);
+    Sub c01 = Mid(q[0], q[1]);
+    Sub left2 = Mid(c01, c12);
+    Sub m = Mid(left2, right1);
+    const Sub left[4] = {q[0], c01, left2, m};
+    const Sub right[4] = {m, right1, c23, q[3]};
+    Halve(left, halvingsLeft - 1, out);
+    Halve(right, halvingsLeft - 1, out);
+}
 
 void Flatten(DevPoint p0, DevPoint p1, DevPoint p2, DevPoint p3, int depth, std::vector<DevPoint> *out) {
     // Distance of the control points from the chord, bounded cheaply.
@@ -29,6 +88,14 @@ void Flatten(DevPoint p0, DevPoint p1, DevPoint p2, DevPoint p3, int depth, std:
 
 void FlattenBezier(DevPoint p0, DevPoint p1, DevPoint p2, DevPoint p3, std::vector<DevPoint> *out) {
     Flatten(p0, p1, p2, p3, 0, out);
+}
+
+void FlattenBezierUnits(POINT p0, POINT p1, POINT p2, POINT p3, std::vector<POINT> *out) {
+    const Sub q[4] = {{int64_t(p0.x) * kUnit, int64_t(p0.y) * kUnit},
+                      {int64_t(p1.x) * kUnit, int64_t(p1.y) * kUnit},
+                      {int64_t(p2.x) * kUnit, int64_t(p2.y) * kUnit},
+                      {int64_t(p3.x) * kUnit, int64_t(p3.y) * kUnit}};
+    Halve(q, kMaxHalvings, out);
 }
 
 void EllipsePolygon(double l, double t, double r, double b, std::vector<DevPoint> *out) {
