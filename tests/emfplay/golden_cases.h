@@ -275,8 +275,8 @@ inline std::vector<GoldenCase> GoldenCases() {
         Sel(b, 3);
         Box(b, 43, 0, 50, 100, 100);
         out.push_back(Case("paths", b,
-                           wmftest::Differing(111, "the wide pen along the flattened curve and the hatched ellipse's edge: "
-                                             "curves flattened into other points than the reference's")));
+                           wmftest::Differing(20, "the hatched ellipse's edge: the ellipse's curves start from other "
+                                            "points than the reference's")));
     }
     {  // Clip regions in device units (all five modes) and clip rectangles.
         EmfBuilder b;
@@ -394,8 +394,25 @@ inline std::vector<GoldenCase> GoldenCases() {
         for (uint8_t t : {uint8_t(PT_MOVETO), uint8_t(PT_LINETO), uint8_t(PT_LINETO), uint8_t(PT_LINETO | PT_CLOSEFIGURE)})
             pd.push_back(t);
         b.Raw(92, pd);
-        out.push_back(Case("poly16", b,
-                           wmftest::Differing(292, "beziers flattened into fewer, longer pieces than the reference's")));
+        out.push_back(Case("poly16", b));
+    }
+    {  // Curves outside a path are flattened in logical units, here sixteenths
+       // of a pixel: the points go to whole device pixels before a wide pen
+       // strokes them (a circle of four beziers), and a thin pen draws the
+       // flattened pieces of an S.
+        EmfBuilder b;
+        b.Rec(36, {F(0.03125f), 0, 0, F(0.03125f), 0, 0, MWT_LEFTMULTIPLY});
+        ExtPen(b, 1, PS_GEOMETRIC | PS_ENDCAP_ROUND | PS_JOIN_ROUND, 56, RGB(0, 80, 200));
+        Sel(b, 1);
+        const int c = 1400, r = 1000, k = 552;  // k = r (4/3)(sqrt 2 - 1)
+        Poly16(b, 85, {{c + r, c}, {c + r, c - k}, {c + k, c - r}, {c, c - r}, {c - k, c - r}, {c - r, c - k},
+                       {c - r, c}, {c - r, c + k}, {c - k, c + r}, {c, c + r}, {c + k, c + r}, {c + r, c + k},
+                       {c + r, c}});
+        Sel(b, BLACKP);
+        Poly16(b, 85, {{2600, 400}, {3400, 200}, {2000, 3000}, {3000, 3000}});
+        out.push_back(Case("curves_in_fine_units", b,
+                           wmftest::Differing(14, "the wide pen's joins between the many short pieces: a "
+                                                  "pixel more or less at the ends of the ring's diameters")));
     }
     {  // SaveDC and RestoreDC bring back the mapping, objects and clip.
         EmfBuilder b;

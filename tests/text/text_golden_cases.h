@@ -201,8 +201,7 @@ inline std::vector<GoldenCase> GoldenCases() {
                                 Select(0), TextColor(0x0000FF), TextOut(5, 5, s), BkMode(2),
                                 BkColor(0), TextColor(0xFFFFFF), TextOut(5, 35, s),
                                 BkColor(0x00FF00), TextColor(0x800080), TextOut(150, 35, s)}),
-                     wmftest::AntiAliased(0.985, 0, "blends of coloured grey-edged text differ from the "
-                                                    "reference's by a level")});
+                     wmftest::Identical()});
     return cases;
 }
 

@@ -381,12 +381,15 @@ def baseline_lines(rows, baseline):
         if not old or r["mismatch"] is None:
             continue
         old_mm, old_exact = old
-        grew = old_mm is not None and r["mismatch"] > old_mm + 1e-9
-        fell = old_exact is not None and r["exact"] is not None and r["exact"] < old_exact - 1e-9
+        # as precise as the table keeps them
+        mm = round(100.0 * r["mismatch"], 3) / 100.0
+        exact = None if r["exact"] is None else round(100.0 * r["exact"], 4) / 100.0
+        grew = old_mm is not None and mm > old_mm + 1e-12
+        fell = old_exact is not None and exact is not None and exact < old_exact - 1e-12
         if grew or fell:
             worse.append((r, old_mm, old_exact))
-        elif (old_exact is not None and r["exact"] is not None and r["exact"] > old_exact + 1e-9) or \
-                (old_mm is not None and r["mismatch"] < old_mm - 1e-9):
+        elif (old_exact is not None and exact is not None and exact > old_exact + 1e-12) or \
+                (old_mm is not None and mm < old_mm - 1e-12):
             better += 1
     for r, old_mm, old_exact in worse:
         lines.append("worse: %s mismatch %s -> %.3f%%, exact %s -> %s" % (

@@ -1,6 +1,7 @@
 // Bezier curves and PolyDraw: added to an open path as curves, otherwise
 // flattened in logical units (as the platform flattens them, whole units)
 // and stroked with the selected pen as a polyline of the flattened points.
+#include <cmath>
 #include <vector>
 
 #include "dc/dc.h"
@@ -20,9 +21,17 @@ void Flatten(POINT from, const POINT *c, std::vector<POINT> *out) {
     FlattenBezierUnits(from, c[0], c[1], c[2], out);
 }
 
+// The flattened points go to whole device pixels; points that land on the
+// one before are dropped.
 void StrokeLogical(DeviceContext &d, const std::vector<POINT> &line) {
-    std::vector<DPoint> dev(line.size());
-    for (size_t i = 0; i < line.size(); i++) dev[i] = Dev(d, line[i]);
+    std::vector<DPoint> dev;
+    dev.reserve(line.size());
+    for (const POINT &p : line) {
+        DPoint q = Dev(d, p);
+        q = DPoint{std::floor(q.x + 0.5), std::floor(q.y + 0.5)};
+        if (dev.empty() || q.x != dev.back().x || q.y != dev.back().y) dev.push_back(q);
+    }
+    if (dev.size() == 1) dev.push_back(dev[0]);
     DcStrokeDevice(d, dev.data(), dev.size(), false);
 }
 

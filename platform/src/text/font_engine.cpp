@@ -522,64 +522,33 @@ std::shared_ptr<const GlyphImage> GlyphOf(RealizedFont &font, uint32_t glyphInde
 
 namespace {
 
-// The platform blends grey-scale text in a gamma of about 2.32.  Its ramp,
-// as black on white shows it, drops the lowest level altogether; the
-// coverage of each level is taken from that ramp so that every colour pair
-// blends alike.
-constexpr double kTextGamma = 2.3165;
-constexpr uint8_t kBlackOnWhite[17] = {255, 255, 240, 233, 225, 217, 208, 199, 189,
-                                       178, 167, 154, 140, 124, 104, 77,  0};
+// How far each of the 17 levels moves a channel from the background toward
+// the text colour, as white on black shows it (0 and 255 at the ends).  Level
+// 1 leaves the pixel alone.
+constexpr uint32_t kTextRamp[17] = {0, 77, 104, 124, 140, 154, 167, 178, 189, 199, 208, 217, 225, 233, 240, 248, 255};
 
-// The value of fromLinear[i] below: 255 * (i / 65535)^(1 / gamma), rounded.
-uint8_t FromLinearExact(int i) {
-    return static_cast<uint8_t>(std::lround(255.0 * std::pow(i / 65535.0, 1 / kTextGamma)));
-}
-
-struct GammaTables {
-    uint32_t toLinear[256];     // 0..65535
-    uint32_t coverage[17];      // 0..65536
-    uint8_t fromLinear[65536];
-    GammaTables() {
-        for (int i = 0; i < 256; ++i)
-            toLinear[i] = static_cast<uint32_t>(std::lround(std::pow(i / 255.0, kTextGamma) * 65535.0));
-        // fromLinear rises with i, so it is filled in runs: the first entry
-        // of each value is found from the inverse and checked against the
-        // exact rounding, 256 runs instead of 65536 powers.
-        int from = 0;
-        for (int v = 0; v < 255; ++v) {
-            // The first i whose value passes v: about 65535 * ((v + 0.5) / 255)^gamma.
-            int next = static_cast<int>(std::ceil(65535.0 * std::pow((v + 0.5) / 255.0, kTextGamma)));
-            next = std::clamp(next, from, 65536);
-            while (next > from && FromLinearExact(next - 1) > v) --next;
-            while (next < 65536 && FromLinearExact(next) <= v) ++next;
-            std::fill(fromLinear + from, fromLinear + next, static_cast<uint8_t>(v));
-            from = next;
-        }
-        std::fill(fromLinear + from, fromLinear + 65536, uint8_t{255});
-        for (int k = 0; k <= 16; ++k)
-            coverage[k] = static_cast<uint32_t>(
-                std::lround((1.0 - std::pow(kBlackOnWhite[k] / 255.0, kTextGamma)) * 65536.0));
+// One channel: the level sets the darkest and the lightest value the text
+// colour can take at that coverage; the background is mapped linearly from
+// the text colour toward that end (integer division, as the platform does it).
+uint32_t BlendChannel(uint32_t text, uint32_t back, unsigned level) {
+    if (back == text) return back;
+    if (back > text) {
+        uint32_t ramp = kTextRamp[16 - level];
+        uint32_t lightest = ramp + (255 - ramp) * text / 255;
+        return text + (back - text) * (lightest - text) / (255 - text);
     }
-};
-
-const GammaTables &Gamma() {
-    static const GammaTables tables;
-    return tables;
+    uint32_t darkest = kTextRamp[level] * text / 255;
+    return text - (text - back) * (text - darkest) / text;
 }
 
 }  // namespace
 
 uint32_t BlendTextPixel(uint32_t fg, uint32_t bg, unsigned level) {
     if (level >= 16) return fg;
-    const GammaTables &g = Gamma();
-    uint64_t a = g.coverage[level];
-    if (a == 0) return bg;
+    if (level <= 1) return bg;
     uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        uint64_t lf = g.toLinear[(fg >> shift) & 0xFF], lb = g.toLinear[(bg >> shift) & 0xFF];
-        uint64_t l = (lf * a + lb * (65536 - a) + 32768) >> 16;
-        out |= uint32_t(g.fromLinear[l > 65535 ? 65535 : l]) << shift;
-    }
+    for (int shift = 0; shift <= 16; shift += 8)
+        out |= BlendChannel((fg >> shift) & 0xFF, (bg >> shift) & 0xFF, level) << shift;
     return out;
 }
 
