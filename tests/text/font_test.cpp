@@ -254,7 +254,7 @@ TEST(FontEngine, HostileSizesAndIndicesStayBounded) {
     EXPECT_EQ(GlyphIndexOf(*f, 0x10FFFF), 0u);
 }
 
-TEST(FontEngine, TextBlendsInTheGammaOfThePlatform) {
+TEST(FontEngine, TextBlendsAsThePlatformDoes) {
     // Black on white at each coverage level, as the platform draws it (the
     // lowest level leaves the pixel alone).
     const uint8_t expected[17] = {255, 255, 240, 233, 225, 217, 208, 199, 189,
@@ -267,6 +267,9 @@ TEST(FontEngine, TextBlendsInTheGammaOfThePlatform) {
     // White on black and purple on green, as the platform blends them.
     EXPECT_EQ(BlendTextPixel(0xFFFFFF, 0x000000, 15), 0xF8F8F8u);
     EXPECT_EQ(BlendTextPixel(0x800080, 0x00FF00, 15), 0x7C4D7Cu);
+    // Grey over a lighter grey and over a darker one.
+    EXPECT_EQ(BlendTextPixel(0x5D5D5D, 0x808080, 8), 0x767676u);
+    EXPECT_EQ(BlendTextPixel(0xFFFFFF, 0x808080, 2), 0xB4B4B4u);
     EXPECT_EQ(BlendTextPixel(0x123456, 0xABCDEF, 16), 0x123456u);
     EXPECT_EQ(BlendTextPixel(0x123456, 0xABCDEF, 0), 0xABCDEFu);
 }
