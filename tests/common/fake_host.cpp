@@ -8,12 +8,12 @@ FakeHost *g_fakeHost = nullptr;
 
 namespace {
 
-struct OpenFile {
+struct DiskFile {
     std::string Name;
     int64_t Position = 0;
     bool Open = false;
 };
-std::vector<OpenFile> g_files;
+std::vector<DiskFile> g_files;
 
 constexpr size_t GUARD_BYTES = 32;
 constexpr uint8_t GUARD_FILL = 0xA5;
@@ -123,7 +123,7 @@ HOST_API int32_t FLT_CALL HostFileOpen(const char *path, int32_t flags, int32_t 
     h->OpenPermission = permission;
     if (h->FailOpen) return -1;
     h->Disk[h->OpenedName].clear();
-    g_files.push_back(OpenFile{h->OpenedName, 0, true});
+    g_files.push_back(DiskFile{h->OpenedName, 0, true});
     return static_cast<int32_t>(g_files.size() - 1);
 }
 
@@ -144,7 +144,7 @@ HOST_API int32_t FLT_CALL HostFileWrite(int32_t handle, const void *buffer, int3
     if (handle < 0 || static_cast<size_t>(handle) >= g_files.size() || !g_files[handle].Open ||
         count < 0)
         return -1;
-    OpenFile &file = g_files[handle];
+    DiskFile &file = g_files[handle];
     int32_t n = count;
     if (h->FailWriteCall == h->Writes) n = count > 0 ? count - 1 : 0;
     h->BytesWritten += n;
@@ -166,7 +166,7 @@ HOST_API int32_t FLT_CALL HostFileSeek(int32_t handle, int32_t offset, int32_t o
     h->Log.push_back("Seek " + std::to_string(offset) + " " + std::to_string(origin));
     if (h->FailSeekCall == h->Seeks) return -1;
     if (handle < 0 || static_cast<size_t>(handle) >= g_files.size()) return -1;
-    OpenFile &file = g_files[handle];
+    DiskFile &file = g_files[handle];
     const int64_t target = (origin == 1 ? file.Position : 0) + offset;
     if (target < 0) return -1;
     file.Position = target;

@@ -468,6 +468,17 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
     return reinterpret_cast<FARPROC>(entry);
 }
 
+#if defined(_WIN32)
+// The Windows build looks for the engine beside the module first; here the
+// module has no folder of its own, so the engine is loaded by name only.
+BOOL WINAPI GetModuleHandleExA(DWORD, LPCSTR, HMODULE *module) {
+    *module = nullptr;
+    return FALSE;
+}
+DWORD WINAPI GetModuleFileNameA(HMODULE, LPSTR, DWORD) { return 0; }
+HMODULE WINAPI LoadLibraryExA(LPCSTR fileName, HANDLE, DWORD) { return LoadLibraryA(fileName); }
+#endif
+
 BOOL WINAPI FreeLibrary(HMODULE module) {
     Log("FreeLibrary");
     if (reinterpret_cast<uintptr_t>(module) != kEngineModule || g_fake->LibraryRefs == 0) return FALSE;
@@ -484,19 +495,19 @@ static void EngineSaw(HDC dc, uintptr_t drawing, uintptr_t metafile) {
     g_fake->EngineSawLibraryLoaded = g_fake->LibraryRefs > 0;
 }
 
-int32_t FakeFromEmf(HDC dc, uintptr_t drawing, HENHMETAFILE emf) {
+int32_t WINAPI FakeFromEmf(HDC dc, uintptr_t drawing, HENHMETAFILE emf) {
     Log("Engine FromEMF");
     EngineSaw(dc, drawing, reinterpret_cast<uintptr_t>(emf));
     return g_fake->EngineLoadResult;
 }
 
-int32_t FakeFromWmf(HDC dc, uintptr_t drawing, HMETAFILE wmf) {
+int32_t WINAPI FakeFromWmf(HDC dc, uintptr_t drawing, HMETAFILE wmf) {
     Log("Engine FromWMF");
     EngineSaw(dc, drawing, reinterpret_cast<uintptr_t>(wmf));
     return g_fake->EngineLoadResult;
 }
 
-HENHMETAFILE FakeToEmf(HDC dc, uintptr_t drawing) {
+HENHMETAFILE WINAPI FakeToEmf(HDC dc, uintptr_t drawing) {
     Log("Engine ToEMF");
     EngineSaw(dc, drawing, 0);
     if (g_fake->EngineSaveNull) return nullptr;
@@ -504,7 +515,7 @@ HENHMETAFILE FakeToEmf(HDC dc, uintptr_t drawing) {
     return reinterpret_cast<HENHMETAFILE>(NewMetafile(true, bytes, sizeof bytes));
 }
 
-HMETAFILE FakeToWmf(HDC dc, uintptr_t drawing) {
+HMETAFILE WINAPI FakeToWmf(HDC dc, uintptr_t drawing) {
     Log("Engine ToWMF");
     EngineSaw(dc, drawing, 0);
     if (g_fake->EngineSaveNull) return nullptr;

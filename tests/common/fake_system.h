@@ -123,8 +123,8 @@ extern FakeSystem *g_fake;
 
 // Engine entries the fake library hands out.
 extern "C" {
-int32_t FakeFromEmf(HDC dc, uintptr_t drawing, HENHMETAFILE emf);
-int32_t FakeFromWmf(HDC dc, uintptr_t drawing, HMETAFILE wmf);
-HENHMETAFILE FakeToEmf(HDC dc, uintptr_t drawing);
-HMETAFILE FakeToWmf(HDC dc, uintptr_t drawing);
+int32_t WINAPI FakeFromEmf(HDC dc, uintptr_t drawing, HENHMETAFILE emf);
+int32_t WINAPI FakeFromWmf(HDC dc, uintptr_t drawing, HMETAFILE wmf);
+HENHMETAFILE WINAPI FakeToEmf(HDC dc, uintptr_t drawing);
+HMETAFILE WINAPI FakeToWmf(HDC dc, uintptr_t drawing);
 }
