@@ -92,6 +92,122 @@ bool ThinStyledPen(DeviceContext &d) {
 // Boxes up to this size draw their arcs from the ellipse's own pixels.
 constexpr int64_t kPixelArcLimit = int64_t{1} << 16;
 
+// A path records the flattened arc (from the current position for ArcTo;
+// closed for chords and pies).
+void RecordArcPath(DeviceContext &d, ArcKind kind, const std::vector<DPoint> &pts) {
+    if (kind == ArcKind::kArcTo) DcPathLineTo(d, pts[0]);
+    else DcPathMoveTo(d, pts[0]);
+    for (size_t i = 1; i < pts.size(); ++i) DcPathLineTo(d, pts[i]);
+    if (kind == ArcKind::kChord || kind == ArcKind::kPie) DcPathCloseFigure(d);
+}
+
+// An arc as the ellipse's own outline pixels (see ArcPixelRun).
+struct PixelArc {
+    std::vector<IPoint> run;
+    IPoint centre{};
+    bool whole = false;
+};
+
+// The device box of the arc's logical bounding box.
+IRect ArcDeviceBox(DeviceContext &d, int l, int t, int r, int b) {
+    POINT a = DcToDevicePoint(d, l, t), c = DcToDevicePoint(d, r, b);
+    return NormalRect(a.x, a.y, c.x, c.y);
+}
+
+// The arc's run of outline pixels in a device box; false when the box is
+// under 3 or over kPixelArcLimit pixels on a side, or when the run's length
+// times `penWidth` (each pixel becomes a vertex with a pen-wide round join)
+// leaves the budget.
+bool ArcRun(DeviceContext &d, const IRect &box, int xs, int ys, int xe, int ye, int64_t penWidth,
+            PixelArc *out) {
+    int64_t w = int64_t{box.right} - box.left, h = int64_t{box.bottom} - box.top;
+    if (w < 3 || h < 3 || w > kPixelArcLimit || h > kPixelArcLimit) return false;
+    if (2 * (w + h) * penWidth > (int64_t{1} << 24)) return false;
+    POINT ps = DcToDevicePoint(d, xs, ys), pe = DcToDevicePoint(d, xe, ye);
+    return ArcPixelRun(box, IPoint{ps.x, ps.y}, IPoint{pe.x, pe.y}, d.s.arcDirection == AD_CLOCKWISE,
+                       &out->run, &out->centre, &out->whole) &&
+           !out->run.empty();
+}
+
+// A wide solid pen on an axis-aligned mapping runs through the same pixels
+// as a one-pixel pen would draw (and the centre, for a pie): those replace
+// the flattened points.
+void WidePenThroughArcPixels(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs,
+                             int ys, int xe, int ye, std::vector<DPoint> *pts) {
+    if (ThinSolidPen(d) || !d.s.pen || !DcToDevice(d).IsScaleTranslate()) return;
+    if (d.s.pen->Style() != PS_SOLID && d.s.pen->Style() != PS_INSIDEFRAME) return;
+    IRect box = ArcDeviceBox(d, l, t, r, b);
+    if (d.s.pen->Style() == PS_INSIDEFRAME) box = InsideFrameBox(box, RoundCoord(DcPenDeviceWidth(d)));
+    PixelArc arc;
+    if (!ArcRun(d, box, xs, ys, xe, ye, std::max(1, RoundCoord(DcPenDeviceWidth(d))), &arc)) return;
+    pts->clear();
+    if (kind == ArcKind::kPie) pts->push_back(DPoint{double(arc.centre.x), double(arc.centre.y)});
+    for (const IPoint &q : arc.run) pts->push_back(DPoint{double(q.x), double(q.y)});
+}
+
+// The one-pixel pen of a pixel arc: solid, or with a dash pattern that steps
+// once per pixel of the run from its start.
+struct ArcPen {
+    explicit ArcPen(DeviceContext &dc) : d(dc) {}
+    DeviceContext &d;
+    bool styled = false;
+    RasterTarget target;
+    Paint paint;
+    bool have = false;
+    void Draw(const PixelArc &arc, size_t count) {
+        if (!have) return;
+        if (styled && DcStylePixels(d, arc.run.data(), count)) return;
+        PaintPixelRun(target, arc.run.data(), count, nullptr, paint, nullptr);
+    }
+};
+
+inline DPoint Centre(IPoint p) { return DPoint{double(p.x), double(p.y)}; }
+
+// Arc and ArcTo: a line from the current position to the arc's start for
+// ArcTo; like a line, an arc leaves out its last pixel (unless it closes).
+void StrokeOpenArc(DeviceContext &d, ArcKind kind, std::vector<DPoint> &pts, const PixelArc *arc,
+                   ArcPen &pen) {
+    if (kind == ArcKind::kArcTo) {
+        DPoint from = DcTransform(d, d.s.curPos.x, d.s.curPos.y);
+        if (arc) {
+            DPoint seg[2] = {from, Centre(arc->run.front())};
+            DcStrokeDevice(d, seg, 2, false);
+        } else {
+            pts.insert(pts.begin(), from);
+        }
+    }
+    if (arc) pen.Draw(*arc, arc->whole ? arc->run.size() : arc->run.size() - 1);
+    else DcStrokeDevice(d, pts.data(), pts.size(), false);
+}
+
+// A chord or pie of pixels: the brush fills the polygon through the run's
+// pixels (and the centre, for a pie); the pen draws the run and the straight
+// sides from its end pixel (through the centre) back to its first.
+void DrawClosedPixelArc(DeviceContext &d, ArcKind kind, const PixelArc &arc, ArcPen &pen) {
+    std::vector<IPoint> poly(arc.run);
+    if (kind == ArcKind::kPie) poly.push_back(arc.centre);
+    size_t n = poly.size();
+    DcFillDevice(d, poly.data(), &n, 1, FillRule::kAlternate);
+    pen.Draw(arc, arc.run.size());
+    DPoint first = Centre(arc.run.front()), last = Centre(arc.run.back());
+    if (kind == ArcKind::kPie) {
+        DPoint sides[3] = {last, Centre(arc.centre), first};
+        DcStrokeDevice(d, sides, 3, false, arc.run.size() - 1);
+    } else {
+        DPoint side[2] = {last, first};
+        DcStrokeDevice(d, side, 2, false, arc.run.size() - 1);
+    }
+}
+
+// A chord or pie of flattened points: filled, then outlined.
+void DrawClosedFlatArc(DeviceContext &d, const std::vector<DPoint> &pts) {
+    std::vector<IPoint> ip(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) ip[i] = IPoint{RoundCoord(pts[i].x), RoundCoord(pts[i].y)};
+    size_t n = ip.size();
+    DcFillDevice(d, ip.data(), &n, 1, FillRule::kAlternate);
+    DcStrokeDevice(d, pts.data(), pts.size(), true);
+}
+
 void DrawArc(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
     std::vector<DPoint> pts;
     DPoint centre;
@@ -99,104 +215,25 @@ void DrawArc(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs,
     if (pts.empty()) return;
     if (kind == ArcKind::kPie) pts.insert(pts.begin(), centre);
     if (DcPathRecording(d)) {
-        if (kind == ArcKind::kArcTo) DcPathLineTo(d, pts[0]);
-        else DcPathMoveTo(d, pts[0]);
-        for (size_t i = 1; i < pts.size(); ++i) DcPathLineTo(d, pts[i]);
-        if (kind == ArcKind::kChord || kind == ArcKind::kPie) DcPathCloseFigure(d);
+        RecordArcPath(d, kind, pts);
         return;
     }
-    // A wide solid pen on an axis-aligned mapping runs through the same
-    // pixels as a one-pixel pen would draw (and the centre, for a pie).
-    if (!ThinSolidPen(d) && d.s.pen && (d.s.pen->Style() == PS_SOLID || d.s.pen->Style() == PS_INSIDEFRAME) &&
-        DcToDevice(d).IsScaleTranslate()) {
-        POINT a = DcToDevicePoint(d, l, t), c = DcToDevicePoint(d, r, b);
-        IRect wbox = NormalRect(a.x, a.y, c.x, c.y);
-        if (d.s.pen->Style() == PS_INSIDEFRAME) wbox = InsideFrameBox(wbox, RoundCoord(DcPenDeviceWidth(d)));
-        int64_t w = int64_t{wbox.right} - wbox.left, h = int64_t{wbox.bottom} - wbox.top;
-        POINT ps = DcToDevicePoint(d, xs, ys), pe = DcToDevicePoint(d, xe, ye);
-        std::vector<IPoint> wrun;
-        IPoint wc{};
-        bool wwhole = false;
-        // Each pixel of the run becomes a vertex with a pen-wide round join:
-        // keep the outline's length times the width within a budget.
-        int64_t pw = std::max(1, RoundCoord(DcPenDeviceWidth(d)));
-        if (w >= 3 && h >= 3 && w <= kPixelArcLimit && h <= kPixelArcLimit && 2 * (w + h) * pw <= (int64_t{1} << 24) &&
-            ArcPixelRun(wbox, IPoint{ps.x, ps.y}, IPoint{pe.x, pe.y}, d.s.arcDirection == AD_CLOCKWISE, &wrun, &wc,
-                        &wwhole) &&
-            !wrun.empty()) {
-            pts.clear();
-            if (kind == ArcKind::kPie) pts.push_back(DPoint{double(wc.x), double(wc.y)});
-            for (const IPoint &q : wrun) pts.push_back(DPoint{double(q.x), double(q.y)});
-        }
-    }
-    // One-pixel solid pens on an axis-aligned mapping draw the ellipse's
-    // own pixels; the straight sides join the run's end pixels.
-    bool styled = ThinStyledPen(d);
-    bool pixelArc = (ThinSolidPen(d) || styled) && DcToDevice(d).IsScaleTranslate();
-    IRect box{};
-    std::vector<IPoint> run;
-    IPoint centre_px{}, sDev{}, eDev{};
-    bool whole = false;
-    if (pixelArc) {
-        POINT a = DcToDevicePoint(d, l, t), c = DcToDevicePoint(d, r, b);
-        box = NormalRect(a.x, a.y, c.x, c.y);
-        int64_t w = int64_t{box.right} - box.left, h = int64_t{box.bottom} - box.top;
-        pixelArc = w >= 3 && h >= 3 && w <= kPixelArcLimit && h <= kPixelArcLimit;
-        POINT ps = DcToDevicePoint(d, xs, ys), pe = DcToDevicePoint(d, xe, ye);
-        sDev = IPoint{ps.x, ps.y};
-        eDev = IPoint{pe.x, pe.y};
-        if (pixelArc)
-            pixelArc = ArcPixelRun(box, sDev, eDev, d.s.arcDirection == AD_CLOCKWISE, &run, &centre_px, &whole) &&
-                       !run.empty();
-    }
-    RasterTarget tg = DcTarget(d);
-    Paint penPaint;
-    bool havePen = pixelArc && tg.surface && DcPenPaint(d, &penPaint);
-    auto drawRun = [&](size_t count) {
-        if (!havePen) return;
-        // A dash pattern steps once per pixel of the run from its start.
-        if (styled && DcStylePixels(d, run.data(), count)) return;
-        PaintPixelRun(tg, run.data(), count, nullptr, penPaint, nullptr);
-    };
-    if (kind == ArcKind::kArc || kind == ArcKind::kArcTo) {
-        if (kind == ArcKind::kArcTo) {
-            DPoint from = DcTransform(d, d.s.curPos.x, d.s.curPos.y);
-            if (pixelArc) {
-                DPoint seg[2] = {from, DPoint{double(run.front().x), double(run.front().y)}};
-                DcStrokeDevice(d, seg, 2, false);
-            } else {
-                pts.insert(pts.begin(), from);
-            }
-        }
-        // Like a line, an arc leaves out its last pixel (unless it closes).
-        if (pixelArc) drawRun(whole ? run.size() : run.size() - 1);
-        else DcStrokeDevice(d, pts.data(), pts.size(), false);
-        return;
-    }
-    if (!pixelArc) {
-        std::vector<IPoint> ip(pts.size());
-        for (size_t i = 0; i < pts.size(); ++i) ip[i] = IPoint{RoundCoord(pts[i].x), RoundCoord(pts[i].y)};
-        size_t n = ip.size();
-        DcFillDevice(d, ip.data(), &n, 1, FillRule::kAlternate);
-        DcStrokeDevice(d, pts.data(), pts.size(), true);
-        return;
-    }
-    // The brush fills the polygon through the run's pixels (and the centre,
-    // for a pie); the pen draws the run and the straight sides from its end
-    // pixel (through the centre) back to its first.
-    std::vector<IPoint> poly(run);
-    if (kind == ArcKind::kPie) poly.push_back(centre_px);
-    size_t n = poly.size();
-    DcFillDevice(d, poly.data(), &n, 1, FillRule::kAlternate);
-    drawRun(run.size());
-    DPoint first{double(run.front().x), double(run.front().y)}, last{double(run.back().x), double(run.back().y)};
-    if (kind == ArcKind::kPie) {
-        DPoint sides[3] = {last, DPoint{double(centre_px.x), double(centre_px.y)}, first};
-        DcStrokeDevice(d, sides, 3, false, run.size() - 1);
-    } else {
-        DPoint side[2] = {last, first};
-        DcStrokeDevice(d, side, 2, false, run.size() - 1);
-    }
+    WidePenThroughArcPixels(d, kind, l, t, r, b, xs, ys, xe, ye, &pts);
+    // One-pixel pens on an axis-aligned mapping draw the ellipse's own
+    // pixels; the straight sides join the run's end pixels.
+    ArcPen pen(d);
+    pen.styled = ThinStyledPen(d);
+    PixelArc arc;
+    bool pixelArc = (ThinSolidPen(d) || pen.styled) && DcToDevice(d).IsScaleTranslate() &&
+                    ArcRun(d, ArcDeviceBox(d, l, t, r, b), xs, ys, xe, ye, 1, &arc);
+    pen.target = DcTarget(d);
+    pen.have = pixelArc && pen.target.surface && DcPenPaint(d, &pen.paint);
+    if (kind == ArcKind::kArc || kind == ArcKind::kArcTo)
+        StrokeOpenArc(d, kind, pts, pixelArc ? &arc : nullptr, pen);
+    else if (pixelArc)
+        DrawClosedPixelArc(d, kind, arc, pen);
+    else
+        DrawClosedFlatArc(d, pts);
 }
 
 // The last point of an arc, in logical units (for ArcTo's current position).
