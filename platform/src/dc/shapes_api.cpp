@@ -43,71 +43,89 @@ IRect DeviceBox(DeviceContext &d, int l, int t, int r, int b) {
 constexpr int64_t kRingLimit = int64_t{1} << 16;
 constexpr int64_t kRingBudget = int64_t{1} << 24;
 
-// Draws a shape given as rows (ellipse, round rectangle) in a device box:
-// brush inside, one-pixel pen on the outline, or a wide pen along `outline`.
-void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, bool ellipse) {
-    RasterTarget t = DcTarget(d);
-    if (!t.surface || t.clip->Empty()) return;
-    bool pen = PenVisible(d);
-    int32_t w = RoundCoord(DcPenDeviceWidth(d));
-    bool thin = pen && (w <= 1 || (d.s.pen->extended && !d.s.pen->Geometric()));
-    int32_t rowMin = t.clip->bounds.top - 1, rowMax = t.clip->bounds.bottom + 1;
-    Paint brush;
-    bool haveBrush = DcSelectedBrushPaint(d, &brush);
-    if (!pen || thin) {
-        // Unlike a rectangle, the shape keeps its size without a pen.
-        IRect shape = box;
-        EllipseRows rows;
-        int64_t cwx = ellipse ? int64_t{shape.right} - shape.left : cw;
-        int64_t chy = ellipse ? int64_t{shape.bottom} - shape.top : ch;
-        RoundRectRowsOf(shape, cwx, chy, rowMin, rowMax, &rows);
-        VectorPage *page = PageOf(t.surface);
-        if (haveBrush) {
-            VectorPage::Hold hold(page, page && page->RoundRect(shape, cwx, chy, false, brush, t.clip));
-            PaintSink sink(t, brush);
-            if (pen) RowsInteriorSpans(rows, &sink);
-            else RowsSpans(rows, &sink);
-        }
-        std::vector<IPoint> ring;
-        int64_t bw = int64_t{shape.right} - shape.left, bh = int64_t{shape.bottom} - shape.top;
-        if (pen && StyledThinPen(d) && ellipse && bw >= 3 && bh >= 3 && bw <= kRingLimit && bh <= kRingLimit &&
-            EllipsePixelRing(shape, &ring)) {
-            // The pattern runs along the outline pixels counter-clockwise
-            // from the rightmost one, a step per pixel.
-            DcStylePixels(d, ring.data(), ring.size());
-        } else if (pen && StyledThinPen(d) && !ellipse && bw <= kRingLimit && bh <= kRingLimit &&
-                   RoundRectPixelRing(shape, cwx, chy, &ring)) {
-            DcStylePixels(d, ring.data(), ring.size());
-        } else if (pen && StyledThinPen(d)) {
-            // Dashes need an order along the outline: trace the curve
-            // through the outermost pixels' centres counter-clockwise from
-            // its rightmost point and draw it as a styled polyline.
-            std::vector<DevPoint> q;
-            double l = shape.left, tp = shape.top, r = shape.right - 1.0, b = shape.bottom - 1.0;
-            if (ellipse) {
-                EllipsePolygon(l, tp, r, b, &q);
-            } else {
-                double rx = std::min<double>(cwx, shape.right - shape.left) / 2.0;
-                double ry = std::min<double>(chy, shape.bottom - shape.top) / 2.0;
-                RoundRectPolygon(l, tp, r, b, rx, ry, &q);
-            }
-            std::vector<DPoint> dp(q.size());
-            for (size_t i = 0; i < q.size(); ++i) dp[i] = DPoint{q[i].x, q[i].y};
-            DcStrokeDevice(d, dp.data(), dp.size(), true);
-        } else if (pen) {
-            Paint pp;
-            if (DcPenPaint(d, &pp)) {
-                VectorPage::Hold hold(page, page && page->RoundRect(shape, cwx, chy, true, pp, t.clip));
-                PaintSink sink(t, pp);
-                RowsOutlineSpans(rows, &sink);
-            }
-        }
+// A shape of rows in a device box: an ellipse, or a round rectangle whose
+// corners are quarter ellipses of cornerW x cornerH.
+struct RowsShape {
+    IRect box;
+    int64_t cornerW = 0, cornerH = 0;
+    bool ellipse = false;
+};
+
+// The brush over the shape's rows: inside the outline when a pen draws it,
+// everything without one.
+void FillShapeRows(const RasterTarget &t, const RowsShape &shape, const EllipseRows &rows,
+                   const Paint &brush, bool pen) {
+    VectorPage *page = PageOf(t.surface);
+    VectorPage::Hold hold(page, page && page->RoundRect(shape.box, shape.cornerW, shape.cornerH, false,
+                                                        brush, t.clip));
+    PaintSink sink(t, brush);
+    if (pen) RowsInteriorSpans(rows, &sink);
+    else RowsSpans(rows, &sink);
+}
+
+// A one-pixel pen with dashes: the pattern runs along the outline pixels
+// counter-clockwise from the rightmost one, a step per pixel; beyond the
+// size the pixel walk is taken for, along the curve traced through the
+// outermost pixels' centres, drawn as a styled polyline.
+void StrokeStyledOutline(DeviceContext &d, const RowsShape &shape) {
+    const IRect &box = shape.box;
+    std::vector<IPoint> ring;
+    int64_t bw = int64_t{box.right} - box.left, bh = int64_t{box.bottom} - box.top;
+    bool walked = bw <= kRingLimit && bh <= kRingLimit;
+    if (shape.ellipse && bw >= 3 && bh >= 3 && walked && EllipsePixelRing(box, &ring)) {
+        DcStylePixels(d, ring.data(), ring.size());
         return;
     }
-    // A wide pen is centred on the outline through the outermost pixels'
-    // centres; PS_INSIDEFRAME pulls it in so it stays inside the box.
+    if (!shape.ellipse && walked && RoundRectPixelRing(box, shape.cornerW, shape.cornerH, &ring)) {
+        DcStylePixels(d, ring.data(), ring.size());
+        return;
+    }
+    std::vector<DevPoint> q;
+    double l = box.left, tp = box.top, r = box.right - 1.0, b = box.bottom - 1.0;
+    if (shape.ellipse) {
+        EllipsePolygon(l, tp, r, b, &q);
+    } else {
+        double rx = std::min<double>(shape.cornerW, box.right - box.left) / 2.0;
+        double ry = std::min<double>(shape.cornerH, box.bottom - box.top) / 2.0;
+        RoundRectPolygon(l, tp, r, b, rx, ry, &q);
+    }
+    std::vector<DPoint> dp(q.size());
+    for (size_t i = 0; i < q.size(); ++i) dp[i] = DPoint{q[i].x, q[i].y};
+    DcStrokeDevice(d, dp.data(), dp.size(), true);
+}
+
+// A solid one-pixel pen paints the outline pixels of the rows.
+void StrokeOutlinePixels(DeviceContext &d, const RasterTarget &t, const RowsShape &shape,
+                         const EllipseRows &rows) {
+    Paint pp;
+    if (!DcPenPaint(d, &pp)) return;
+    VectorPage *page = PageOf(t.surface);
+    VectorPage::Hold hold(page, page && page->RoundRect(shape.box, shape.cornerW, shape.cornerH, true,
+                                                        pp, t.clip));
+    PaintSink sink(t, pp);
+    RowsOutlineSpans(rows, &sink);
+}
+
+// The line a wide pen's centre follows: through the outermost pixels'
+// centres, pulled in for PS_INSIDEFRAME so that the pen stays inside the box.
+std::vector<DevPoint> WidePenCentreLine(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch,
+                                        bool ellipse, int32_t w) {
+    const bool insideFrame = d.s.pen->Style() == PS_INSIDEFRAME;
+    IRect ringBox = insideFrame ? InsideFrameBox(box, w) : box;
+    int64_t ringW = ellipse ? int64_t{ringBox.right} - ringBox.left : cw;
+    int64_t ringH = ellipse ? int64_t{ringBox.bottom} - ringBox.top : ch;
+    // Each outline pixel becomes a vertex with a pen-wide round join: the
+    // walk is taken while the outline's length times the pen's width stays
+    // within a budget (beyond it the flattened outline costs far less).
+    int64_t ringBW = int64_t{ringBox.right} - ringBox.left, ringBH = int64_t{ringBox.bottom} - ringBox.top;
+    if (!ringBox.Empty() && !RoundRectIsRectangle(ringBox, ringW, ringH) && ringBW <= kRingLimit &&
+        ringBH <= kRingLimit && 2 * (ringBW + ringBH) * std::max(1, w) <= kRingBudget) {
+        // Through the shape's own outline pixels (those a one-pixel pen
+        // draws), in order around the centre.
+        return OutlinePixelCentres(ringBox, ringW, ringH);
+    }
     double l = box.left + 0.5, tp = box.top + 0.5, r = box.right - 0.5, b = box.bottom - 0.5;
-    if (d.s.pen->Style() == PS_INSIDEFRAME) {
+    if (insideFrame) {
         double in = (w - 1) / 2.0;
         l += in;
         tp += in;
@@ -117,27 +135,21 @@ void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, b
         if (b < tp) b = tp = (tp + b) / 2;
     }
     std::vector<DevPoint> outline;
-    // PS_INSIDEFRAME runs through the outline of a box pulled in so that
-    // the pen stays inside.
-    IRect ringBox = d.s.pen->Style() == PS_INSIDEFRAME ? InsideFrameBox(box, w) : box;
-    int64_t ringW = ellipse ? int64_t{ringBox.right} - ringBox.left : cw;
-    int64_t ringH = ellipse ? int64_t{ringBox.bottom} - ringBox.top : ch;
-    // Each outline pixel becomes a vertex with a pen-wide round join: the
-    // walk is taken while the outline's length times the pen's width stays
-    // within a budget (beyond it the flattened outline costs far less).
-    int64_t ringBW = int64_t{ringBox.right} - ringBox.left, ringBH = int64_t{ringBox.bottom} - ringBox.top;
-    if (!ringBox.Empty() && !RoundRectIsRectangle(ringBox, ringW, ringH) && ringBW <= kRingLimit &&
-        ringBH <= kRingLimit && 2 * (ringBW + ringBH) * std::max(1, w) <= kRingBudget) {
-        // The pen's centre line runs through the shape's own outline pixels
-        // (those a one-pixel pen draws), in order around the centre.
-        outline = OutlinePixelCentres(ringBox, ringW, ringH);
-    } else if (ellipse) {
+    if (ellipse) {
         EllipsePolygon(l, tp, r, b, &outline);
     } else {
         // Round rectangle: four quarter ellipses joined by straight sides.
         double rx = std::min<double>(cw, box.right - box.left) / 2.0, ry = std::min<double>(ch, box.bottom - box.top) / 2.0;
         RoundRectPolygon(l, tp, r, b, rx, ry, &outline);
     }
+    return outline;
+}
+
+// A wide pen: the brush fills the polygon of the centre line, the pen
+// strokes it.
+void DrawWidePenShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, bool ellipse,
+                      int32_t w, bool haveBrush) {
+    std::vector<DevPoint> outline = WidePenCentreLine(d, box, cw, ch, ellipse, w);
     if (haveBrush) {
         std::vector<IPoint> ip(outline.size());
         for (size_t i = 0; i < outline.size(); ++i)
@@ -148,6 +160,33 @@ void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, b
     std::vector<DPoint> dp(outline.size());
     for (size_t i = 0; i < outline.size(); ++i) dp[i] = DPoint{outline[i].x - 0.5, outline[i].y - 0.5};
     DcStrokeDevice(d, dp.data(), dp.size(), true);
+}
+
+// Draws a shape given as rows (ellipse, round rectangle) in a device box:
+// brush inside, then a one-pixel pen on its outline pixels or a wide pen
+// along its centre line.
+void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, bool ellipse) {
+    RasterTarget t = DcTarget(d);
+    if (!t.surface || t.clip->Empty()) return;
+    bool pen = PenVisible(d);
+    int32_t w = RoundCoord(DcPenDeviceWidth(d));
+    bool thin = pen && (w <= 1 || (d.s.pen->extended && !d.s.pen->Geometric()));
+    Paint brush;
+    bool haveBrush = DcSelectedBrushPaint(d, &brush);
+    if (pen && !thin) {
+        DrawWidePenShape(d, box, cw, ch, ellipse, w, haveBrush);
+        return;
+    }
+    // Unlike a rectangle, the shape keeps its size without a pen.
+    RowsShape shape{box, ellipse ? int64_t{box.right} - box.left : cw,
+                    ellipse ? int64_t{box.bottom} - box.top : ch, ellipse};
+    EllipseRows rows;
+    RoundRectRowsOf(box, shape.cornerW, shape.cornerH, t.clip->bounds.top - 1, t.clip->bounds.bottom + 1,
+                    &rows);
+    if (haveBrush) FillShapeRows(t, shape, rows, brush, pen);
+    if (!pen) return;
+    if (StyledThinPen(d)) StrokeStyledOutline(d, shape);
+    else StrokeOutlinePixels(d, t, shape, rows);
 }
 
 // Shapes under a rotating world transform: outline polygons in device space.
