@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "dc/dc.h"
-#include "device/vector_page.h"
+#include "device/device.h"
 #include "util/limits.h"
 #include "zephwin.h"
 
@@ -227,7 +227,7 @@ int WINAPI FillRect(HDC dc, const RECT *rect, HBRUSH brush) {
         IPoint a = Round(DcTransform(*d, rect->left, rect->top));
         IPoint c = Round(DcTransform(*d, rect->right, rect->bottom));
         IRect r{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
-        PageFillRectangle(t, r, p);
+        TargetDevices(t).FillRectangle(r, p);
         return 1;
     }
     IPoint c[4] = {Round(DcTransform(*d, rect->left, rect->top)),
@@ -235,7 +235,7 @@ int WINAPI FillRect(HDC dc, const RECT *rect, HBRUSH brush) {
                    Round(DcTransform(*d, rect->right, rect->bottom)),
                    Round(DcTransform(*d, rect->left, rect->bottom))};
     size_t four = 4;
-    PageFillPolygons(t, c, &four, 1, FillRule::kAlternate, t.clip->bounds.top, t.clip->bounds.bottom, p);
+    TargetDevices(t).FillPolygons(c, &four, 1, FillRule::kAlternate, p);
     return 1;
 }
 

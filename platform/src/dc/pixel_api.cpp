@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "dc/dc.h"
-#include "device/vector_page.h"
+#include "device/device.h"
 #include "util/limits.h"
 #include "zephwin.h"
 
@@ -93,7 +93,7 @@ BOOL WINAPI ExtFloodFill(HDC dc, int x, int y, COLORREF colour, UINT type) {
     }
     Paint paint;
     if (!DcSelectedBrushPaint(*d, &paint)) return TRUE;
-    PageFillRegionArea(t, spans.Finish(), paint);
+    TargetDevices(t).FillRegion(spans.Finish(), paint);
     return TRUE;
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "dc/dc.h"
-#include "device/vector_page.h"
+#include "device/device.h"
 #include "raster/ellipse.h"
 #include "util/limits.h"
 #include "zephwin.h"
@@ -84,7 +84,7 @@ void FillRegionWithBrush(DeviceContext &d, const Region &logical, const BrushObj
     if (!t.surface) return;
     Paint p;
     if (!DcBrushPaint(d, brush, &p)) return;
-    PageFillRegionArea(t, RegionToDevice(d, logical), p);
+    TargetDevices(t).FillRegion(RegionToDevice(d, logical), p);
 }
 
 }  // namespace
@@ -295,7 +295,7 @@ BOOL WINAPI InvertRgn(HDC dc, HRGN region) {
     if (!t.surface) return TRUE;
     Paint p;
     p.rop2 = R2_NOT;
-    PageFillRegionArea(t, RegionToDevice(*d, r->region), p);
+    TargetDevices(t).FillRegion(RegionToDevice(*d, r->region), p);
     return TRUE;
 }
 
@@ -326,7 +326,7 @@ BOOL WINAPI FrameRgn(HDC dc, HRGN region, HBRUSH brush, int width, int height) {
     Region frame = CombineRegions(dev, shrunk, RegionOp::kDiff);
     Paint p;
     if (!DcBrushPaint(*d, *b, &p)) return TRUE;
-    PageFillRegionArea(t, frame, p);
+    TargetDevices(t).FillRegion(frame, p);
     return TRUE;
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "dc/dc.h"
-#include "device/vector_page.h"
+#include "device/device.h"
 #include "raster/line.h"
 #include "raster/wide_line.h"
 #include "util/limits.h"
@@ -231,15 +231,9 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
         }
         std::vector<IPoint> ip(count);
         for (size_t i = 0; i < count; ++i) ip[i] = IPoint{RoundCoord(points[i].x), RoundCoord(points[i].y)};
-        VectorPage *page = PageOf(t.surface);
-        std::vector<double> dashes;
-        if (page && styled) dashes.assign(style.dashes, style.dashes + style.count);
+        TargetDevices devices(t);
         auto line = [&](IPoint a, IPoint b) {
-            VectorPage::Hold hold(page, page && page->CosmeticLine(PagePoint{double(a.x), double(a.y)},
-                                                                 PagePoint{double(b.x), double(b.y)}, dashes,
-                                                                 style.position, pen, haveGap ? &gap : nullptr,
-                                                                 t.clip));
-            DrawCosmeticLine(t, a, b, styled ? &style : nullptr, pen, haveGap ? &gap : nullptr);
+            devices.CosmeticLine(a, b, styled ? &style : nullptr, pen, haveGap ? &gap : nullptr);
         };
         for (size_t i = 0; i + 1 < count; ++i) line(ip[i], ip[i + 1]);
         if (closed && count > 1) line(ip[count - 1], ip[0]);
@@ -262,10 +256,8 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
         if (!DcPenBrushPaint(dc, b, &pen)) return;
     }
     const IRect clipBounds = t.clip->bounds;
-    RegionSink sink;
     std::vector<double> dashes;
     if (ext) GeometricDashes(po, width, &dashes);
-    VectorPage *page = PageOf(t.surface);
     PageStroke ps;
     ps.width = width;
     ps.cap = wp.cap == PS_ENDCAP_SQUARE ? PageStroke::kSquareCap
@@ -275,37 +267,23 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
               : wp.join == PS_JOIN_MITER ? PageStroke::kMiterJoin
                                          : PageStroke::kRoundJoin;
     ps.miterLimit = wp.miterLimit;
-    auto onPage = [&](const DPoint *p, size_t n, bool shut) {
-        std::vector<std::vector<PagePoint>> lines(1);
-        for (size_t i = 0; i < n; ++i) lines[0].push_back(PagePoint{p[i].x, p[i].y});
-        return page->StrokeLines(lines, shut, ps, pen, t.clip);
-    };
+    static_assert(sizeof(DPoint) == sizeof(DevPoint), "points of two doubles");
     if (dashes.empty()) {
-        VectorPage::Hold hold(page, page && onPage(points, count, closed));
-        StrokeWidePolyline(points, count, closed, wp, clipBounds, &sink);
-        if (sink.Overflowed()) return;
-        Region area = sink.Finish();
-        FillRegionArea(t, area, pen);
+        DevLine whole{reinterpret_cast<const DevPoint *>(points), count};
+        TargetDevices(t).StrokeLines(&whole, 1, closed, ps, pen);
         return;
-    } else {
-        // The clip bounds (or the surface) grown by the reach of a cap or a
-        // miter join past the centre line, and a margin for rounding.
-        IRect bounds = clipBounds.Empty() ? IRect{0, 0, t.surface->width, t.surface->height} : clipBounds;
-        double reach = width * std::max(1.0, double(dc.s.miterLimit)) + 4;
-        DRectBox box{bounds.left - reach, bounds.top - reach, bounds.right + reach, bounds.bottom + reach};
-        std::vector<std::vector<DPoint>> pieces;
-        SplitDashes(points, count, closed, dashes, &box, &pieces);
-        bool drawn = page != nullptr;
-        for (const auto &piece : pieces) {
-            if (drawn) drawn = onPage(piece.data(), piece.size(), false);
-            StrokeWidePolyline(piece.data(), piece.size(), false, wp, clipBounds, &sink);
-            if (sink.Overflowed()) return;
-        }
-        if (sink.Overflowed()) return;
-        Region area = sink.Finish();
-        VectorPage::Hold hold(page, drawn);
-        FillRegionArea(t, area, pen);
     }
+    // The clip bounds (or the surface) grown by the reach of a cap or a
+    // miter join past the centre line, and a margin for rounding.
+    IRect bounds = clipBounds.Empty() ? IRect{0, 0, t.surface->width, t.surface->height} : clipBounds;
+    double reach = width * std::max(1.0, double(dc.s.miterLimit)) + 4;
+    DRectBox box{bounds.left - reach, bounds.top - reach, bounds.right + reach, bounds.bottom + reach};
+    std::vector<std::vector<DPoint>> pieces;
+    SplitDashes(points, count, closed, dashes, &box, &pieces);
+    std::vector<DevLine> lines(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i)
+        lines[i] = DevLine{reinterpret_cast<const DevPoint *>(pieces[i].data()), pieces[i].size()};
+    TargetDevices(t).StrokeLines(lines.data(), lines.size(), false, ps, pen);
 }
 
 bool DcStylePixels(DeviceContext &dc, const IPoint *pixels, size_t count) {
@@ -330,11 +308,7 @@ void DcFillDevice(DeviceContext &dc, const IPoint *points, const size_t *counts,
     Paint paint;
     bool ok = brush ? DcBrushPaint(dc, *brush, &paint) : DcSelectedBrushPaint(dc, &paint);
     if (!ok) return;
-    VectorPage *page = PageOf(t.surface);
-    VectorPage::Hold hold(page, page && page->FillPolygons(points, counts, polygons, rule, 0, paint, t.clip));
-    // Spans of one scan conversion never overlap, so they can go straight out.
-    PaintSink sink(t, paint);
-    FillPolyPolygon(points, counts, polygons, rule, t.clip->bounds.top, t.clip->bounds.bottom, &sink);
+    TargetDevices(t).FillPolygons(points, counts, polygons, rule, paint);
 }
 
 }  // namespace zeph

@@ -211,7 +211,7 @@ bool VectorPage::Source(const Paint &p) {
 }
 
 bool VectorPage::FillPolygons(const IPoint *points, const size_t *counts, size_t polygons, FillRule rule,
-                              int shift, const Paint &paint, const Region *clip) {
+                              const Paint &paint, const Region *clip) {
     if (!cr_ || finished_) return false;
     if (paint.rop2 == 11) return true;  // R2_NOP leaves every pixel as it is
     uint32_t probe;
@@ -219,14 +219,13 @@ bool VectorPage::FillPolygons(const IPoint *points, const size_t *counts, size_t
     Flush();
     Clip(clip);
     if (!Source(paint)) return false;
-    const double unit = 1.0 / double(1 << shift);
     cairo_new_path(cr_);
     size_t at = 0;
     for (size_t k = 0; k < polygons; ++k) {
         for (size_t i = 0; i < counts[k]; ++i) {
             const IPoint &q = points[at + i];
-            if (i == 0) cairo_move_to(cr_, q.x * unit, q.y * unit);
-            else cairo_line_to(cr_, q.x * unit, q.y * unit);
+            if (i == 0) cairo_move_to(cr_, q.x, q.y);
+            else cairo_line_to(cr_, q.x, q.y);
         }
         if (counts[k]) cairo_close_path(cr_);
         at += counts[k];
@@ -252,25 +251,27 @@ bool VectorPage::FillRegion(const Region &area, const Paint &paint, const Region
     return true;
 }
 
-bool VectorPage::StrokeLines(const std::vector<std::vector<PagePoint>> &lines, bool closed,
-                             const PageStroke &pen, const Paint &paint, const Region *clip) {
+bool VectorPage::StrokeLines(const DevLine *lines, size_t count, bool closed, const PageStroke &pen,
+                             const Paint &paint, const Region *clip) {
     if (!cr_ || finished_) return false;
     if (paint.rop2 == 11) return true;
     uint32_t probe;
     if (!paint.pattern && !CopyColor(paint.rop2, paint.pixel, &probe)) return false;
     if (!(pen.width > 0) || !std::isfinite(pen.width)) return false;
-    for (const auto &line : lines)
-        for (const PagePoint &q : line)
-            if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
+    for (size_t k = 0; k < count; ++k)
+        for (size_t i = 0; i < lines[k].count; ++i)
+            if (!std::isfinite(lines[k].points[i].x) || !std::isfinite(lines[k].points[i].y)) return false;
     Flush();
     Clip(clip);
     if (!Source(paint)) return false;
     cairo_new_path(cr_);
-    for (const auto &line : lines) {
-        if (line.empty()) continue;
+    for (size_t k = 0; k < count; ++k) {
+        const DevPoint *line = lines[k].points;
+        const size_t n = lines[k].count;
+        if (n == 0) continue;
         cairo_move_to(cr_, line[0].x + kCentre, line[0].y + kCentre);
-        if (line.size() == 1) cairo_line_to(cr_, line[0].x + kCentre, line[0].y + kCentre);
-        for (size_t i = 1; i < line.size(); ++i) cairo_line_to(cr_, line[i].x + kCentre, line[i].y + kCentre);
+        if (n == 1) cairo_line_to(cr_, line[0].x + kCentre, line[0].y + kCentre);
+        for (size_t i = 1; i < n; ++i) cairo_line_to(cr_, line[i].x + kCentre, line[i].y + kCentre);
         if (closed) cairo_close_path(cr_);
     }
     cairo_set_line_width(cr_, pen.width);
@@ -286,13 +287,17 @@ bool VectorPage::StrokeLines(const std::vector<std::vector<PagePoint>> &lines, b
     return true;
 }
 
-bool VectorPage::CosmeticLine(PagePoint a, PagePoint b, const std::vector<double> &dashes, uint64_t position,
-                              const Paint &pen, const Paint *gap, const Region *clip) {
+bool VectorPage::CosmeticLine(IPoint a, IPoint b, LineStyle *style, const Paint &pen, const Paint *gap,
+                              const Region *clip) {
     if (!cr_ || finished_) return false;
+    std::vector<double> dashes;
+    if (style && style->dashes) dashes.assign(style->dashes, style->dashes + style->count);
+    const uint64_t position = style ? style->position : 0;
+    if (dashes.empty()) gap = nullptr;
     uint32_t probe;
     if (pen.pattern || !CopyColor(pen.rop2, pen.pixel, &probe)) return pen.rop2 == 11 && !gap;
     if (gap && (gap->pattern || !CopyColor(gap->rop2, gap->pixel, &probe))) return false;
-    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
     const double steps = std::max(std::fabs(dx), std::fabs(dy));
     if (steps == 0) return true;  // a line of no length draws nothing
     Flush();
@@ -303,8 +308,8 @@ bool VectorPage::CosmeticLine(PagePoint a, PagePoint b, const std::vector<double
     const double ux = dx / steps * 0.5, uy = dy / steps * 0.5;
     auto path = [&]() {
         cairo_new_path(cr_);
-        cairo_move_to(cr_, a.x + kCentre - ux, a.y + kCentre - uy);
-        cairo_line_to(cr_, b.x + kCentre - ux, b.y + kCentre - uy);
+        cairo_move_to(cr_, double(a.x) + kCentre - ux, double(a.y) + kCentre - uy);
+        cairo_line_to(cr_, double(b.x) + kCentre - ux, double(b.y) + kCentre - uy);
     };
     cairo_set_line_width(cr_, 1);
     cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
@@ -527,26 +532,6 @@ bool VectorPage::Finish(std::string *document) {
     if (format_ == PageFormat::kSvg) FinishSvg(document);
     else document->swap(out_);
     return true;
-}
-
-void PageFillRegionArea(const RasterTarget &t, const Region &area, const Paint &p) {
-    VectorPage *page = PageOf(t.surface);
-    VectorPage::Hold hold(page, page && page->FillRegion(area, p, t.clip));
-    FillRegionArea(t, area, p);
-}
-
-void PageFillRectangle(const RasterTarget &t, const IRect &r, const Paint &p) {
-    VectorPage *page = PageOf(t.surface);
-    VectorPage::Hold hold(page, page && page->FillRegion(RectRegion(r), p, t.clip));
-    FillRectangle(t, r, p);
-}
-
-void PageFillPolygons(const RasterTarget &t, const IPoint *points, const size_t *counts, size_t polygons,
-                      FillRule rule, int32_t rowMin, int32_t rowMax, const Paint &p) {
-    VectorPage *page = PageOf(t.surface);
-    VectorPage::Hold hold(page, page && page->FillPolygons(points, counts, polygons, rule, 0, p, t.clip));
-    PaintSink sink(t, p);
-    FillPolyPolygon(points, counts, polygons, rule, rowMin, rowMax, &sink);
 }
 
 }  // namespace zeph

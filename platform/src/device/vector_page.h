@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "device/device.h"
 #include "raster/glyph.h"
 #include "raster/paint.h"
 #include "raster/polygon.h"
@@ -36,40 +37,7 @@ namespace zeph {
 
 enum class PageFormat { kSvg = 1, kPdf = 2 };
 
-struct PagePoint {
-    double x = 0, y = 0;
-};
-
-// How a pen's lines are drawn, in device pixels.
-struct PageStroke {
-    enum Cap { kRoundCap, kSquareCap, kFlatCap };
-    enum Join { kRoundJoin, kBevelJoin, kMiterJoin };
-    double width = 1;
-    Cap cap = kRoundCap;
-    Join join = kRoundJoin;
-    double miterLimit = 10;
-};
-
-// A run of glyphs in one face: positions are device pixels of each glyph's
-// origin on the baseline; the matrix maps the face's em (1 x 1, y down) to
-// device pixels.
-struct PageGlyphRun {
-    std::string file;  // the face's font file and index in it
-    int index = 0;
-    bool bold = false;     // emboldened
-    bool aliased = false;  // the raster draws these glyphs without grey levels
-    double xx = 0, yx = 0, xy = 0, yy = 0;
-    std::vector<unsigned long> glyphs;
-    std::vector<PagePoint> origins;
-    std::string utf8;  // what the run says, for text a reader can select
-    uint32_t rgb = 0;
-    // Aliased glyphs as the raster draws them (levels 0 and 16): an SVG
-    // takes their pixels' outlines, exact where outlines would lose stems
-    // thinner than a pixel.
-    std::vector<GlyphMask> masks;
-};
-
-class VectorPage : public SurfaceObserver {
+class VectorPage : public SurfaceObserver, public Device {
 public:
     VectorPage(int32_t width, int32_t height, PageFormat format);
     ~VectorPage() override;
@@ -84,20 +52,17 @@ public:
 
     void Written(int32_t y, int32_t x0, int32_t x1) override;
 
-    // Primitives.  Each answers whether the page drew it; on false the
-    // raster's pixels for it come onto the page as an image.  Paints are
-    // those of the watched surface; `clip` (null for none) is in pixels.
-    bool FillPolygons(const IPoint *points, const size_t *counts, size_t polygons, FillRule rule,
-                      int shift, const Paint &paint, const Region *clip);
-    bool FillRegion(const Region &area, const Paint &paint, const Region *clip);
-    // Polylines through device points (each open unless `closed`).
-    bool StrokeLines(const std::vector<std::vector<PagePoint>> &lines, bool closed, const PageStroke &pen,
-                     const Paint &paint, const Region *clip);
-    // A one-pixel line: `dashes` (pixel steps, on first; empty for solid)
-    // start `position` steps in; gaps take `gap` when given.
-    bool CosmeticLine(PagePoint a, PagePoint b, const std::vector<double> &dashes, uint64_t position,
-                      const Paint &pen, const Paint *gap, const Region *clip);
-    bool GlyphRun(const PageGlyphRun &run, const Region *clip);
+    // Primitives (see Device).  A page answers false for what it cannot
+    // draw; the raster's pixels for it then come onto the page as an image.
+    // Paints are those of the watched surface.
+    bool FillPolygons(const IPoint *points, const size_t *counts, size_t polygons, FillRule rule, const Paint &paint,
+                      const Region *clip) override;
+    bool FillRegion(const Region &area, const Paint &paint, const Region *clip) override;
+    bool StrokeLines(const DevLine *lines, size_t count, bool closed, const PageStroke &pen, const Paint &paint,
+                     const Region *clip) override;
+    bool CosmeticLine(IPoint a, IPoint b, LineStyle *style, const Paint &pen, const Paint *gap,
+                      const Region *clip) override;
+    bool GlyphRun(const PageGlyphRun &run, const Region *clip) override;
     // A shape of the pixels of `box` with corners cut by quarter ellipses
     // of cw x ch pixels (an ellipse when they are the box's size): filled,
     // or its outline pixels as a one-pixel line.
@@ -154,14 +119,6 @@ private:
     // Faces by file, index and boldness, made once per page.
     std::vector<std::pair<std::string, void *>> faces_;
 };
-
-// Region and rectangle fills on a raster target, and on its page when its
-// surface has one.
-void PageFillRegionArea(const RasterTarget &t, const Region &area, const Paint &p);
-void PageFillRectangle(const RasterTarget &t, const IRect &r, const Paint &p);
-// Polygons scan-converted in rows rowMin <= y < rowMax.
-void PageFillPolygons(const RasterTarget &t, const IPoint *points, const size_t *counts, size_t polygons,
-                      FillRule rule, int32_t rowMin, int32_t rowMax, const Paint &p);
 
 // The page a surface belongs to, or null.
 inline VectorPage *PageOf(const Surface *s) {

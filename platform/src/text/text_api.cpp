@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dc/dc.h"
+#include "device/device.h"
 #include "device/vector_page.h"
 #include "raster/glyph.h"
 #include "raster/paint.h"
@@ -382,7 +383,7 @@ void FillQuad(const RasterTarget &t, double x, double y, double ax, double ay, d
     if (std::fabs(ay) < 1e-9 && std::fabs(cx) < 1e-9) {
         IRect r{RoundCoord(std::min(x, x + ax)), RoundCoord(std::min(y, y + cy)),
                 RoundCoord(std::max(x, x + ax)), RoundCoord(std::max(y, y + cy))};
-        PageFillRectangle(t, r, paint);
+        TargetDevices(t).FillRectangle(r, paint);
         return;
     }
     IPoint pts[4] = {{RoundCoord(x), RoundCoord(y)},
@@ -390,9 +391,7 @@ void FillQuad(const RasterTarget &t, double x, double y, double ax, double ay, d
                      {RoundCoord(x + ax + cx), RoundCoord(y + ay + cy)},
                      {RoundCoord(x + cx), RoundCoord(y + cy)}};
     size_t count = 4;
-    int32_t top = t.clip ? t.clip->bounds.top : 0;
-    int32_t bottom = t.clip ? t.clip->bounds.bottom : (t.surface ? t.surface->height : 0);
-    PageFillPolygons(t, pts, &count, 1, FillRule::kWinding, top, bottom, paint);
+    TargetDevices(t).FillPolygons(pts, &count, 1, FillRule::kWinding, paint);
 }
 
 bool NormalizedDeviceRect(DeviceContext &dc, const RECT &r, IRect *out) {
@@ -433,36 +432,31 @@ void AppendUtf8(uint32_t cp, std::string *out) {
     }
 }
 
-// The glyphs as a run of outlines on a vector page, with the characters
-// they stand for; false (the raster's glyphs go onto the page as an image)
-// for glyphs of a fallback face.
-bool GlyphsOnPage(VectorPage *page, RealizedFont &font, const std::vector<TextChar> &chars,
-                  const std::vector<IPoint> &origins, const std::vector<GlyphMask> &masks, uint32_t rgb,
-                  const Region &clip) {
+// What a device that draws outlines needs of a glyph run: the face, its
+// em on the device, the glyphs at their origins and the characters they
+// stand for.  Glyphs of a fallback face leave the face out (such a device
+// then leaves them to the raster's pixels).
+void DescribeGlyphs(RealizedFont &font, const std::vector<TextChar> &chars, const std::vector<IPoint> &origins,
+                    PageGlyphRun *run) {
     FontOutline outline = OutlineOf(font);
-    PageGlyphRun run;
-    run.file = outline.file;
-    run.index = outline.index;
-    run.bold = outline.bold;
-    run.aliased = !RequestOf(font).antialias;
-    if (run.aliased) run.masks = masks;
-    run.xx = outline.xx;
-    run.yx = outline.yx;
-    run.xy = outline.xy;
-    run.yy = outline.yy;
-    run.rgb = rgb;
+    run->index = outline.index;
+    run->bold = outline.bold;
+    run->xx = outline.xx;
+    run->yx = outline.yx;
+    run->xy = outline.xy;
+    run->yy = outline.yy;
     const uint32_t count = GlyphCountOf(font);
     bool text = true;
     for (size_t i = 0; i < chars.size(); ++i) {
         uint32_t g = chars[i].glyph;
-        if (g & kFallbackGlyph) return false;
-        run.glyphs.push_back(g < count ? g : 0);
-        run.origins.push_back(PagePoint{double(origins[i].x), double(origins[i].y)});
+        if (g & kFallbackGlyph) return;
+        run->glyphs.push_back(g < count ? g : 0);
+        run->origins.push_back(DevPoint{double(origins[i].x), double(origins[i].y)});
         text = text && chars[i].codePoint != 0;
-        if (text) AppendUtf8(chars[i].codePoint, &run.utf8);
+        if (text) AppendUtf8(chars[i].codePoint, &run->utf8);
     }
-    if (!text) run.utf8.clear();
-    return page->GlyphRun(run, &clip);
+    if (!text) run->utf8.clear();
+    run->file = outline.file;
 }
 
 BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
@@ -485,7 +479,7 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
     if (surface && haveRect && (options & ETO_OPAQUE)) {
         // The opaque rectangle is filled whatever the background mode.
         Paint bk = SolidPaint(*surface, DcResolveColor(dc, dc.s.bkColor), R2_COPYPEN);
-        PageFillRectangle(target, devRect, bk);
+        TargetDevices(target).FillRectangle(devRect, bk);
     }
     if (chars.empty()) return TRUE;
 
@@ -537,7 +531,7 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
             } else if (l.endX > 0) {
                 IRect box{RoundCoord(baseX), RoundCoord(baseY - m.ascent), RoundCoord(baseX + l.endX),
                           RoundCoord(baseY + m.descent)};
-                PageFillRectangle(clipped, box, bk);
+                TargetDevices(clipped).FillRectangle(box, bk);
             }
         }
         uint32_t rgb = DcResolveColor(dc, dc.s.textColor);
@@ -568,17 +562,19 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
             }
         }
         std::vector<std::shared_ptr<const GlyphImage>> images(chars.size());
-        std::vector<GlyphMask> masks(chars.size());
+        PageGlyphRun run;
+        run.rgb = rgb;
+        run.blend = BlendTextPixel;
+        run.aliased = !RequestOf(*pf.font).antialias;
+        run.masks.resize(chars.size());
         for (size_t i = 0; i < chars.size(); ++i) {
             images[i] = GlyphOf(*pf.font, chars[i].glyph);
             const GlyphImage &g = *images[i];
-            masks[i] = GlyphMask{g.levels.data(), g.width, g.height, int64_t{origins[i].x} + g.left,
-                                 int64_t{origins[i].y} - g.top};
+            run.masks[i] = GlyphMask{g.levels.data(), g.width, g.height, int64_t{origins[i].x} + g.left,
+                                     int64_t{origins[i].y} - g.top};
         }
-        VectorPage *page = PageOf(surface);
-        VectorPage::Hold hold(page, page && GlyphsOnPage(page, *pf.font, chars, origins, masks, rgb, clip));
-        GlyphPainter glyphs(clipped, rgb, BlendTextPixel);
-        for (const GlyphMask &mask : masks) glyphs.Draw(mask);
+        if (PageOf(surface)) DescribeGlyphs(*pf.font, chars, origins, &run);
+        TargetDevices(clipped).GlyphRun(run);
         Paint fg = SolidPaint(*surface, rgb, R2_COPYPEN);
         auto line = [&](int32_t position, int32_t size) {
             // position: above the baseline; the line extends `size` pixels down.
