@@ -3,6 +3,7 @@
 // player is built into the test with this file instead of the platform, so
 // the tests see exactly what a metafile asks of a device context.
 #include "emf_recording_api.h"
+#include "zephwin_play.h"
 
 #include <cstdio>
 #include <map>
@@ -567,6 +568,7 @@ BOOL WINAPI Rectangle(HDC dc, int l, int t, int r, int b) {
 
 }  // extern "C"
 
-namespace zeph {
-void SetCompatibleText(HDC dc, bool on) { rec::Log("SetCompatibleText", {rec::Ptr(dc), rec::Num(int64_t(on))}); }
-}  // namespace zeph
+extern "C" int WINAPI ZephSetTextRecordMode(HDC dc, int mode) {
+    rec::Log("ZephSetTextRecordMode", {rec::Ptr(dc), rec::Num(int64_t(mode))});
+    return 0;
+}

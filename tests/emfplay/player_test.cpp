@@ -244,6 +244,39 @@ TEST(EmfDecode, TextOfBothGraphicsModesIsDrawnUnderThePlaybackTransform) {
               (Calls{"SetGraphicsMode(2)", "ExtTextOutW(5,6,0,null,A,)", "SetGraphicsMode(1)"}));
 }
 
+// The DC learns the graphics mode of each text record it draws.  A font
+// record has no such field: its offset 24 is the LOGFONTW's lfOrientation,
+// which says nothing of how text is drawn.
+TEST(EmfDecode, TextRecordsTellTheDcTheModeTheyWereMadeIn) {
+    EmfBuilder b;
+    std::vector<uint8_t> font = Le({1, 12, 0, 0, GM_COMPATIBLE, 400, 0});  // ihFont, lfHeight, ..., lfOrientation
+    font.resize(96, 0);
+    b.Raw(FMT_EMR_EXTCREATEFONTINDIRECTW, font);
+    std::vector<uint8_t> p = Le({0, 0, 0, 0, GM_COMPATIBLE, 0, 0, 5, 6, 1, 76, 0, 0, 0, 0, 0, 0});
+    for (uint8_t ch : {uint8_t('A'), uint8_t(0), uint8_t(0), uint8_t(0)}) p.push_back(ch);
+    b.Raw(FMT_EMR_EXTTEXTOUTW, p);
+    p[24 - 8] = GM_ADVANCED;
+    b.Raw(FMT_EMR_EXTTEXTOUTW, p);
+    Play(b);
+    EXPECT_EQ(rec::Only({"CreateFontIndirectW", "ZephSetTextRecordMode", "ExtTextOutW"}),
+              (Calls{"CreateFontIndirectW(12,400,)", "ZephSetTextRecordMode(1)", "ExtTextOutW(5,6,0,null,A,)",
+                     "ZephSetTextRecordMode(0)", "ExtTextOutW(5,6,0,null,A,)"}));
+}
+
+// The record table lists what the player knows, by the names EmfRecordName
+// gives, each at least a type and a size long.
+TEST(EmfDecode, RecordTableListsEveryKnownRecord) {
+    size_t count = 0;
+    const zeph::EmfRecordInfo *table = zeph::EmfRecordTable(&count);
+    ASSERT_GT(count, 100u);
+    for (size_t i = 0; i < count; ++i) {
+        EXPECT_STREQ(zeph::EmfRecordName(table[i].type), table[i].name);
+        EXPECT_GE(table[i].minBytes, 8u) << table[i].name;
+    }
+    EXPECT_EQ(zeph::EmfRecordName(FMT_EMR_STRETCHDIBITS), std::string("EMR_STRETCHDIBITS"));
+    EXPECT_EQ(zeph::EmfRecordName(200), nullptr);
+}
+
 TEST(EmfDecode, ClipRegionIsInDeviceUnitsOfTheRecordingDevice) {
     EmfBuilder b;
     // RGNDATA: header 32 bytes, one rectangle.

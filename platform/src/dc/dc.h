@@ -115,10 +115,11 @@ struct DeviceContext : GdiObject {
     uint64_t savedBytes = 0;  // SavedStateBytes of every saved level
     bool memory = false;  // OBJ_MEMDC
     bool screen = false;  // GetDC(NULL)
-    // Set while an EMF player draws a text record made in compatible mode:
-    // playback runs in advanced mode, but such text picks its grey levels at
-    // its size on the device, as compatible-mode text does.
-    bool compatibleText = false;
+    // The graphics mode of the text record an EMF player draws
+    // (ZephSetTextRecordMode): playback runs in advanced mode, but text made
+    // in compatible mode is laid out as compatible-mode text.
+    int textRecordMode = 0;
+    bool compatibleText = false;  // textRecordMode == GM_COMPATIBLE
 
     // Cached results, rebuilt when the state they depend on changes.
     bool xformValid = false;

@@ -6,6 +6,7 @@
 #include "util/limits.h"
 #include "util/work_budget.h"
 #include "zephwin.h"
+#include "zephwin_play.h"
 
 using namespace zeph;
 
@@ -38,10 +39,6 @@ HDC NewDc(bool memory) {
     dc->screen = !memory;
     ResetState(dc->s, memory);
     return static_cast<HDC>(RegisterObject(dc));
-}
-
-void SetCompatibleText(HDC dc, bool on) {
-    if (auto d = LookupDc(dc)) d->compatibleText = on;
 }
 
 }  // namespace zeph
@@ -336,3 +333,12 @@ int WINAPI GetObjectW(HGDIOBJ object, int size, LPVOID out) {
 BOOL WINAPI GdiFlush(void) { return TRUE; }
 
 }  // extern "C"
+
+extern "C" ZWAPI int WINAPI ZephSetTextRecordMode(HDC dc, int mode) {
+    auto d = zeph::LookupDc(dc);
+    if (!d) return 0;
+    int previous = d->textRecordMode;
+    d->textRecordMode = mode;
+    d->compatibleText = mode == GM_COMPATIBLE;
+    return previous;
+}

@@ -90,7 +90,7 @@ struct BltFields {
 };
 
 BltFields ReadBlt(const Record &r) {
-    LeCursor c = r.at(24);
+    LeCursor c = r.at(kAfterBounds);
     BltFields f;
     f.xDest = c.i32le();
     f.yDest = c.i32le();
@@ -109,65 +109,31 @@ BltFields ReadBlt(const Record &r) {
     return f;
 }
 
-bool PlayBlt(Playback &pb, const Record &r) {
-    BltFields f = ReadBlt(r);
-    LeCursor tail = r.at(100);
-    HDC dc = pb.dc;
-    if (f.cbBmiSrc == 0) {
-        // No source: a raster operation of pattern and destination only.
-        if (r.type != FMT_EMR_BITBLT && r.type != FMT_EMR_STRETCHBLT && r.type != FMT_EMR_MASKBLT) return false;
-        return BitBlt(dc, f.xDest, f.yDest, f.cxDest, f.cyDest, nullptr, 0, 0, f.rop) != 0;
-    }
+// The fields after BltFields: cxSrc, cySrc (EMR_STRETCHBLT, EMR_ALPHABLEND,
+// EMR_TRANSPARENTBLT) or the mask (EMR_MASKBLT).
+constexpr size_t kAfterBltFields = 100;
+
+// A blit without a source bitmap is a raster operation of pattern and
+// destination only (EMR_BITBLT, EMR_STRETCHBLT and EMR_MASKBLT may be one);
+// true when the record was one of those.
+bool PlayWithoutSource(Playback &pb, const BltFields &f) {
+    if (f.cbBmiSrc != 0) return false;
+    BitBlt(pb.dc, f.xDest, f.yDest, f.cxDest, f.cyDest, nullptr, 0, 0, f.rop);
+    return true;
+}
+
+// The source bitmap of a blit, selected into a memory DC.
+bool BltSource(Playback &pb, const Record &r, const BltFields &f, SourceDc *src) {
+    if (f.cbBmiSrc == 0) return false;
     PreparedDib dib;
     if (!ReadDib(r, f.offBmiSrc, f.cbBmiSrc, f.offBitsSrc, f.cbBitsSrc, f.usageSrc, 0,
                  DibRows::kKeepHeight, &dib))
         return false;
-    SourceDc src;
-    if (!MakeSource(pb, dib, f.usageSrc, f.xformSrc, f.bkColorSrc, &src)) return false;
-    switch (r.type) {
-        case FMT_EMR_BITBLT:
-            return BitBlt(dc, f.xDest, f.yDest, f.cxDest, f.cyDest, src.dc, f.xSrc, f.ySrc,
-                          f.rop) != 0;
-        case FMT_EMR_STRETCHBLT: {
-            int32_t cxSrc = tail.i32le(), cySrc = tail.i32le();
-            return StretchBlt(dc, f.xDest, f.yDest, f.cxDest, f.cyDest, src.dc, f.xSrc, f.ySrc,
-                              cxSrc, cySrc, f.rop) != 0;
-        }
-        case FMT_EMR_ALPHABLEND:
-        case FMT_EMR_TRANSPARENTBLT: {
-            int32_t cxSrc = tail.i32le(), cySrc = tail.i32le();
-            if (r.type == FMT_EMR_TRANSPARENTBLT)
-                return TransparentBlt(dc, f.xDest, f.yDest, f.cxDest, f.cyDest, src.dc, f.xSrc,
-                                      f.ySrc, cxSrc, cySrc, f.rop) != 0;
-            BLENDFUNCTION blend;
-            blend.BlendOp = BYTE(f.rop);
-            blend.BlendFlags = BYTE(f.rop >> 8);
-            blend.SourceConstantAlpha = BYTE(f.rop >> 16);
-            blend.AlphaFormat = BYTE(f.rop >> 24);
-            return AlphaBlend(dc, f.xDest, f.yDest, f.cxDest, f.cyDest, src.dc, f.xSrc, f.ySrc,
-                              cxSrc, cySrc, blend) != 0;
-        }
-        case FMT_EMR_MASKBLT: {
-            int32_t xMask = tail.i32le(), yMask = tail.i32le();
-            uint32_t usageMask = tail.u32le();
-            uint32_t offBmiMask = tail.u32le(), cbBmiMask = tail.u32le();
-            uint32_t offBitsMask = tail.u32le(), cbBitsMask = tail.u32le();
-            PreparedDib maskDib;
-            HBITMAP mask = nullptr;
-            if (ReadDib(r, offBmiMask, cbBmiMask, offBitsMask, cbBitsMask, usageMask, 0,
-                        DibRows::kKeepHeight, &maskDib))
-                mask = SectionFromDib(src.dc, maskDib, usageMask);
-            BOOL ok = MaskBlt(dc, f.xDest, f.yDest, f.cxDest, f.cyDest, src.dc, f.xSrc, f.ySrc,
-                              mask, xMask, yMask, f.rop);
-            if (mask) DeleteObject(mask);
-            return ok != 0;
-        }
-        default: return false;
-    }
+    return MakeSource(pb, dib, f.usageSrc, f.xformSrc, f.bkColorSrc, src);
 }
 
 bool PlayPlgBlt(Playback &pb, const Record &r) {
-    LeCursor c = r.at(24);
+    LeCursor c = r.at(kAfterBounds);
     POINT dest[3];
     for (POINT &p : dest) {
         p.x = c.i32le();
@@ -197,38 +163,18 @@ bool PlayPlgBlt(Playback &pb, const Record &r) {
     return ok != 0;
 }
 
-bool PlayDibRecord(Playback &pb, const Record &r) {
-    LeCursor c = r.at(24);
-    int32_t xDest = c.i32le(), yDest = c.i32le();
-    int32_t xSrc = c.i32le(), ySrc = c.i32le(), cxSrc = c.i32le(), cySrc = c.i32le();
-    uint32_t offBmi = c.u32le(), cbBmi = c.u32le(), offBits = c.u32le(), cbBits = c.u32le();
-    uint32_t usage = c.u32le();
-    PreparedDib dib;
-    if (r.type == FMT_EMR_SETDIBITSTODEVICE) {
-        uint32_t startScan = c.u32le(), scans = c.u32le();
-        // The bits hold cScans rows; the scans run no further than the rows present.
-        if (!ReadDib(r, offBmi, cbBmi, offBits, cbBits, usage, scans, DibRows::kKeepHeight, &dib))
-            return false;
-        if (scans > dib.rows) scans = dib.rows;
-        return SetDIBitsToDevice(pb.dc, xDest, yDest, DWORD(cxSrc), DWORD(cySrc), xSrc, ySrc,
-                                 startScan, scans, dib.bits, dib.bmi(), usage) != 0;
-    }
-    if (!ReadDib(r, offBmi, cbBmi, offBits, cbBits, usage, 0, DibRows::kShrinkHeight, &dib))
-        return false;
-    uint32_t rop = c.u32le();
-    int32_t cxDest = c.i32le(), cyDest = c.i32le();
-    return StretchDIBits(pb.dc, xDest, yDest, cxDest, cyDest, xSrc, ySrc, cxSrc, cySrc, dib.bits,
-                         dib.bmi(), usage, rop) != 0;
-}
+// EMR_GRADIENTFILL: rclBounds, nVer, nTri, ulMode, the vertices, the mesh.
+constexpr size_t kGradientVertices = kAfterBounds + 12;
 
 bool PlayGradient(Playback &pb, const Record &r) {
-    LeCursor c = r.at(24);
+    LeCursor c = r.at(kAfterBounds);
     uint32_t nVer = c.u32le(), nTri = c.u32le(), mode = c.u32le();
     if (nVer == 0 || nVer > PlatformLimits::kMaxGradientVertices ||
         nTri > PlatformLimits::kMaxGradientVertices)
         return false;
     uint64_t meshSize = mode == GRADIENT_FILL_TRIANGLE ? 12 : 8;
-    if (mode > GRADIENT_FILL_TRIANGLE || !r.holds(36, uint64_t(nVer) * 16 + nTri * meshSize))
+    if (mode > GRADIENT_FILL_TRIANGLE ||
+        !r.holds(kGradientVertices, uint64_t(nVer) * 16 + nTri * meshSize))
         return false;
     std::vector<TRIVERTEX> vertices(nVer);
     for (TRIVERTEX &v : vertices) {
@@ -260,19 +206,102 @@ bool PlayGradient(Playback &pb, const Record &r) {
 
 }  // namespace
 
-bool PlayBitmapRecord(Playback &pb, const Record &r) {
-    switch (r.type) {
-        case FMT_EMR_BITBLT:
-        case FMT_EMR_STRETCHBLT:
-        case FMT_EMR_MASKBLT:
-        case FMT_EMR_ALPHABLEND:
-        case FMT_EMR_TRANSPARENTBLT: return PlayBlt(pb, r);
-        case FMT_EMR_PLGBLT: return PlayPlgBlt(pb, r);
-        case FMT_EMR_SETDIBITSTODEVICE:
-        case FMT_EMR_STRETCHDIBITS: return PlayDibRecord(pb, r);
-        case FMT_EMR_GRADIENTFILL: return PlayGradient(pb, r);
-        default: return false;
-    }
+void Play_BITBLT(Playback &pb, const Record &r) {
+    BltFields f = ReadBlt(r);
+    SourceDc src;
+    if (PlayWithoutSource(pb, f) || !BltSource(pb, r, f, &src)) return;
+    BitBlt(pb.dc, f.xDest, f.yDest, f.cxDest, f.cyDest, src.dc, f.xSrc, f.ySrc, f.rop);
 }
+
+// BltFields, cxSrc, cySrc.
+void Play_STRETCHBLT(Playback &pb, const Record &r) {
+    BltFields f = ReadBlt(r);
+    SourceDc src;
+    if (PlayWithoutSource(pb, f) || !BltSource(pb, r, f, &src)) return;
+    LeCursor tail = r.at(kAfterBltFields);
+    int32_t cxSrc = tail.i32le(), cySrc = tail.i32le();
+    StretchBlt(pb.dc, f.xDest, f.yDest, f.cxDest, f.cyDest, src.dc, f.xSrc, f.ySrc, cxSrc, cySrc,
+               f.rop);
+}
+
+// BltFields (dwRop holding the BLENDFUNCTION), cxSrc, cySrc.
+void Play_ALPHABLEND(Playback &pb, const Record &r) {
+    BltFields f = ReadBlt(r);
+    SourceDc src;
+    if (!BltSource(pb, r, f, &src)) return;
+    LeCursor tail = r.at(kAfterBltFields);
+    int32_t cxSrc = tail.i32le(), cySrc = tail.i32le();
+    BLENDFUNCTION blend;
+    blend.BlendOp = BYTE(f.rop);
+    blend.BlendFlags = BYTE(f.rop >> 8);
+    blend.SourceConstantAlpha = BYTE(f.rop >> 16);
+    blend.AlphaFormat = BYTE(f.rop >> 24);
+    AlphaBlend(pb.dc, f.xDest, f.yDest, f.cxDest, f.cyDest, src.dc, f.xSrc, f.ySrc, cxSrc, cySrc,
+               blend);
+}
+
+// BltFields (dwRop holding the transparent colour), cxSrc, cySrc.
+void Play_TRANSPARENTBLT(Playback &pb, const Record &r) {
+    BltFields f = ReadBlt(r);
+    SourceDc src;
+    if (!BltSource(pb, r, f, &src)) return;
+    LeCursor tail = r.at(kAfterBltFields);
+    int32_t cxSrc = tail.i32le(), cySrc = tail.i32le();
+    TransparentBlt(pb.dc, f.xDest, f.yDest, f.cxDest, f.cyDest, src.dc, f.xSrc, f.ySrc, cxSrc,
+                   cySrc, f.rop);
+}
+
+// BltFields, xMask, yMask, iUsageMask, offBmiMask, cbBmiMask, offBitsMask, cbBitsMask.
+void Play_MASKBLT(Playback &pb, const Record &r) {
+    BltFields f = ReadBlt(r);
+    SourceDc src;
+    if (PlayWithoutSource(pb, f) || !BltSource(pb, r, f, &src)) return;
+    LeCursor tail = r.at(kAfterBltFields);
+    int32_t xMask = tail.i32le(), yMask = tail.i32le();
+    uint32_t usageMask = tail.u32le();
+    uint32_t offBmiMask = tail.u32le(), cbBmiMask = tail.u32le();
+    uint32_t offBitsMask = tail.u32le(), cbBitsMask = tail.u32le();
+    PreparedDib maskDib;
+    HBITMAP mask = nullptr;
+    if (ReadDib(r, offBmiMask, cbBmiMask, offBitsMask, cbBitsMask, usageMask, 0,
+                DibRows::kKeepHeight, &maskDib))
+        mask = SectionFromDib(src.dc, maskDib, usageMask);
+    MaskBlt(pb.dc, f.xDest, f.yDest, f.cxDest, f.cyDest, src.dc, f.xSrc, f.ySrc, mask, xMask, yMask,
+            f.rop);
+    if (mask) DeleteObject(mask);
+}
+
+void Play_PLGBLT(Playback &pb, const Record &r) { PlayPlgBlt(pb, r); }
+// rclBounds, xDest, yDest, xSrc, ySrc, cxSrc, cySrc, offBmiSrc, cbBmiSrc,
+// offBitsSrc, cbBitsSrc, iUsageSrc, iStartScan, cScans.
+void Play_SETDIBITSTODEVICE(Playback &pb, const Record &r) {
+    LeCursor c = r.at(kAfterBounds);
+    int32_t xDest = c.i32le(), yDest = c.i32le();
+    int32_t xSrc = c.i32le(), ySrc = c.i32le(), cxSrc = c.i32le(), cySrc = c.i32le();
+    uint32_t offBmi = c.u32le(), cbBmi = c.u32le(), offBits = c.u32le(), cbBits = c.u32le();
+    uint32_t usage = c.u32le();
+    uint32_t startScan = c.u32le(), scans = c.u32le();
+    // The bits hold cScans rows; the scans run no further than the rows present.
+    PreparedDib dib;
+    if (!ReadDib(r, offBmi, cbBmi, offBits, cbBits, usage, scans, DibRows::kKeepHeight, &dib))
+        return;
+    if (scans > dib.rows) scans = dib.rows;
+    SetDIBitsToDevice(pb.dc, xDest, yDest, DWORD(cxSrc), DWORD(cySrc), xSrc, ySrc, startScan,
+                      scans, dib.bits, dib.bmi(), usage);
+}
+
+void Play_STRETCHDIBITS(Playback &pb, const Record &r) {
+    using At = EmrStretchDibitsAt;
+    const RecordView &v = r.view;
+    uint32_t usage = v.u32(At::iUsageSrc);
+    PreparedDib dib;
+    if (!ReadDib(r, v.u32(At::offBmiSrc), v.u32(At::cbBmiSrc), v.u32(At::offBitsSrc),
+                 v.u32(At::cbBitsSrc), usage, 0, DibRows::kShrinkHeight, &dib))
+        return;
+    StretchDIBits(pb.dc, v.i32(At::xDest), v.i32(At::yDest), v.i32(At::cxDest), v.i32(At::cyDest),
+                  v.i32(At::xSrc), v.i32(At::ySrc), v.i32(At::cxSrc), v.i32(At::cySrc), dib.bits,
+                  dib.bmi(), usage, v.u32(At::dwRop));
+}
+void Play_GRADIENTFILL(Playback &pb, const Record &r) { PlayGradient(pb, r); }
 
 }  // namespace zeph::emf

@@ -9,15 +9,13 @@
 #include "le_cursor.h"
 #include "zephwin.h"
 
-namespace zeph {
-// A hook of the platform with no Windows counterpart, for the EMF player:
-// while set, text drawn on `dc` picks its grey levels at its size on the
-// device, as text of a compatible-mode record does; playback itself runs in
-// advanced mode, where text picks them at its logical size.
-void SetCompatibleText(HDC dc, bool on);
-}  // namespace zeph
-
 namespace zeph::emf {
+
+// Offsets of a record's fields count from the start of the record (type and
+// size included).  Most records start their fields right after the type and
+// size, the drawing records after their rclBounds.
+constexpr size_t kRecordParams = FMT_EMF_RECORD_HEAD_BYTES;
+constexpr size_t kAfterBounds = kRecordParams + 16;
 
 // One record, bounded to its declared size (type and size included).
 struct Record {
@@ -88,13 +86,110 @@ float ReadFloat(LeCursor &c);
 bool ReadDib(const Record &r, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, uint32_t cbBits,
              uint32_t usage, uint32_t rows, DibRows mode, PreparedDib *out);
 
-// Record decoders, one family per file.
-using Handler = bool (*)(Playback &, const Record &);
-bool PlayStateRecord(Playback &pb, const Record &r);    // emf_state.cpp
-bool PlayDrawRecord(Playback &pb, const Record &r);     // emf_draw.cpp
-bool PlayObjectRecord(Playback &pb, const Record &r);   // emf_objects.cpp
-bool PlayBitmapRecord(Playback &pb, const Record &r);   // emf_bitmap.cpp
-bool PlayTextRecord(Playback &pb, const Record &r);     // emf_text.cpp
-bool PlayRegionRecord(Playback &pb, const Record &r);   // emf_region.cpp
+// One handler per record the player draws from, as the record table
+// (emf_player.cpp) names them; a record reaches its handler only when it is
+// at least the table's minimum size.  What the drawing call returns is not
+// looked at: a record that cannot be played is skipped and the picture goes
+// on (emf_state.cpp, emf_draw.cpp, emf_objects.cpp, emf_region.cpp,
+// emf_text.cpp, emf_bitmap.cpp).
+using Handler = void (*)(Playback &, const Record &);
+void Play_POLYBEZIER(Playback &pb, const Record &r);
+void Play_POLYGON(Playback &pb, const Record &r);
+void Play_POLYLINE(Playback &pb, const Record &r);
+void Play_POLYBEZIERTO(Playback &pb, const Record &r);
+void Play_POLYLINETO(Playback &pb, const Record &r);
+void Play_POLYPOLYLINE(Playback &pb, const Record &r);
+void Play_POLYPOLYGON(Playback &pb, const Record &r);
+void Play_SETWINDOWEXTEX(Playback &pb, const Record &r);
+void Play_SETWINDOWORGEX(Playback &pb, const Record &r);
+void Play_SETVIEWPORTEXTEX(Playback &pb, const Record &r);
+void Play_SETVIEWPORTORGEX(Playback &pb, const Record &r);
+void Play_SETBRUSHORGEX(Playback &pb, const Record &r);
+void Play_SETPIXELV(Playback &pb, const Record &r);
+void Play_SETMAPPERFLAGS(Playback &pb, const Record &r);
+void Play_SETMAPMODE(Playback &pb, const Record &r);
+void Play_SETBKMODE(Playback &pb, const Record &r);
+void Play_SETPOLYFILLMODE(Playback &pb, const Record &r);
+void Play_SETROP2(Playback &pb, const Record &r);
+void Play_SETSTRETCHBLTMODE(Playback &pb, const Record &r);
+void Play_SETTEXTALIGN(Playback &pb, const Record &r);
+void Play_SETTEXTCOLOR(Playback &pb, const Record &r);
+void Play_SETBKCOLOR(Playback &pb, const Record &r);
+void Play_OFFSETCLIPRGN(Playback &pb, const Record &r);
+void Play_MOVETOEX(Playback &pb, const Record &r);
+void Play_SETMETARGN(Playback &pb, const Record &r);
+void Play_EXCLUDECLIPRECT(Playback &pb, const Record &r);
+void Play_INTERSECTCLIPRECT(Playback &pb, const Record &r);
+void Play_SCALEVIEWPORTEXTEX(Playback &pb, const Record &r);
+void Play_SCALEWINDOWEXTEX(Playback &pb, const Record &r);
+void Play_SAVEDC(Playback &pb, const Record &r);
+void Play_RESTOREDC(Playback &pb, const Record &r);
+void Play_SETWORLDTRANSFORM(Playback &pb, const Record &r);
+void Play_MODIFYWORLDTRANSFORM(Playback &pb, const Record &r);
+void Play_SELECTOBJECT(Playback &pb, const Record &r);
+void Play_CREATEPEN(Playback &pb, const Record &r);
+void Play_CREATEBRUSHINDIRECT(Playback &pb, const Record &r);
+void Play_DELETEOBJECT(Playback &pb, const Record &r);
+void Play_ANGLEARC(Playback &pb, const Record &r);
+void Play_ELLIPSE(Playback &pb, const Record &r);
+void Play_RECTANGLE(Playback &pb, const Record &r);
+void Play_ROUNDRECT(Playback &pb, const Record &r);
+void Play_ARC(Playback &pb, const Record &r);
+void Play_CHORD(Playback &pb, const Record &r);
+void Play_PIE(Playback &pb, const Record &r);
+void Play_SELECTPALETTE(Playback &pb, const Record &r);
+void Play_CREATEPALETTE(Playback &pb, const Record &r);
+void Play_SETPALETTEENTRIES(Playback &pb, const Record &r);
+void Play_RESIZEPALETTE(Playback &pb, const Record &r);
+void Play_REALIZEPALETTE(Playback &pb, const Record &r);
+void Play_EXTFLOODFILL(Playback &pb, const Record &r);
+void Play_LINETO(Playback &pb, const Record &r);
+void Play_ARCTO(Playback &pb, const Record &r);
+void Play_POLYDRAW(Playback &pb, const Record &r);
+void Play_SETARCDIRECTION(Playback &pb, const Record &r);
+void Play_SETMITERLIMIT(Playback &pb, const Record &r);
+void Play_BEGINPATH(Playback &pb, const Record &r);
+void Play_ENDPATH(Playback &pb, const Record &r);
+void Play_CLOSEFIGURE(Playback &pb, const Record &r);
+void Play_FILLPATH(Playback &pb, const Record &r);
+void Play_STROKEANDFILLPATH(Playback &pb, const Record &r);
+void Play_STROKEPATH(Playback &pb, const Record &r);
+void Play_FLATTENPATH(Playback &pb, const Record &r);
+void Play_WIDENPATH(Playback &pb, const Record &r);
+void Play_SELECTCLIPPATH(Playback &pb, const Record &r);
+void Play_ABORTPATH(Playback &pb, const Record &r);
+void Play_FILLRGN(Playback &pb, const Record &r);
+void Play_FRAMERGN(Playback &pb, const Record &r);
+void Play_INVERTRGN(Playback &pb, const Record &r);
+void Play_PAINTRGN(Playback &pb, const Record &r);
+void Play_EXTSELECTCLIPRGN(Playback &pb, const Record &r);
+void Play_BITBLT(Playback &pb, const Record &r);
+void Play_STRETCHBLT(Playback &pb, const Record &r);
+void Play_MASKBLT(Playback &pb, const Record &r);
+void Play_PLGBLT(Playback &pb, const Record &r);
+void Play_SETDIBITSTODEVICE(Playback &pb, const Record &r);
+void Play_STRETCHDIBITS(Playback &pb, const Record &r);
+void Play_EXTCREATEFONTINDIRECTW(Playback &pb, const Record &r);
+void Play_EXTTEXTOUTA(Playback &pb, const Record &r);
+void Play_EXTTEXTOUTW(Playback &pb, const Record &r);
+void Play_POLYBEZIER16(Playback &pb, const Record &r);
+void Play_POLYGON16(Playback &pb, const Record &r);
+void Play_POLYLINE16(Playback &pb, const Record &r);
+void Play_POLYBEZIERTO16(Playback &pb, const Record &r);
+void Play_POLYLINETO16(Playback &pb, const Record &r);
+void Play_POLYPOLYLINE16(Playback &pb, const Record &r);
+void Play_POLYPOLYGON16(Playback &pb, const Record &r);
+void Play_POLYDRAW16(Playback &pb, const Record &r);
+void Play_CREATEMONOBRUSH(Playback &pb, const Record &r);
+void Play_CREATEDIBPATTERNBRUSHPT(Playback &pb, const Record &r);
+void Play_EXTCREATEPEN(Playback &pb, const Record &r);
+void Play_POLYTEXTOUTA(Playback &pb, const Record &r);
+void Play_POLYTEXTOUTW(Playback &pb, const Record &r);
+void Play_SMALLTEXTOUT(Playback &pb, const Record &r);
+void Play_ALPHABLEND(Playback &pb, const Record &r);
+void Play_SETLAYOUT(Playback &pb, const Record &r);
+void Play_TRANSPARENTBLT(Playback &pb, const Record &r);
+void Play_GRADIENTFILL(Playback &pb, const Record &r);
+void Play_SETTEXTJUSTIFICATION(Playback &pb, const Record &r);
 
 }  // namespace zeph::emf

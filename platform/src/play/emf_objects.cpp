@@ -40,7 +40,7 @@ HBRUSH MonoBrush(const PreparedDib &dib) {
 }
 
 bool CreateExtPen(Playback &pb, const Record &r) {
-    LeCursor c = r.at(8);
+    LeCursor c = r.at(kRecordParams);
     uint32_t index = c.u32le();
     uint32_t offBmi = c.u32le(), cbBmi = c.u32le(), offBits = c.u32le(), cbBits = c.u32le();
     uint32_t style = c.u32le();
@@ -52,7 +52,8 @@ bool CreateExtPen(Playback &pb, const Record &r) {
     uint32_t entries = c.u32le();
     std::vector<DWORD> dashes;
     if ((style & PS_STYLE_MASK) == PS_USERSTYLE) {
-        if (entries == 0 || entries > 16 || !r.holds(52, uint64_t(entries) * 4)) return false;
+        constexpr size_t kStyleEntries = 52;  // elpStyleEntry, after the EXTLOGPEN32 fields
+        if (entries == 0 || entries > 16 || !r.holds(kStyleEntries, uint64_t(entries) * 4)) return false;
         dashes.resize(entries);
         for (DWORD &d : dashes) d = c.u32le();
     }
@@ -69,7 +70,7 @@ bool CreateExtPen(Playback &pb, const Record &r) {
 }
 
 bool CreateBitmapBrush(Playback &pb, const Record &r) {
-    LeCursor c = r.at(8);
+    LeCursor c = r.at(kRecordParams);
     uint32_t index = c.u32le();
     uint32_t usage = c.u32le();
     uint32_t offBmi = c.u32le(), cbBmi = c.u32le(), offBits = c.u32le(), cbBits = c.u32le();
@@ -104,80 +105,95 @@ std::vector<PALETTEENTRY> ReadEntries(LeCursor &c, uint32_t count) {
 
 }  // namespace
 
-bool PlayObjectRecord(Playback &pb, const Record &r) {
-    HDC dc = pb.dc;
-    LeCursor c = r.at(8);
-    switch (r.type) {
-        case FMT_EMR_SELECTOBJECT: {
-            HGDIOBJ object = LookupObject(pb, c.u32le());
-            return object && SelectObject(dc, object) != nullptr;
-        }
-        case FMT_EMR_DELETEOBJECT: {
-            uint32_t index = c.u32le();
-            if (index == 0 || index >= pb.handles.size() || !pb.handles[index]) return false;
-            if (!DeleteObject(pb.handles[index])) pb.orphans.push_back(pb.handles[index]);
-            pb.handles[index] = nullptr;
-            return true;
-        }
-        case FMT_EMR_CREATEPEN: {
-            uint32_t index = c.u32le();
-            LOGPEN pen;
-            pen.lopnStyle = c.u32le();
-            pen.lopnWidth.x = c.i32le();
-            pen.lopnWidth.y = c.i32le();
-            pen.lopnColor = c.u32le();
-            return StoreObject(pb, index, CreatePenIndirect(&pen));
-        }
-        case FMT_EMR_CREATEBRUSHINDIRECT: {
-            uint32_t index = c.u32le();
-            LOGBRUSH brush;
-            brush.lbStyle = c.u32le();
-            brush.lbColor = c.u32le();
-            brush.lbHatch = c.u32le();
-            // Only the styles that need no bitmap can be described here.
-            if (brush.lbStyle != BS_SOLID && brush.lbStyle != BS_NULL &&
-                brush.lbStyle != BS_HATCHED)
-                brush.lbStyle = BS_SOLID;
-            return StoreObject(pb, index, CreateBrushIndirect(&brush));
-        }
-        case FMT_EMR_EXTCREATEPEN: return CreateExtPen(pb, r);
-        case FMT_EMR_CREATEMONOBRUSH:
-        case FMT_EMR_CREATEDIBPATTERNBRUSHPT: return CreateBitmapBrush(pb, r);
-        case FMT_EMR_CREATEPALETTE: {
-            uint32_t index = c.u32le();
-            uint16_t version = c.u16le();
-            uint16_t count = c.u16le();
-            if (count == 0 || !r.holds(16, uint64_t(count) * 4)) return false;
-            std::vector<uint64_t> store((4 + size_t(count) * 4 + 7) / 8);
-            auto *lp = reinterpret_cast<LOGPALETTE *>(store.data());
-            lp->palVersion = version;
-            lp->palNumEntries = count;
-            std::vector<PALETTEENTRY> entries = ReadEntries(c, count);
-            std::memcpy(lp->palPalEntry, entries.data(), entries.size() * sizeof(PALETTEENTRY));
-            return StoreObject(pb, index, CreatePalette(lp));
-        }
-        case FMT_EMR_SELECTPALETTE: {
-            HPALETTE palette = PaletteAt(pb, c.u32le());
-            if (!palette) return false;
-            pb.palette = palette;
-            return SelectPalette(dc, palette, TRUE) != nullptr;
-        }
-        case FMT_EMR_SETPALETTEENTRIES: {
-            HPALETTE palette = PaletteAt(pb, c.u32le());
-            uint32_t start = c.u32le(), count = c.u32le();
-            if (!palette || count > 1024 || !r.holds(20, uint64_t(count) * 4)) return false;
-            std::vector<PALETTEENTRY> entries = ReadEntries(c, count);
-            return SetPaletteEntries(palette, start, count, entries.data()) != 0;
-        }
-        case FMT_EMR_RESIZEPALETTE: {
-            HPALETTE palette = PaletteAt(pb, c.u32le());
-            uint32_t count = c.u32le();
-            if (!palette || count > 1024) return false;
-            return ResizePalette(palette, count) != 0;
-        }
-        case FMT_EMR_REALIZEPALETTE: RealizePalette(dc); return true;
-        default: return false;
-    }
+// ihObject.
+void Play_SELECTOBJECT(Playback &pb, const Record &r) {
+    HGDIOBJ object = LookupObject(pb, r.view.u32(kRecordParams));
+    if (object) SelectObject(pb.dc, object);
 }
+
+// ihObject.
+void Play_DELETEOBJECT(Playback &pb, const Record &r) {
+    uint32_t index = r.view.u32(kRecordParams);
+    if (index == 0 || index >= pb.handles.size() || !pb.handles[index]) return;
+    if (!DeleteObject(pb.handles[index])) pb.orphans.push_back(pb.handles[index]);
+    pb.handles[index] = nullptr;
+}
+
+// ihPen, LOGPEN (lopnStyle, lopnWidth, lopnColor).
+void Play_CREATEPEN(Playback &pb, const Record &r) {
+    LeCursor c = r.at(kRecordParams);
+    uint32_t index = c.u32le();
+    LOGPEN pen;
+    pen.lopnStyle = c.u32le();
+    pen.lopnWidth.x = c.i32le();
+    pen.lopnWidth.y = c.i32le();
+    pen.lopnColor = c.u32le();
+    StoreObject(pb, index, CreatePenIndirect(&pen));
+}
+
+// ihBrush, LOGBRUSH32 (lbStyle, lbColor, lbHatch).
+void Play_CREATEBRUSHINDIRECT(Playback &pb, const Record &r) {
+    LeCursor c = r.at(kRecordParams);
+    uint32_t index = c.u32le();
+    LOGBRUSH brush;
+    brush.lbStyle = c.u32le();
+    brush.lbColor = c.u32le();
+    brush.lbHatch = c.u32le();
+    // Only the styles that need no bitmap can be described here.
+    if (brush.lbStyle != BS_SOLID && brush.lbStyle != BS_NULL && brush.lbStyle != BS_HATCHED)
+        brush.lbStyle = BS_SOLID;
+    StoreObject(pb, index, CreateBrushIndirect(&brush));
+}
+
+void Play_EXTCREATEPEN(Playback &pb, const Record &r) { CreateExtPen(pb, r); }
+void Play_CREATEMONOBRUSH(Playback &pb, const Record &r) { CreateBitmapBrush(pb, r); }
+void Play_CREATEDIBPATTERNBRUSHPT(Playback &pb, const Record &r) { CreateBitmapBrush(pb, r); }
+
+// ihPal, LOGPALETTE (palVersion, palNumEntries, the entries).
+void Play_CREATEPALETTE(Playback &pb, const Record &r) {
+    constexpr size_t kEntries = kRecordParams + 8;
+    LeCursor c = r.at(kRecordParams);
+    uint32_t index = c.u32le();
+    uint16_t version = c.u16le();
+    uint16_t count = c.u16le();
+    if (count == 0 || !r.holds(kEntries, uint64_t(count) * 4)) return;
+    std::vector<uint64_t> store((4 + size_t(count) * 4 + 7) / 8);
+    auto *lp = reinterpret_cast<LOGPALETTE *>(store.data());
+    lp->palVersion = version;
+    lp->palNumEntries = count;
+    std::vector<PALETTEENTRY> entries = ReadEntries(c, count);
+    std::memcpy(lp->palPalEntry, entries.data(), entries.size() * sizeof(PALETTEENTRY));
+    StoreObject(pb, index, CreatePalette(lp));
+}
+
+// ihPal.
+void Play_SELECTPALETTE(Playback &pb, const Record &r) {
+    HPALETTE palette = PaletteAt(pb, r.view.u32(kRecordParams));
+    if (!palette) return;
+    pb.palette = palette;
+    SelectPalette(pb.dc, palette, TRUE);
+}
+
+// ihPal, iStart, cEntries, the entries.
+void Play_SETPALETTEENTRIES(Playback &pb, const Record &r) {
+    constexpr size_t kEntries = kRecordParams + 12;
+    LeCursor c = r.at(kRecordParams);
+    HPALETTE palette = PaletteAt(pb, c.u32le());
+    uint32_t start = c.u32le(), count = c.u32le();
+    if (!palette || count > 1024 || !r.holds(kEntries, uint64_t(count) * 4)) return;
+    std::vector<PALETTEENTRY> entries = ReadEntries(c, count);
+    SetPaletteEntries(palette, start, count, entries.data());
+}
+
+// ihPal, cEntries.
+void Play_RESIZEPALETTE(Playback &pb, const Record &r) {
+    LeCursor c = r.at(kRecordParams);
+    HPALETTE palette = PaletteAt(pb, c.u32le());
+    uint32_t count = c.u32le();
+    if (!palette || count > 1024) return;
+    ResizePalette(palette, count);
+}
+
+void Play_REALIZEPALETTE(Playback &pb, const Record &) { RealizePalette(pb.dc); }
 
 }  // namespace zeph::emf

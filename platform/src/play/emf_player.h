@@ -16,4 +16,14 @@ bool PlayEmfBytes(HDC dc, const uint8_t *data, size_t size, const RECT *rect);
 // The EMR_ name of a record type, or null for a type the player does not know.
 const char *EmfRecordName(uint32_t type);
 
+// One row of the player's record table, for tools that list or fuzz records.
+struct EmfRecordInfo {
+    uint32_t type;
+    const char *name;
+    uint32_t minBytes;  // smallest record (type and size included) the player plays
+    bool drawn;         // false: accepted and ignored (comments, colour management, ...)
+};
+// The player's record table; `*count` receives its length.
+const EmfRecordInfo *EmfRecordTable(size_t *count);
+
 }  // namespace zeph

@@ -68,61 +68,78 @@ struct RegionHolder {
 
 }  // namespace
 
-bool PlayRegionRecord(Playback &pb, const Record &r) {
-    HDC dc = pb.dc;
-    LeCursor c = r.at(8);
-    switch (r.type) {
-        case FMT_EMR_EXTSELECTCLIPRGN: {
-            uint32_t size = c.u32le();
-            int mode = c.i32le();
-            if (mode < RGN_AND || mode > RGN_COPY) return false;
-            // RGN_COPY without a region, or with one of no rectangles, takes the
-            // clip away (the platform draws everything after it).
-            if (mode == RGN_COPY && (size == 0 || (r.holds(16, 32) && r.view.u32(24) == 0)))
-                return ExtSelectClipRgn(dc, nullptr, RGN_COPY) != ERROR;
-            // The region is in device units of the recording device.
-            RegionHolder region{ReadRegion(r, 16, size, &pb.frameToDevice)};
-            if (!region.region) return false;
-            return ExtSelectClipRgn(dc, region.region, mode) != ERROR;
-        }
-        case FMT_EMR_FILLRGN:
-        case FMT_EMR_FRAMERGN: {
-            c.skip(16);
-            uint32_t size = c.u32le();
-            HGDIOBJ brush = LookupObject(pb, c.u32le());
-            if (!brush) return false;
-            if (r.type == FMT_EMR_FILLRGN) {
-                RegionHolder region{ReadRegion(r, 32, size, nullptr)};
-                return region.region && FillRgn(dc, region.region, static_cast<HBRUSH>(brush));
-            }
-            int32_t w = c.i32le(), h = c.i32le();
-            RegionHolder region{ReadRegion(r, 40, size, nullptr)};
-            return region.region && FrameRgn(dc, region.region, static_cast<HBRUSH>(brush), w, h);
-        }
-        case FMT_EMR_INVERTRGN:
-        case FMT_EMR_PAINTRGN: {
-            c.skip(16);
-            uint32_t size = c.u32le();
-            RegionHolder region{ReadRegion(r, 28, size, nullptr)};
-            if (!region.region) return false;
-            if (r.type == FMT_EMR_INVERTRGN) return InvertRgn(dc, region.region) != 0;
-            return PaintRgn(dc, region.region) != 0;
-        }
-        case FMT_EMR_OFFSETCLIPRGN: {
-            int32_t x = c.i32le(), y = c.i32le();
-            return OffsetClipRgn(dc, x, y) != ERROR;
-        }
-        case FMT_EMR_EXCLUDECLIPRECT:
-        case FMT_EMR_INTERSECTCLIPRECT: {
-            RECT b = ReadRect(c);
-            if (r.type == FMT_EMR_EXCLUDECLIPRECT)
-                return ExcludeClipRect(dc, b.left, b.top, b.right, b.bottom) != ERROR;
-            return IntersectClipRect(dc, b.left, b.top, b.right, b.bottom) != ERROR;
-        }
-        case FMT_EMR_SETMETARGN: return SetMetaRgn(dc) != ERROR;
-        case FMT_EMR_SELECTCLIPPATH: return SelectClipPath(dc, c.i32le()) != 0;
-        default: return false;
+// cbRgnData, iMode, RgnData.
+void Play_EXTSELECTCLIPRGN(Playback &pb, const Record &r) {
+    constexpr size_t kRgnData = kRecordParams + 8;
+    LeCursor c = r.at(kRecordParams);
+    uint32_t size = c.u32le();
+    int mode = c.i32le();
+    if (mode < RGN_AND || mode > RGN_COPY) return;
+    // RGN_COPY without a region, or with one of no rectangles (nCount, 8 bytes
+    // into the RGNDATAHEADER), takes the clip away (the platform draws
+    // everything after it).
+    if (mode == RGN_COPY && (size == 0 || (r.holds(kRgnData, 32) && r.view.u32(kRgnData + 8) == 0))) {
+        ExtSelectClipRgn(pb.dc, nullptr, RGN_COPY);
+        return;
     }
+    // The region is in device units of the recording device.
+    RegionHolder region{ReadRegion(r, kRgnData, size, &pb.frameToDevice)};
+    if (region.region) ExtSelectClipRgn(pb.dc, region.region, mode);
 }
+
+// rclBounds, cbRgnData, ihBrush, RgnData.
+void Play_FILLRGN(Playback &pb, const Record &r) {
+    LeCursor c = r.at(kAfterBounds);
+    uint32_t size = c.u32le();
+    HGDIOBJ brush = LookupObject(pb, c.u32le());
+    if (!brush) return;
+    RegionHolder region{ReadRegion(r, kAfterBounds + 8, size, nullptr)};
+    if (region.region) FillRgn(pb.dc, region.region, static_cast<HBRUSH>(brush));
+}
+
+// rclBounds, cbRgnData, ihBrush, szlStroke, RgnData.
+void Play_FRAMERGN(Playback &pb, const Record &r) {
+    LeCursor c = r.at(kAfterBounds);
+    uint32_t size = c.u32le();
+    HGDIOBJ brush = LookupObject(pb, c.u32le());
+    if (!brush) return;
+    int32_t w = c.i32le(), h = c.i32le();
+    RegionHolder region{ReadRegion(r, kAfterBounds + 16, size, nullptr)};
+    if (region.region) FrameRgn(pb.dc, region.region, static_cast<HBRUSH>(brush), w, h);
+}
+
+// rclBounds, cbRgnData, RgnData.
+void Play_INVERTRGN(Playback &pb, const Record &r) {
+    RegionHolder region{ReadRegion(r, kAfterBounds + 4, r.view.u32(kAfterBounds), nullptr)};
+    if (region.region) InvertRgn(pb.dc, region.region);
+}
+void Play_PAINTRGN(Playback &pb, const Record &r) {
+    RegionHolder region{ReadRegion(r, kAfterBounds + 4, r.view.u32(kAfterBounds), nullptr)};
+    if (region.region) PaintRgn(pb.dc, region.region);
+}
+
+// ptlOffset.
+void Play_OFFSETCLIPRGN(Playback &pb, const Record &r) {
+    LeCursor c = r.at(kRecordParams);
+    int32_t x = c.i32le(), y = c.i32le();
+    OffsetClipRgn(pb.dc, x, y);
+}
+
+// rclClip.
+void Play_EXCLUDECLIPRECT(Playback &pb, const Record &r) {
+    LeCursor c = r.at(kRecordParams);
+    RECT b = ReadRect(c);
+    ExcludeClipRect(pb.dc, b.left, b.top, b.right, b.bottom);
+}
+void Play_INTERSECTCLIPRECT(Playback &pb, const Record &r) {
+    LeCursor c = r.at(kRecordParams);
+    RECT b = ReadRect(c);
+    IntersectClipRect(pb.dc, b.left, b.top, b.right, b.bottom);
+}
+
+void Play_SETMETARGN(Playback &pb, const Record &) { SetMetaRgn(pb.dc); }
+
+// iMode.
+void Play_SELECTCLIPPATH(Playback &pb, const Record &r) { SelectClipPath(pb.dc, r.view.i32(kRecordParams)); }
 
 }  // namespace zeph::emf

@@ -82,115 +82,138 @@ bool SaneTransform(const XFORM &x) {
 
 }  // namespace
 
-bool PlayStateRecord(Playback &pb, const Record &r) {
-    LeCursor c = r.at(8);
-    HDC dc = pb.dc;
+namespace {
+
+// EMR_SETWINDOWEXTEX, EMR_SETVIEWPORTEXTEX: szlExtent.
+void SetExtent(Playback &pb, const Record &r, SIZE MapState::*which) {
+    LeCursor c = r.at(kRecordParams);
+    int32_t x = c.i32le(), y = c.i32le();
+    if (!Scalable(pb.map.mode) || x == 0 || y == 0) return;
+    pb.map.*which = SIZE{x, y};
+    FixIsotropic(pb, &pb.map);
+    UpdateTransform(pb);
+}
+
+// EMR_SETWINDOWORGEX, EMR_SETVIEWPORTORGEX: ptlOrigin.
+void SetOrigin(Playback &pb, const Record &r, POINT MapState::*which) {
+    LeCursor c = r.at(kRecordParams);
+    int32_t x = c.i32le(), y = c.i32le();
+    pb.map.*which = POINT{x, y};
+    UpdateTransform(pb);
+}
+
+// EMR_SCALEVIEWPORTEXTEX, EMR_SCALEWINDOWEXTEX: xNum, xDenom, yNum, yDenom.
+void ScaleExtents(Playback &pb, const Record &r, SIZE MapState::*which) {
+    LeCursor c = r.at(kRecordParams);
+    int32_t xn = c.i32le(), xd = c.i32le(), yn = c.i32le(), yd = c.i32le();
+    if (!Scalable(pb.map.mode)) return;
+    SIZE e = pb.map.*which;
+    if (!ScaleExtent(&e.cx, xn, xd) || !ScaleExtent(&e.cy, yn, yd)) return;
+    pb.map.*which = e;
+    FixIsotropic(pb, &pb.map);
+    UpdateTransform(pb);
+}
+
+// Records of one 32-bit value (iMode, crColor, dwFlags, ...) handed to a
+// setter of the DC.
+template <typename T, typename R, R(WINAPI *Set)(HDC, T)>
+void SetValue(Playback &pb, const Record &r) {
+    Set(pb.dc, T(r.view.u32(kRecordParams)));
+}
+
+}  // namespace
+
+void Play_SETMAPMODE(Playback &pb, const Record &r) { SetMode(pb, r.view.i32(kRecordParams)); }
+void Play_SETWINDOWEXTEX(Playback &pb, const Record &r) { SetExtent(pb, r, &MapState::windowExt); }
+void Play_SETVIEWPORTEXTEX(Playback &pb, const Record &r) { SetExtent(pb, r, &MapState::viewportExt); }
+void Play_SETWINDOWORGEX(Playback &pb, const Record &r) { SetOrigin(pb, r, &MapState::windowOrg); }
+void Play_SETVIEWPORTORGEX(Playback &pb, const Record &r) { SetOrigin(pb, r, &MapState::viewportOrg); }
+void Play_SCALEWINDOWEXTEX(Playback &pb, const Record &r) { ScaleExtents(pb, r, &MapState::windowExt); }
+void Play_SCALEVIEWPORTEXTEX(Playback &pb, const Record &r) { ScaleExtents(pb, r, &MapState::viewportExt); }
+
+// xform.
+void Play_SETWORLDTRANSFORM(Playback &pb, const Record &r) {
+    LeCursor c = r.at(kRecordParams);
+    XFORM x = ReadXform(c);
+    if (!SaneTransform(x)) return;
+    pb.map.world = x;
+    UpdateTransform(pb);
+}
+
+// xform, iMode.
+void Play_MODIFYWORLDTRANSFORM(Playback &pb, const Record &r) {
+    LeCursor c = r.at(kRecordParams);
+    XFORM x = ReadXform(c);
+    uint32_t mode = c.u32le();
     MapState &m = pb.map;
-    switch (r.type) {
-        case FMT_EMR_SETMAPMODE: SetMode(pb, c.i32le()); return true;
-        case FMT_EMR_SETWINDOWEXTEX:
-        case FMT_EMR_SETVIEWPORTEXTEX: {
-            int32_t x = c.i32le(), y = c.i32le();
-            if (!Scalable(m.mode) || x == 0 || y == 0) return false;
-            (r.type == FMT_EMR_SETWINDOWEXTEX ? m.windowExt : m.viewportExt) = SIZE{x, y};
-            FixIsotropic(pb, &m);
-            UpdateTransform(pb);
-            return true;
-        }
-        case FMT_EMR_SETWINDOWORGEX:
-        case FMT_EMR_SETVIEWPORTORGEX: {
-            int32_t x = c.i32le(), y = c.i32le();
-            (r.type == FMT_EMR_SETWINDOWORGEX ? m.windowOrg : m.viewportOrg) = POINT{x, y};
-            UpdateTransform(pb);
-            return true;
-        }
-        case FMT_EMR_SCALEVIEWPORTEXTEX:
-        case FMT_EMR_SCALEWINDOWEXTEX: {
-            int32_t xn = c.i32le(), xd = c.i32le(), yn = c.i32le(), yd = c.i32le();
-            if (!Scalable(m.mode)) return false;
-            SIZE e = r.type == FMT_EMR_SCALEWINDOWEXTEX ? m.windowExt : m.viewportExt;
-            if (!ScaleExtent(&e.cx, xn, xd) || !ScaleExtent(&e.cy, yn, yd)) return false;
-            (r.type == FMT_EMR_SCALEWINDOWEXTEX ? m.windowExt : m.viewportExt) = e;
-            FixIsotropic(pb, &m);
-            UpdateTransform(pb);
-            return true;
-        }
-        case FMT_EMR_SETWORLDTRANSFORM: {
-            XFORM x = ReadXform(c);
-            if (!SaneTransform(x)) return false;
-            m.world = x;
-            UpdateTransform(pb);
-            return true;
-        }
-        case FMT_EMR_MODIFYWORLDTRANSFORM: {
-            XFORM x = ReadXform(c);
-            uint32_t mode = c.u32le();
-            switch (mode) {
-                case MWT_IDENTITY: m.world = XFORM{1, 0, 0, 1, 0, 0}; break;
-                case MWT_LEFTMULTIPLY:
-                    if (!SaneTransform(x)) return false;
-                    m.world = Combine(x, m.world);
-                    break;
-                case MWT_RIGHTMULTIPLY:
-                    if (!SaneTransform(x)) return false;
-                    m.world = Combine(m.world, x);
-                    break;
-                case MWT_SET:
-                    if (!SaneTransform(x)) return false;
-                    m.world = x;
-                    break;
-                default: return false;
-            }
-            UpdateTransform(pb);
-            return true;
-        }
-        case FMT_EMR_SAVEDC:
-            if (!SaveDC(dc)) return false;
-            pb.saved.push_back(m);
-            return true;
-        case FMT_EMR_RESTOREDC: {
-            int32_t which = c.i32le();
-            int64_t depth = int64_t(pb.saved.size());
-            // Negative: that many states back.  Positive: the state saved at
-            // that depth, counted from the start of this playback.
-            int64_t pop = which < 0 ? -int64_t(which) : depth - which + 1;
-            if (which == 0 || pop <= 0 || pop > depth) return false;
-            if (!RestoreDC(dc, int(-pop))) return false;
-            m = pb.saved[size_t(depth - pop)];
-            pb.saved.resize(size_t(depth - pop));
-            UpdateTransform(pb);
-            return true;
-        }
-        case FMT_EMR_SETBRUSHORGEX: {
-            int32_t x = c.i32le(), y = c.i32le();
-            return SetBrushOrgEx(dc, x, y, nullptr) != 0;
-        }
-        case FMT_EMR_SETMAPPERFLAGS: SetMapperFlags(dc, c.u32le()); return true;
-        case FMT_EMR_SETBKMODE: return SetBkMode(dc, c.i32le()) != 0;
-        case FMT_EMR_SETPOLYFILLMODE: return SetPolyFillMode(dc, c.i32le()) != 0;
-        case FMT_EMR_SETROP2: return SetROP2(dc, c.i32le()) != 0;
-        case FMT_EMR_SETSTRETCHBLTMODE: return SetStretchBltMode(dc, c.i32le()) != 0;
-        case FMT_EMR_SETTEXTALIGN: SetTextAlign(dc, c.u32le()); return true;
-        case FMT_EMR_SETTEXTCOLOR: SetTextColor(dc, c.u32le()); return true;
-        case FMT_EMR_SETBKCOLOR: SetBkColor(dc, c.u32le()); return true;
-        case FMT_EMR_SETARCDIRECTION: return SetArcDirection(dc, c.i32le()) != 0;
-        case FMT_EMR_SETMITERLIMIT: {
-            // The field is a FLOAT as the platform writes it; a few writers store
-            // an integer there instead, which reads as a denormal float.
-            uint32_t raw = c.u32le();
-            float limit;
-            std::memcpy(&limit, &raw, sizeof limit);
-            if (raw != 0 && raw < 0x00800000u) limit = float(raw);
-            if (!std::isfinite(limit)) return false;
-            return SetMiterLimit(dc, limit, nullptr) != 0;
-        }
-        case FMT_EMR_SETLAYOUT: SetLayout(dc, c.u32le()); return true;
-        case FMT_EMR_SETTEXTJUSTIFICATION: {
-            int32_t extra = c.i32le(), count = c.i32le();
-            return SetTextJustification(dc, extra, count) != 0;
-        }
-        default: return false;
+    if (mode == MWT_IDENTITY) {
+        m.world = XFORM{1, 0, 0, 1, 0, 0};
+    } else if (mode != MWT_LEFTMULTIPLY && mode != MWT_RIGHTMULTIPLY && mode != MWT_SET) {
+        return;
+    } else if (!SaneTransform(x)) {
+        return;
+    } else {
+        m.world = mode == MWT_LEFTMULTIPLY ? Combine(x, m.world)
+                  : mode == MWT_RIGHTMULTIPLY ? Combine(m.world, x)
+                                              : x;
     }
+    UpdateTransform(pb);
+}
+
+void Play_SAVEDC(Playback &pb, const Record &) {
+    if (!SaveDC(pb.dc)) return;
+    pb.saved.push_back(pb.map);
+}
+
+// iRelative.
+void Play_RESTOREDC(Playback &pb, const Record &r) {
+    int32_t which = r.view.i32(kRecordParams);
+    int64_t depth = int64_t(pb.saved.size());
+    // Negative: that many states back.  Positive: the state saved at
+    // that depth, counted from the start of this playback.
+    int64_t pop = which < 0 ? -int64_t(which) : depth - which + 1;
+    if (which == 0 || pop <= 0 || pop > depth) return;
+    if (!RestoreDC(pb.dc, int(-pop))) return;
+    pb.map = pb.saved[size_t(depth - pop)];
+    pb.saved.resize(size_t(depth - pop));
+    UpdateTransform(pb);
+}
+
+// ptlOrigin.
+void Play_SETBRUSHORGEX(Playback &pb, const Record &r) {
+    LeCursor c = r.at(kRecordParams);
+    int32_t x = c.i32le(), y = c.i32le();
+    SetBrushOrgEx(pb.dc, x, y, nullptr);
+}
+
+void Play_SETMAPPERFLAGS(Playback &pb, const Record &r) { SetValue<DWORD, DWORD, SetMapperFlags>(pb, r); }
+void Play_SETBKMODE(Playback &pb, const Record &r) { SetValue<int, int, SetBkMode>(pb, r); }
+void Play_SETPOLYFILLMODE(Playback &pb, const Record &r) { SetValue<int, int, SetPolyFillMode>(pb, r); }
+void Play_SETROP2(Playback &pb, const Record &r) { SetValue<int, int, SetROP2>(pb, r); }
+void Play_SETSTRETCHBLTMODE(Playback &pb, const Record &r) { SetValue<int, int, SetStretchBltMode>(pb, r); }
+void Play_SETTEXTALIGN(Playback &pb, const Record &r) { SetValue<UINT, UINT, SetTextAlign>(pb, r); }
+void Play_SETTEXTCOLOR(Playback &pb, const Record &r) { SetValue<COLORREF, COLORREF, SetTextColor>(pb, r); }
+void Play_SETBKCOLOR(Playback &pb, const Record &r) { SetValue<COLORREF, COLORREF, SetBkColor>(pb, r); }
+void Play_SETARCDIRECTION(Playback &pb, const Record &r) { SetValue<int, int, SetArcDirection>(pb, r); }
+void Play_SETLAYOUT(Playback &pb, const Record &r) { SetValue<DWORD, DWORD, SetLayout>(pb, r); }
+
+// eMiterLimit.
+void Play_SETMITERLIMIT(Playback &pb, const Record &r) {
+    // The field is a FLOAT as the platform writes it; a few writers store
+    // an integer there instead, which reads as a denormal float.
+    uint32_t raw = r.view.u32(kRecordParams);
+    float limit;
+    std::memcpy(&limit, &raw, sizeof limit);
+    if (raw != 0 && raw < 0x00800000u) limit = float(raw);
+    if (!std::isfinite(limit)) return;
+    SetMiterLimit(pb.dc, limit, nullptr);
+}
+
+// nBreakExtra, nBreakCount.
+void Play_SETTEXTJUSTIFICATION(Playback &pb, const Record &r) {
+    LeCursor c = r.at(kRecordParams);
+    int32_t extra = c.i32le(), count = c.i32le();
+    SetTextJustification(pb.dc, extra, count);
 }
 
 }  // namespace zeph::emf

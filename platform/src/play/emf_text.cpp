@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "play/emf_internal.h"
+#include "zephwin_play.h"
 
 namespace zeph::emf {
 
@@ -39,7 +40,7 @@ bool CreateFont(Playback &pb, const Record &r) {
 // The mode a text record was made in (iGraphicsMode) decides whether a
 // mirroring transform mirrors the glyphs (advanced) or leaves them upright
 // (compatible), how the cell is aligned, and at which size the font's grey
-// levels are chosen (see CompatibleTextScope).
+// levels are chosen (see TextRecordMode).
 // One EMRTEXT at `at`.
 bool PlayEmrText(Playback &pb, const Record &r, size_t at, bool wide) {
     if (!r.holds(at, FMT_EMRTEXT_BYTES)) return false;
@@ -98,49 +99,48 @@ bool PlaySmallText(Playback &pb, const Record &r) {
     return ExtTextOutW(pb.dc, x, y, drawOptions, clip, text.data(), count, nullptr) != 0;
 }
 
-// Marks the DC while a text record made in compatible mode is drawn: its
-// glyphs take grey levels as at their size on the device, where
-// advanced-mode text takes them as at its logical size.
-struct CompatibleTextScope {
+// Tells the DC, while a text record is drawn, the graphics mode the record
+// was made in (its iGraphicsMode): compatible-mode text keeps its glyphs
+// upright under a mirroring transform and takes grey levels as at its size on
+// the device, where advanced-mode text takes them as at its logical size.
+struct TextRecordMode {
     HDC dc = nullptr;
-    CompatibleTextScope(HDC hdc, const Record &r) {
-        // iGraphicsMode follows the bounds in every text record.
-        if (!r.holds(EmrExtTextOutAt::iGraphicsMode, 4) ||
-            r.view.u32(EmrExtTextOutAt::iGraphicsMode) != GM_COMPATIBLE)
-            return;
+    TextRecordMode(HDC hdc, const Record &r, size_t graphicsModeAt) {
+        if (!r.holds(graphicsModeAt, 4) || r.view.u32(graphicsModeAt) != GM_COMPATIBLE) return;
         dc = hdc;
-        SetCompatibleText(dc, true);
+        ZephSetTextRecordMode(dc, GM_COMPATIBLE);
     }
-    ~CompatibleTextScope() {
-        if (dc) SetCompatibleText(dc, false);
+    ~TextRecordMode() {
+        if (dc) ZephSetTextRecordMode(dc, 0);
     }
-    CompatibleTextScope(const CompatibleTextScope &) = delete;
-    CompatibleTextScope &operator=(const CompatibleTextScope &) = delete;
+    TextRecordMode(const TextRecordMode &) = delete;
+    TextRecordMode &operator=(const TextRecordMode &) = delete;
 };
+
+void PlayExtTextOut(Playback &pb, const Record &r, bool wide) {
+    TextRecordMode mode(pb.dc, r, EmrExtTextOutAt::iGraphicsMode);
+    PlayEmrText(pb, r, EmrExtTextOutAt::emrtext, wide);
+}
+
+void PlayPolyTextOut(Playback &pb, const Record &r, bool wide) {
+    TextRecordMode mode(pb.dc, r, EmrPolyTextOutAt::iGraphicsMode);
+    uint32_t strings = r.view.u32(EmrPolyTextOutAt::cStrings);
+    if (strings > r.size() / FMT_EMRTEXT_BYTES) return;
+    for (uint32_t i = 0; i < strings; i++)
+        PlayEmrText(pb, r, EmrPolyTextOutAt::aemrtext + size_t(i) * FMT_EMRTEXT_BYTES, wide);
+}
 
 }  // namespace
 
-bool PlayTextRecord(Playback &pb, const Record &r) {
-    CompatibleTextScope mode(pb.dc, r);
-    switch (r.type) {
-        case FMT_EMR_EXTCREATEFONTINDIRECTW: return CreateFont(pb, r);
-        case FMT_EMR_EXTTEXTOUTA:
-        case FMT_EMR_EXTTEXTOUTW: {
-            return PlayEmrText(pb, r, EmrExtTextOutAt::emrtext, r.type == FMT_EMR_EXTTEXTOUTW);
-        }
-        case FMT_EMR_POLYTEXTOUTA:
-        case FMT_EMR_POLYTEXTOUTW: {
-            uint32_t strings = r.view.u32(EmrPolyTextOutAt::cStrings);
-            if (strings > r.size() / FMT_EMRTEXT_BYTES) return false;
-            bool all = true;
-            for (uint32_t i = 0; i < strings; i++)
-                all = PlayEmrText(pb, r, EmrPolyTextOutAt::aemrtext + size_t(i) * FMT_EMRTEXT_BYTES,
-                                  r.type == FMT_EMR_POLYTEXTOUTW) && all;
-            return all;
-        }
-        case FMT_EMR_SMALLTEXTOUT: return PlaySmallText(pb, r);
-        default: return false;
-    }
+// A font is made whatever the graphics mode of the records that use it.
+void Play_EXTCREATEFONTINDIRECTW(Playback &pb, const Record &r) { CreateFont(pb, r); }
+void Play_EXTTEXTOUTA(Playback &pb, const Record &r) { PlayExtTextOut(pb, r, false); }
+void Play_EXTTEXTOUTW(Playback &pb, const Record &r) { PlayExtTextOut(pb, r, true); }
+void Play_POLYTEXTOUTA(Playback &pb, const Record &r) { PlayPolyTextOut(pb, r, false); }
+void Play_POLYTEXTOUTW(Playback &pb, const Record &r) { PlayPolyTextOut(pb, r, true); }
+void Play_SMALLTEXTOUT(Playback &pb, const Record &r) {
+    TextRecordMode mode(pb.dc, r, EmrSmallTextOutAt::iGraphicsMode);
+    PlaySmallText(pb, r);
 }
 
 }  // namespace zeph::emf
