@@ -79,11 +79,9 @@ std::u16string FaceOf(const LOGFONTW &lf) {
     return face;
 }
 
-bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
-    std::shared_ptr<FontObject> fo = dc.s.font;
-    if (!fo) return false;
-    const LOGFONTW &lf = fo->font;
-    const Affine &t = DcToDevice(dc);
+// What a logical font asks for before its size and transform: face, weight,
+// style, decorations and whether its glyphs get grey levels.
+FontRequest BaseRequest(const LOGFONTW &lf, const Surface *surface) {
     FontRequest request;
     request.query.face = FaceOf(lf);
     request.query.weight = lf.lfWeight;
@@ -95,9 +93,184 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
     request.antialias = lf.lfQuality != NONANTIALIASED_QUALITY;
     // ANTIALIASED_QUALITY asks for no more than the default quality: the
     // face's gasp table still leaves the sizes it names aliased.
-    const Surface *surface = DcSurface(dc);
     if (surface && surface->bpp < 16) request.antialias = false;  // grey levels need true colour
+    return request;
+}
 
+// The escapement's turn: its cosine and sine, and the baseline and vertical
+// it gives in logical space (counter-clockwise as seen on the page, device
+// y growing down).
+struct Escapement {
+    double c = 1, s = 0;
+    double lbx = 1, lby = 0, ldx = 0, ldy = 1;
+};
+
+Escapement EscapementOf(const LOGFONTW &lf, bool mirrorsTurn) {
+    double theta = (lf.lfEscapement % 3600) * kPi / 1800.0;
+    if (mirrorsTurn) theta = -theta;
+    Escapement e;
+    e.c = std::cos(theta);
+    e.s = std::sin(theta);
+    e.lbx = e.c;
+    e.lby = -e.s;
+    e.ldx = e.s;
+    e.ldy = e.c;
+    return e;
+}
+
+// How the transform takes a font to the device.
+struct FontScales {
+    double heightScale = 1, widthScale = 1;
+    double lfWidthScale = 1;   // what the logical font's lfWidth is scaled by
+    double baselineScale = 1;  // device pixels per logical unit along the baseline
+    // Sized by its height on the device; otherwise glyphs of the logical
+    // size are scaled as outlines.
+    bool deviceSized = true;
+    double u11 = 1, u12 = 0, u21 = 0, u22 = 1;  // device = U * (font x, font y), y down
+};
+
+// Advanced mode: the world and page transform apply to glyphs as to
+// everything else (rotation, shear and mirroring included).  False when the
+// transform flattens the baseline or the vertical.
+bool PlaceAdvanced(const DeviceContext &dc, const Affine &t, const LOGFONTW &lf, const Escapement &e,
+                   FontRequest *request, PlacedFont *p, FontScales *f) {
+    double Bx = t.m11 * e.lbx + t.m21 * e.lby, By = t.m12 * e.lbx + t.m22 * e.lby;
+    double Dx = t.m11 * e.ldx + t.m21 * e.ldy, Dy = t.m12 * e.ldx + t.m22 * e.ldy;
+    double bl = std::hypot(Bx, By), dl = std::hypot(Dx, Dy);
+    if (!(bl > 0) || !(dl > 0)) return false;
+    // Advanced-mode text is mirrored with a transform that mirrors.  Text
+    // of a compatible-mode record is turned but not mirrored: it stays
+    // upright on the baseline's left-hand side (a flipped axis, as an
+    // EMF's frame often has, leaves it readable).
+    if (Bx * Dy - By * Dx < 0 && dc.compatibleText) {
+        Dx = -By * dl / bl;
+        Dy = Bx * dl / bl;
+    }
+    f->heightScale = dl;
+    f->widthScale = bl;
+    f->baselineScale = bl;
+    f->lfWidthScale = bl;
+    // A transform that is not one scale on both axes leaves advanced-mode
+    // glyphs at their logical size, transformed as outlines: their grey
+    // levels come from the gasp entry of that size, not of the size the
+    // transform gives them.
+    bool uniform = t.m12 == 0 && t.m21 == 0 && std::fabs(t.m11 - t.m22) <= 1e-7 * std::fabs(t.m22);
+    f->deviceSized = uniform || dc.compatibleText;
+    if (!f->deviceSized) {
+        request->gaspHeight = request->hintHeight = lf.lfHeight;
+        request->hintScale = dl;
+    }
+    // Glyphs are realised at the vertical scale; a different horizontal
+    // scale stretches them unless lfWidth fixes the width.  Text of a
+    // compatible-mode record keeps the face's own proportions there, as
+    // compatible mode draws it.
+    double along = lf.lfWidth != 0 || dc.compatibleText ? bl : dl;
+    f->u11 = Bx / along; f->u21 = By / along;
+    f->u12 = Dx / dl;    f->u22 = Dy / dl;
+    p->advanced = true;
+    p->lbx = e.lbx; p->lby = e.lby; p->ldx = e.ldx; p->ldy = e.ldy;
+    p->scaleAlong = 1;
+    p->scaleAcross = 1;
+    p->bx = f->u11; p->by = f->u21; p->dx = f->u12; p->dy = f->u22;
+    // Without escapement the cell's top and bottom are found straight
+    // down the page from the baseline, whichever way the transform turns
+    // or mirrors the glyphs, by the ascent or descent shrunk by the cube
+    // of the cosine of the turn: nothing at a quarter turn.  The
+    // reference platform places advanced-mode text so.
+    if (!dc.compatibleText && lf.lfEscapement % 3600 == 0) {
+        double cosTurn = std::fabs(f->u22);
+        p->alignX = 0;
+        p->alignY = cosTurn * cosTurn * cosTurn;
+    } else if (!dc.compatibleText) {
+        // Escaped text: the escapement's own vertical, on the page.
+        p->alignX = e.s;
+        p->alignY = e.c;
+    } else {
+        p->alignX = f->u12;
+        p->alignY = f->u22;
+    }
+    return true;
+}
+
+// Compatible mode scales the font with the mapping but never turns or
+// mirrors it: glyphs stay upright apart from their escapement.
+void PlaceCompatible(const DeviceContext &dc, const Affine &t, const LOGFONTW &lf,
+                     const Escapement &e, PlacedFont *p, FontScales *f) {
+    f->heightScale = std::fabs(t.m22);
+    f->widthScale = std::fabs(t.m11);
+    // lfWidth goes by the vertical scale too: under unequal axis scales
+    // the glyphs keep the proportions they have at 1:1.
+    f->lfWidthScale = f->heightScale;
+    f->u11 = e.c; f->u12 = e.s; f->u21 = -e.s; f->u22 = e.c;
+    p->bx = e.c; p->by = -e.s; p->dx = e.s; p->dy = e.c;
+    p->alignX = e.s; p->alignY = e.c;
+    if (dc.s.graphicsMode == GM_ADVANCED) {
+        // The offsets a dx array gives are logical, and the playback
+        // transform turns them: upright glyphs step along its baseline.
+        p->dxTransformed = true;
+        p->lbx = e.lbx; p->lby = e.lby; p->ldx = e.ldx; p->ldy = e.ldy;
+    }
+    // Under a turning transform (a compatible-mode record played under
+    // it) the cell's top and bottom move down the page by the ascent or
+    // descent times the square of the cosine of the turn.
+    double turnScale = std::hypot(t.m21, t.m22);
+    if (lf.lfEscapement % 3600 == 0 && turnScale > 0 && t.m21 != 0) {
+        double cosTurn = std::fabs(t.m22) / turnScale;
+        p->alignY = cosTurn * cosTurn;
+    }
+    p->scaleAlong = f->widthScale;
+    p->scaleAcross = f->heightScale;
+}
+
+// A logical height or width on the device: scaled and cut to whole pixels
+// (not rounded: 48 units at 0.64 make a 30-pixel em), at least 1.
+// Compatible mode scales by the mapping as the platform keeps it, in single
+// precision: 400 units at 0.08 make a 31-pixel em.
+int32_t ScaledFontSize(LONG v, double scale, bool singlePrecision) {
+    if (singlePrecision) {
+        double d = std::fabs(double(v)) * double(static_cast<float>(scale));
+        return std::max(1, ClampScaled(std::floor(std::min(d, 1e9))));
+    }
+    double d = std::fabs(double(v)) * scale;
+    return std::max(1, ClampScaled(std::floor(std::min(d, 1e9) + 1e-4)));
+}
+
+// The request's size on the device and the transform of its glyphs.
+void SizeRequest(const LOGFONTW &lf, const FontScales &f, bool singlePrecision, FontRequest *request) {
+    if (lf.lfHeight != 0) {
+        int32_t hd = ScaledFontSize(lf.lfHeight, f.heightScale, singlePrecision);
+        request->height = lf.lfHeight < 0 ? -hd : hd;
+        // A font sized on the device whose height comes out below a pixel
+        // is height 0, the default size.
+        if (f.deviceSized && std::fabs(double(lf.lfHeight)) * f.heightScale + 1e-4 < 1) request->height = 0;
+    }
+    if (lf.lfWidth != 0) request->width = ScaledFontSize(lf.lfWidth, f.lfWidthScale, singlePrecision);
+    auto near = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
+    if (near(f.u11, 1) && near(f.u12, 0) && near(f.u21, 0) && near(f.u22, 1)) {
+        request->m11 = 1; request->m12 = 0; request->m21 = 0; request->m22 = 1;
+    } else {
+        request->m11 = f.u11; request->m12 = f.u12; request->m21 = f.u21; request->m22 = f.u22;
+    }
+}
+
+// The font at its logical size, untransformed, whose hinted advances
+// advanced-mode text under a transform that is not one scale on both axes
+// steps by.
+std::shared_ptr<RealizedFont> LogicalSizeFont(const FontRequest &request, const LOGFONTW &lf) {
+    FontRequest logical = request;
+    logical.height = lf.lfHeight < 0 ? -ScaledFontSize(lf.lfHeight, 1, false) : ScaledFontSize(lf.lfHeight, 1, false);
+    logical.m11 = 1; logical.m12 = 0; logical.m21 = 0; logical.m22 = 1;
+    logical.gaspHeight = logical.hintHeight = 0;
+    logical.underline = logical.strikeOut = false;
+    return RealizeFont(logical);
+}
+
+bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
+    std::shared_ptr<FontObject> fo = dc.s.font;
+    if (!fo) return false;
+    const LOGFONTW &lf = fo->font;
+    const Affine &t = DcToDevice(dc);
+    FontRequest request = BaseRequest(lf, DcSurface(dc));
     // Text of a compatible-mode record under a playback transform that
     // turns it or runs its baseline leftwards is laid out as in a
     // compatible-mode DC: the transform's scale on each axis sizes it, and
@@ -106,147 +279,23 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
     // way's rounding is the reference platform's there.)
     const bool turnsCompatible = t.m12 != 0 || t.m21 != 0 || t.m11 < 0;
     const bool advancedText = dc.s.graphicsMode == GM_ADVANCED && (!dc.compatibleText || !turnsCompatible);
-    double theta = (lf.lfEscapement % 3600) * kPi / 1800.0;
     // In compatible mode a mapping that mirrors one axis (y up, as in the
     // metric modes) turns the escapement the other way on the page.
-    if (!advancedText && t.m11 * t.m22 < 0) theta = -theta;
-    double c = std::cos(theta), s = std::sin(theta);
-    // Escapement turns the baseline counter-clockwise as seen on the page
-    // (device y grows down).
-    double lbx = c, lby = -s, ldx = s, ldy = c;
+    Escapement e = EscapementOf(lf, !advancedText && t.m11 * t.m22 < 0);
     PlacedFont p;
     p.escaped = lf.lfEscapement % 3600 != 0;
-    double heightScale, widthScale;
-    double lfWidthScale;  // what the logical font's lfWidth is scaled by
-    // Compatible mode, and advanced mode under one scale on both axes, size
-    // the font by its height on the device; other advanced-mode transforms
-    // scale glyphs of the logical size as outlines.
-    bool deviceSized = true;
-    double baselineScale = 1;  // device pixels per logical unit along the baseline
-    double u11, u12, u21, u22;  // device = U * (font x, font y), y down
+    FontScales f;
     if (advancedText) {
-        // The world and page transform apply to glyphs as to everything else
-        // (rotation, shear and mirroring included).
-        double Bx = t.m11 * lbx + t.m21 * lby, By = t.m12 * lbx + t.m22 * lby;
-        double Dx = t.m11 * ldx + t.m21 * ldy, Dy = t.m12 * ldx + t.m22 * ldy;
-        double bl = std::hypot(Bx, By), dl = std::hypot(Dx, Dy);
-        if (!(bl > 0) || !(dl > 0)) return false;
-        // Advanced-mode text is mirrored with a transform that mirrors.  Text
-        // of a compatible-mode record is turned but not mirrored: it stays
-        // upright on the baseline's left-hand side (a flipped axis, as an
-        // EMF's frame often has, leaves it readable).
-        if (Bx * Dy - By * Dx < 0 && dc.compatibleText) {
-            Dx = -By * dl / bl;
-            Dy = Bx * dl / bl;
-        }
-        heightScale = dl;
-        widthScale = bl;
-        baselineScale = bl;
-        lfWidthScale = bl;
-        // A transform that is not one scale on both axes leaves advanced-mode
-        // glyphs at their logical size, transformed as outlines: their grey
-        // levels come from the gasp entry of that size, not of the size the
-        // transform gives them.
-        bool uniform = t.m12 == 0 && t.m21 == 0 && std::fabs(t.m11 - t.m22) <= 1e-7 * std::fabs(t.m22);
-        deviceSized = uniform || dc.compatibleText;
-        if (!deviceSized) {
-            request.gaspHeight = request.hintHeight = lf.lfHeight;
-            request.hintScale = dl;
-        }
-        // Glyphs are realised at the vertical scale; a different horizontal
-        // scale stretches them unless lfWidth fixes the width.  Text of a
-        // compatible-mode record keeps the face's own proportions there, as
-        // compatible mode draws it.
-        double along = lf.lfWidth != 0 || dc.compatibleText ? bl : dl;
-        u11 = Bx / along; u21 = By / along;
-        u12 = Dx / dl;    u22 = Dy / dl;
-        p.advanced = true;
-        p.lbx = lbx; p.lby = lby; p.ldx = ldx; p.ldy = ldy;
-        p.scaleAlong = 1;
-        p.scaleAcross = 1;
-        p.bx = u11; p.by = u21; p.dx = u12; p.dy = u22;
-        // Without escapement the cell's top and bottom are found straight
-        // down the page from the baseline, whichever way the transform turns
-        // or mirrors the glyphs, by the ascent or descent shrunk by the cube
-        // of the cosine of the turn: nothing at a quarter turn.  The
-        // reference platform places advanced-mode text so.
-        if (!dc.compatibleText && lf.lfEscapement % 3600 == 0) {
-            double cosTurn = std::fabs(u22);
-            p.alignX = 0;
-            p.alignY = cosTurn * cosTurn * cosTurn;
-        } else if (!dc.compatibleText) {
-            // Escaped text: the escapement's own vertical, on the page.
-            p.alignX = s;
-            p.alignY = c;
-        } else {
-            p.alignX = u12;
-            p.alignY = u22;
-        }
+        if (!PlaceAdvanced(dc, t, lf, e, &request, &p, &f)) return false;
     } else {
-        // Compatible mode scales the font with the mapping but never turns
-        // or mirrors it: glyphs stay upright apart from their escapement.
-        heightScale = std::fabs(t.m22);
-        widthScale = std::fabs(t.m11);
-        // lfWidth goes by the vertical scale too: under unequal axis scales
-        // the glyphs keep the proportions they have at 1:1.
-        lfWidthScale = heightScale;
-        u11 = c; u12 = s; u21 = -s; u22 = c;
-        p.bx = c; p.by = -s; p.dx = s; p.dy = c;
-        p.alignX = s; p.alignY = c;
-        if (dc.s.graphicsMode == GM_ADVANCED) {
-            // The offsets a dx array gives are logical, and the playback
-            // transform turns them: upright glyphs step along its baseline.
-            p.dxTransformed = true;
-            p.lbx = lbx; p.lby = lby; p.ldx = ldx; p.ldy = ldy;
-        }
-        // Under a turning transform (a compatible-mode record played under
-        // it) the cell's top and bottom move down the page by the ascent or
-        // descent times the square of the cosine of the turn.
-        double turnScale = std::hypot(t.m21, t.m22);
-        if (lf.lfEscapement % 3600 == 0 && turnScale > 0 && t.m21 != 0) {
-            double cosTurn = std::fabs(t.m22) / turnScale;
-            p.alignY = cosTurn * cosTurn;
-        }
-        p.scaleAlong = widthScale;
-        p.scaleAcross = heightScale;
+        PlaceCompatible(dc, t, lf, e, &p, &f);
     }
-    // The height and width on the device are the logical ones scaled and
-    // cut to whole pixels (not rounded: 48 units at 0.64 make a 30-pixel em).
-    // Compatible mode scales by the mapping as the platform keeps it, in
-    // single precision: 400 units at 0.08 make a 31-pixel em.
-    const bool singleScale = !advancedText;
-    auto scaled = [singleScale](LONG v, double scale) {
-        if (singleScale) {
-            double d = std::fabs(double(v)) * double(static_cast<float>(scale));
-            return std::max(1, ClampScaled(std::floor(std::min(d, 1e9))));
-        }
-        double d = std::fabs(double(v)) * scale;
-        return std::max(1, ClampScaled(std::floor(std::min(d, 1e9) + 1e-4)));
-    };
-    if (lf.lfHeight != 0) {
-        int32_t hd = scaled(lf.lfHeight, heightScale);
-        request.height = lf.lfHeight < 0 ? -hd : hd;
-        // A font sized on the device whose height comes out below a pixel
-        // is height 0, the default size.
-        if (deviceSized && std::fabs(double(lf.lfHeight)) * heightScale + 1e-4 < 1) request.height = 0;
-    }
-    if (lf.lfWidth != 0) request.width = scaled(lf.lfWidth, lfWidthScale);
-    auto near = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
-    if (near(u11, 1) && near(u12, 0) && near(u21, 0) && near(u22, 1)) {
-        request.m11 = 1; request.m12 = 0; request.m21 = 0; request.m22 = 1;
-    } else {
-        request.m11 = u11; request.m12 = u12; request.m21 = u21; request.m22 = u22;
-    }
+    SizeRequest(lf, f, !advancedText, &request);
     p.font = RealizeFont(request);
     if (!p.font) return false;
-    if (!deviceSized && lf.lfWidth == 0 && lf.lfHeight != 0 && lf.lfEscapement % 3600 == 0) {
-        FontRequest logical = request;
-        logical.height = lf.lfHeight < 0 ? -scaled(lf.lfHeight, 1) : scaled(lf.lfHeight, 1);
-        logical.m11 = 1; logical.m12 = 0; logical.m21 = 0; logical.m22 = 1;
-        logical.gaspHeight = logical.hintHeight = 0;
-        logical.underline = logical.strikeOut = false;
-        p.logicalFont = RealizeFont(logical);
-        p.advanceScale = baselineScale;
+    if (!f.deviceSized && lf.lfWidth == 0 && lf.lfHeight != 0 && lf.lfEscapement % 3600 == 0) {
+        p.logicalFont = LogicalSizeFont(request, lf);
+        p.advanceScale = f.baselineScale;
     }
     *out = p;
     return true;
