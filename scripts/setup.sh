@@ -7,7 +7,7 @@ pkgs=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1
       libfreetype-dev libfontconfig-dev libpng-dev libimagequant-dev
       fonts-liberation fonts-dejavu-core fonts-wine g++-mingw-w64-i686 python3
       fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
-      fonts-wqy-microhei wine wine32:i386
+      fonts-wqy-microhei wine wine32:i386 libz-mingw-w64-dev
       libcairo2-dev librsvg2-bin poppler-utils chromium
       python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-distributed)
 # Wine runs the 32-bit Windows tests; its 32-bit half needs the i386 architecture.

@@ -151,7 +151,11 @@ int32_t FLT_CALL StoreRow(FltImageInfo *, HostBitmap *, uint8_t *row, int32_t, i
 // short enough whatever OUT's own name is.
 std::string TemporaryBeside(const char *path) {
     std::string p(path);
+#if defined(_WIN32)
+    size_t slash = p.find_last_of("/\\");
+#else
     size_t slash = p.rfind('/');
+#endif
     std::string folder = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
     return folder + ".zephwmf-render-" + std::to_string(ProcessId());
 }
@@ -198,7 +202,7 @@ int Publish(const Options &o, Writer write) {
         std::remove(temporary.c_str());
         return Fail(o, why);
     }
-    if (std::rename(temporary.c_str(), o.output) != 0) {
+    if (!RenameOver(temporary.c_str(), o.output)) {
         why = std::string("cannot rename into ") + o.output + ": " + std::strerror(errno);
         std::remove(temporary.c_str());
         return Fail(o, why);
@@ -243,14 +247,22 @@ int PictureSize(const Options &o, FltImageInfo *picture, int32_t *width, int32_t
 }
 
 // The document format an output name asks for, or 0 for the metafile itself.
+#if defined(_WIN32)
+// The Windows build's engine makes no pages: -1 for an SVG or PDF name.
+int32_t DocumentFormat(const char *output) {
+    return EndsWithNoCase(output, ".svg") || EndsWithNoCase(output, ".pdf") ? -1 : 0;
+}
+#else
 int32_t DocumentFormat(const char *output) {
     if (EndsWithNoCase(output, ".svg")) return ZEPHVEC_DOC_SVG;
     if (EndsWithNoCase(output, ".pdf")) return ZEPHVEC_DOC_PDF;
     return 0;
 }
+#endif
 
 int RenderVector(const Options &o) {
     const int32_t format = DocumentFormat(o.output);
+    if (format < 0) return Fail(o, "SVG and PDF pages are not made by the Windows build");
     int32_t width = 0, height = 0;
     FltImageInfo sized;
     if (format) {
@@ -278,7 +290,11 @@ int RenderVector(const Options &o) {
     if (format) {
         // The engine plays its drawing onto an SVG or PDF page of the size
         // a raster load would have.
+#if defined(_WIN32)
+        result = 0;
+#else
         result = Zeph_VecDrawingDocument(drawing, format, width, height, &bytes, &size);
+#endif
         if (result != 1) {
             Zeph_VecFreeDrawing(drawing);
             return Fail(o, "the vector engine made no document (" + std::to_string(result) + ")");

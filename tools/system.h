@@ -1,6 +1,6 @@
 // The few things of the operating system the command-line host needs beyond
-// standard C++: whether a stream is a terminal, binary standard streams and
-// the process's id.
+// standard C++: whether a stream is a terminal, binary standard streams,
+// the process's id and a rename that replaces.
 #pragma once
 #include <cstdio>
 
@@ -9,3 +9,6 @@ bool IsTerminal(std::FILE *stream);
 // ends otherwise).
 void SetBinaryMode(std::FILE *stream);
 long ProcessId();
+// Renames from onto to, replacing a file of that name (which std::rename
+// refuses on Windows).
+bool RenameOver(const char *from, const char *to);
