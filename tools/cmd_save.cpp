@@ -1,4 +1,4 @@
-// zephwmf save IN -o OUT.wmf|OUT.emf [--bpp 8|24] [--dpi N] [--format wmf|emf]
+// zephwmf save IN -o OUT.wmf|OUT.emf [--bpp 8|24] [--dpi N] [--format wmf|emf] [--threads N]
 //
 // Reads a PNG, hands it to the module as a host bitmap and lets the module
 // write it as a placeable WMF or an EMF, through this host's conversion.
@@ -16,10 +16,11 @@
 namespace {
 
 const char *USAGE =
-    "usage: zephwmf save IN.png -o OUT.wmf|OUT.emf [--bpp 8|24] [--dpi N] [--format wmf|emf]\n"
+    "usage: zephwmf save IN.png -o OUT.wmf|OUT.emf [--bpp 8|24] [--dpi N] [--format wmf|emf] [--threads N]\n"
     "  --bpp N      bits per pixel of the saved bitmap: 24 (default) or 8 (quantised palette)\n"
     "  --dpi N      resolution written into the file (WMF units per inch), default 96\n"
-    "  --format F   wmf or emf; by default the output's extension decides\n";
+    "  --format F   wmf or emf; by default the output's extension decides\n"
+    "  --threads N  threads the 8-bit quantiser may use, default the cores that are free\n";
 
 int Fail(const char *format, const char *a, const char *b = "") {
     std::fprintf(stderr, "zephwmf: ");
@@ -41,6 +42,7 @@ int CmdSave(int argc, char **argv) {
     const char *formatName = nullptr;
     int32_t bits = 24;
     int32_t dpi = 96;
+    int32_t threads = 0;
     // argv[0] names the command.
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -60,6 +62,10 @@ int CmdSave(int argc, char **argv) {
             long long v = 0;
             if (!ParseWhole(value, 1, 65535, &v)) return Usage("--dpi needs a whole number from 1 to 65535");
             dpi = static_cast<int32_t>(v);
+            ++i;
+        } else if (arg == "--threads") {
+            if (!ParseInt(value, 1, 1024, &threads))
+                return Usage("--threads needs a whole number from 1 to 1024");
             ++i;
         } else if (arg == "--format") {
             if (value == nullptr) return Usage("--format needs wmf or emf");
@@ -100,6 +106,7 @@ int CmdSave(int argc, char **argv) {
     std::string error;
     if (!ReadPngPicture(input, &picture, &error)) return Fail("cannot read %s: %s", input, error.c_str());
     picture.Resolution = dpi;
+    picture.QuantiserThreads = threads;
     // Only the EMF writer asks for a DC of the source bitmap, which needs
     // kernel storage behind it.
     if (!PrepareSavePicture(&picture, format == FLT_FORMAT_EMF)) {

@@ -3,6 +3,11 @@
 // picture is quantised once in BeginSave (a palette needs every pixel), and
 // rows are then served from the index image.
 #include "convert.h"
+#include <omp.h>
+#include <sched.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <libimagequant.h>
@@ -37,6 +42,9 @@ bool Quantise(const SavePicture &picture, Conversion *conversion) {
         rgba[4 * i + 2] = picture.Pixels[3 * i];
         rgba[4 * i + 3] = 255;
     }
+    // libimagequant runs its loops on OpenMP's threads; on a busy machine
+    // more threads than free cores only add switching.
+    omp_set_num_threads(picture.QuantiserThreads > 0 ? picture.QuantiserThreads : FreeCores());
     liq_attr *attr = liq_attr_create();
     if (attr == nullptr) return false;
     bool ok = false;
@@ -90,6 +98,21 @@ Conversion *Convert(const SavePicture &picture, int32_t bits) {
 }
 
 }  // namespace
+
+int32_t FreeCores() {
+    cpu_set_t set;
+    int32_t cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
+                                                                 : static_cast<int32_t>(sysconf(_SC_NPROCESSORS_ONLN));
+    // The kernel's count of tasks running now, this one among them.
+    int32_t running = 1;
+    if (FILE *f = std::fopen("/proc/stat", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "procs_running %d", &running) == 1) break;
+        std::fclose(f);
+    }
+    return std::clamp(cores - std::max(running - 1, 0), 1, std::max(cores, 1));
+}
 
 bool PrepareSavePicture(SavePicture *picture, bool withStorage) {
     HostBitmapInit(&picture->Source, picture->Width, picture->Height, 24);

@@ -17,7 +17,13 @@ struct SavePicture {
     int32_t Height = 0;
     int32_t Resolution = 96;  // dots per inch, written as the WMF's units per inch
     bool HasStorage = false;  // Source has kernel pixel storage (for its DC)
+    // Threads the 8-bit quantiser may use; 0: the cores that are free.
+    int32_t QuantiserThreads = 0;
 };
+
+// Processors this process may run on that no other task is running on now
+// (at least 1).
+int32_t FreeCores();
 
 // Describes Source for a width x height picture.  withStorage also gives it
 // kernel storage, which a DC for the bitmap needs (the EMF writer asks for

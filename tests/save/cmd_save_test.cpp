@@ -105,6 +105,23 @@ TEST(CmdSave, EightBitWmfCarriesTheQuantisedPalette) {
     EXPECT_EQ(f.size(), 166 + 8 * colours + 40 * 30);
 }
 
+// The quantiser's result does not depend on how many threads it runs on.
+TEST(CmdSave, EightBitSaveIsTheSameOnOneThreadOrMany) {
+    const std::string in = WritePng("t.png", 61, 47);
+    std::vector<uint8_t> files[3];
+    const char *threads[] = {"1", "3", nullptr};
+    for (int i = 0; i < 3; ++i) {
+        const std::string out = TempPath("t" + std::to_string(i) + ".wmf");
+        std::vector<std::string> args = {in, "-o", out, "--bpp", "8"};
+        if (threads[i]) args.insert(args.end(), {"--threads", threads[i]});
+        SaveRun r = Save(args);
+        ASSERT_EQ(r.Status, 0) << r.Error;
+        files[i] = ReadAll(out);
+    }
+    EXPECT_EQ(files[0], files[1]);
+    EXPECT_EQ(files[0], files[2]);
+}
+
 TEST(CmdSave, FormatOptionOverridesTheExtension) {
     const std::string in = WritePng("c.png", 8, 8);
     const std::string out = TempPath("c.bin");
@@ -143,6 +160,7 @@ TEST(CmdSave, BadInputGivesOneLineAndNonZeroStatus) {
         {{png, "-o", TempPath("x.wmf"), "--bpp", "16"}, "8 or 24"},
         {{png, "-o", TempPath("x.wmf"), "--bpp", "eight"}, "--bpp"},
         {{png, "-o", TempPath("x.wmf"), "--dpi", "0"}, "--dpi"},
+        {{png, "-o", TempPath("x.wmf"), "--threads", "0"}, "--threads"},
         {{png, "-o", TempPath("x.wmf"), "--format", "gif"}, "format"},
         {{png}, "output"},
         {{"-o", TempPath("x.wmf")}, "input"},

@@ -27,8 +27,14 @@ void GlyphPainter::Draw(const GlyphMask &m) {
         const int64_t y = m.y + gy;
         if (y < 0 || y >= s.height) continue;
         const uint8_t *levels = m.levels + static_cast<size_t>(gy) * m.width;
-        ForEachClipSpan(t_, static_cast<int32_t>(y), static_cast<int32_t>(x0),
-                        static_cast<int32_t>(x1), [&](int32_t a, int32_t b) {
+        // Only the stretch of the row between its first and last covered
+        // pixels is read and written back.
+        int64_t c0 = x0, c1 = x1;
+        while (c0 < c1 && !levels[c0 - m.x]) ++c0;
+        while (c1 > c0 && !levels[c1 - 1 - m.x]) --c1;
+        if (c0 >= c1) continue;
+        ForEachClipSpan(t_, static_cast<int32_t>(y), static_cast<int32_t>(c0),
+                        static_cast<int32_t>(c1), [&](int32_t a, int32_t b) {
             const int32_t n = b - a;
             row_.resize(static_cast<size_t>(n));
             ReadRgbRow(s, static_cast<int32_t>(y), a, n, row_.data());
