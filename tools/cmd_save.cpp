@@ -64,8 +64,9 @@ int CmdSave(int argc, char **argv) {
             dpi = static_cast<int32_t>(v);
             ++i;
         } else if (arg == "--threads") {
-            if (!ParseInt(value, 1, 1024, &threads))
-                return Usage("--threads needs a whole number from 1 to 1024");
+            long long v = 0;
+            if (!ParseWhole(value, 1, 1024, &v)) return Usage("--threads needs a whole number from 1 to 1024");
+            threads = static_cast<int32_t>(v);
             ++i;
         } else if (arg == "--format") {
             if (value == nullptr) return Usage("--format needs wmf or emf");

@@ -22,7 +22,7 @@ const char kUsage[] =
     "  render --vector FILE -o OUT\n"
     "      load a metafile as a host of the filter does: a 24-bit PNG of the raster load,\n"
     "      or with --vector the metafile the vector engine's drawing holds\n"
-    "  save IN.png -o OUT.wmf|OUT.emf [--bpp 8|24] [--dpi N] [--format wmf|emf]\n"
+    "  save IN.png -o OUT.wmf|OUT.emf [--bpp 8|24] [--dpi N] [--format wmf|emf] [--threads N]\n"
     "      write a bitmap as a placeable WMF or an EMF through the filter\n"
     "  help, --help, -h\n"
     "      this text\n"
