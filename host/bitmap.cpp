@@ -99,6 +99,10 @@ int32_t FLT_CALL HostBitmapFill(HostBitmap *bitmap, uint32_t colour) {
         uint8_t *row = p.pixels + static_cast<size_t>(y) * stride;
         switch (bitmap->BitsPerPixel) {
             case 24:
+                if (b == g && g == r) {  // white, black and the greys: one byte value
+                    std::memset(row, b, 3 * width);
+                    break;
+                }
                 for (size_t x = 0; x < width; ++x) {
                     row[3 * x] = b;
                     row[3 * x + 1] = g;

@@ -87,7 +87,7 @@ py::array_t<uint8_t> Render(py::buffer data, double dpi, double scale, int32_t w
 }
 
 struct PngTarget {
-    PngWriter png;
+    PngWriter png;  // one thread: callers run several renders at once
     std::string bytes;
     ZephPictureInfo info{};
     std::string why;

@@ -269,5 +269,9 @@ int CmdConvert(int argc, char **argv) {
     status = PlanTasks(o, &tasks);
     if (status != 0) return status;
     o.batch.progress = IsTerminal(stderr) && tasks.size() > 1;
+    // The cores that the files at once leave over go to each file's writer.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t atOnce = std::max<size_t>(1, std::min<size_t>(o.batch.jobs, tasks.size()));
+    o.settings.writerThreads = std::max<unsigned>(1, cores / static_cast<unsigned>(atOnce));
     return RunBatch(tasks, o.settings, o.batch) ? 0 : 1;
 }

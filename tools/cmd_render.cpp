@@ -13,12 +13,14 @@
 //
 // The output is written to a temporary name beside OUT and renamed at the
 // end, so a failed render leaves no partial file behind.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commands.h"
@@ -167,7 +169,7 @@ bool WritePng(const char *path, const Picture &picture, std::string *why) {
         *why = std::string("cannot create ") + path + ": " + std::strerror(errno);
         return false;
     }
-    PngWriter png;
+    PngWriter png(std::max(1u, std::thread::hardware_concurrency()));
     bool ok = png.Begin(f, picture.width, picture.height, 3, true, why);
     // The rows hold blue, green, red, bottom row first.
     for (int32_t y = picture.height - 1; ok && y >= 0; --y)

@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 
 // Rows of the library's render go straight into the PNG.
 struct PngTarget {
+    explicit PngTarget(unsigned threads) : png(threads) {}
     PngWriter png;
-    std::FILE *out;
+    std::FILE *out = nullptr;
     ZephPictureInfo info{};
     std::string why;
     bool failed = false;
@@ -37,9 +38,9 @@ int32_t PngRow(void *context, const uint8_t *row, int32_t y) {
     return 0;
 }
 
-bool WritePngPicture(const uint8_t *data, size_t size, const ZephRenderOptions &options, std::FILE *out,
-                     FileOutcome *outcome) {
-    PngTarget target;
+bool WritePngPicture(const uint8_t *data, size_t size, const ZephRenderOptions &options, unsigned threads,
+                     std::FILE *out, FileOutcome *outcome) {
+    PngTarget target(threads);
     target.out = out;
     ZephRenderError error{};
     const int32_t result = Zeph_RenderRows(data, size, &options, PngRow, &target, &target.info, &error);
@@ -109,7 +110,7 @@ bool WriteOutput(const std::vector<uint8_t> &bytes, const FileTask &task, const 
                  FileOutcome *outcome) {
     if (task.output == "-") {
         SetBinaryMode(stdout);
-        const bool ok = settings.format->write(bytes.data(), bytes.size(), settings.render, stdout, outcome);
+        const bool ok = settings.format->write(bytes.data(), bytes.size(), settings.render, settings.writerThreads, stdout, outcome);
         if (std::fflush(stdout) != 0 && ok) {
             outcome->error = "cannot write standard output";
             return false;
@@ -122,7 +123,7 @@ bool WriteOutput(const std::vector<uint8_t> &bytes, const FileTask &task, const 
         outcome->error = "cannot create " + temporary + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = settings.format->write(bytes.data(), bytes.size(), settings.render, f, outcome);
+    bool ok = settings.format->write(bytes.data(), bytes.size(), settings.render, settings.writerThreads, f, outcome);
     if (std::fclose(f) != 0 && ok) {
         outcome->error = "cannot write " + task.output + ": " + std::strerror(errno);
         ok = false;

@@ -19,8 +19,9 @@ struct FileOutcome {
 
 // Writes the picture of `data` to `out`; false with outcome->error (and
 // outcome->code when the library failed).  Fills width and height.
-using FormatWriter = bool (*)(const uint8_t *data, size_t size, const ZephRenderOptions &options, std::FILE *out,
-                              FileOutcome *outcome);
+// threads: how many the writer may keep busy.
+using FormatWriter = bool (*)(const uint8_t *data, size_t size, const ZephRenderOptions &options, unsigned threads,
+                              std::FILE *out, FileOutcome *outcome);
 
 struct OutputFormat {
     const char *name;       // as --format takes it
@@ -38,6 +39,7 @@ std::string FormatNames();
 struct ConvertSettings {
     ZephRenderOptions render;
     const OutputFormat *format = nullptr;
+    unsigned writerThreads = 1;  // for each file's writer
 };
 
 // One input and where its output goes; "-" is standard input or output.

@@ -1,5 +1,13 @@
 // PNG writing, one row at a time from the top row down, so that a picture
 // goes to the file straight from the bitmap it was drawn in.
+//
+// Rows are gathered into bands of about a megabyte; each band is filtered
+// (Up) and deflated on its own (zlib's run-length strategy, ended with a
+// sync flush), on as many threads as the writer is given, and the bands are
+// written in order as one zlib stream whose checksum is combined from
+// theirs.  Up with run-length deflate is the fastest setting that keeps
+// flat drawings near the size of zlib's default: see
+// bench/convert/png_encode_bench.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +19,8 @@ using PngSink = bool (*)(void *context, const uint8_t *bytes, size_t size);
 
 class PngWriter {
 public:
-    PngWriter() = default;
+    // threads: bands deflated at once (1: on the calling thread alone).
+    explicit PngWriter(unsigned threads = 1) : threads_(threads < 1 ? 1 : threads) {}
     PngWriter(const PngWriter &) = delete;
     PngWriter &operator=(const PngWriter &) = delete;
     ~PngWriter();
@@ -21,11 +30,13 @@ public:
     bool Begin(std::FILE *file, int32_t width, int32_t height, int32_t channels, bool bgr, std::string *why);
     bool Begin(PngSink sink, void *context, int32_t width, int32_t height, int32_t channels, bool bgr,
                std::string *why);
+    // Takes the next row (width * channels bytes); the caller may reuse it.
     bool Row(const uint8_t *row);
     bool Finish(std::string *why);
 
     struct State;
 
 private:
+    unsigned threads_;
     State *state_ = nullptr;
 };
