@@ -9,7 +9,8 @@ pkgs=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1
       fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
       fonts-wqy-microhei wine wine32:i386 libz-mingw-w64-dev
       libcairo2-dev librsvg2-bin poppler-utils chromium
-      python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-distributed)
+      python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-distributed
+      libspng-dev)
 # Wine runs the 32-bit Windows tests; its 32-bit half needs the i386 architecture.
 SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
