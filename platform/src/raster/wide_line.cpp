@@ -201,116 +201,158 @@ void CirclePolygon(DevPoint c, double r, std::vector<IPoint> *out) {
     }
 }
 
-void StrokeWide(const DevPoint *in, size_t count, bool closed, const WidePen &pen,
-                const IRect &clip, SpanSink *sink) {
-    // Drop repeated points: they have no direction.
+namespace {
+
+// The polyline without repeated points (they have no direction), and
+// without a closed figure's repeated first point.
+std::vector<DevPoint> DistinctPoints(const DevPoint *in, size_t count, bool closed) {
     std::vector<DevPoint> pts;
     pts.reserve(count);
     for (size_t i = 0; i < count; ++i)
         if (pts.empty() || pts.back().x != in[i].x || pts.back().y != in[i].y) pts.push_back(in[i]);
     if (closed && pts.size() > 2 && pts.front().x == pts.back().x && pts.front().y == pts.back().y)
         pts.pop_back();
-    double hw = pen.width / 2;
-    Pieces pieces{clip, sink};
+    return pts;
+}
+
+// A single point (a dot of a dotted pen) draws its caps: a round dot, a
+// square one, or nothing for flat caps.
+void StrokeDot(DevPoint c, const WidePen &pen, Pieces &pieces) {
+    const double hw = pen.width / 2;
     std::vector<IPoint> poly;
+    if (pen.cap == 0) {
+        pieces.Disc(c, hw, &poly);
+    } else if (pen.cap == 0x100) {
+        poly = {ToSub(c.x - hw, c.y - hw), ToSub(c.x + hw, c.y - hw), ToSub(c.x + hw, c.y + hw),
+                ToSub(c.x - hw, c.y + hw)};
+        pieces.Polygon(poly);
+    }
+}
+
+// The body of segment a-b: slanted segments take the platform's whole-pixel
+// bodies, others the exact band of the pen's width; square caps stretch the
+// open ends of an open figure by half the width.
+void SegmentBody(DevPoint a, DevPoint b, bool first, bool last, bool closed, const WidePen &pen,
+                 Pieces &pieces) {
+    const double hw = pen.width / 2;
+    double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    if (len == 0) return;
+    std::vector<IPoint> poly;
+    const bool sq = !closed && pen.cap == 0x100;
+    if (PixelBody(a, b, pen.width, sq && first, sq && last, &poly)) {
+        pieces.Polygon(poly);
+        return;
+    }
+    double nx = -dy / len * hw, ny = dx / len * hw;
+    double ex = sq ? dx / len * hw : 0, ey = sq ? dy / len * hw : 0;
+    double sx0 = a.x - ((!closed && first) ? ex : 0), sy0 = a.y - ((!closed && first) ? ey : 0);
+    double sx1 = b.x + ((!closed && last) ? ex : 0), sy1 = b.y + ((!closed && last) ? ey : 0);
+    poly = {ToSub(sx0 + nx, sy0 + ny), ToSub(sx1 + nx, sy1 + ny), ToSub(sx1 - nx, sy1 - ny),
+            ToSub(sx0 - nx, sy0 - ny)};
+    pieces.Polygon(poly);
+}
+
+// The corners of a bevel join at p between segments a-p and p-b: outer
+// (o0, o1) and inner (i0, i1) corners of the two bodies, the whole-pixel
+// bodies' own corners where both segments take one.
+struct JoinCorners {
+    DevPoint o0, o1, i0, i1;
+    double d0x, d0y, d1x, d1y;  // unit directions of the two segments
+    bool pixelBodies;
+};
+
+bool JoinCornersOf(DevPoint a, DevPoint p, DevPoint b, const WidePen &pen, JoinCorners *j) {
+    const double hw = pen.width / 2;
+    double d0x = p.x - a.x, d0y = p.y - a.y, d1x = b.x - p.x, d1y = b.y - p.y;
+    double l0 = std::hypot(d0x, d0y), l1 = std::hypot(d1x, d1y);
+    if (l0 == 0 || l1 == 0) return false;
+    d0x /= l0; d0y /= l0; d1x /= l1; d1y /= l1;
+    double cross = d0x * d1y - d0y * d1x;
+    if (cross == 0) return false;
+    // The outer side of the turn.
+    double side = cross > 0 ? -1 : 1;
+    j->o0 = DevPoint{p.x - d0y * hw * side, p.y + d0x * hw * side};
+    j->o1 = DevPoint{p.x - d1y * hw * side, p.y + d1x * hw * side};
+    // The inner corners close the join against the bodies.
+    j->i0 = DevPoint{p.x + d0y * hw * side, p.y - d0x * hw * side};
+    j->i1 = DevPoint{p.x + d1y * hw * side, p.y - d1x * hw * side};
+    j->pixelBodies = SlantedOnPixels(a, p) && SlantedOnPixels(p, b);
+    if (j->pixelBodies) {
+        // Where both segments take whole-pixel bodies the join meets
+        // their corners.
+        BodyCorner(a, p, pen.width, -d0y * side, d0x * side, p, &j->o0);
+        BodyCorner(p, b, pen.width, -d1y * side, d1x * side, p, &j->o1);
+        BodyCorner(a, p, pen.width, d0y * side, -d0x * side, p, &j->i0);
+        BodyCorner(p, b, pen.width, d1y * side, -d1x * side, p, &j->i1);
+    }
+    j->d0x = d0x; j->d0y = d0y; j->d1x = d1x; j->d1y = d1y;
+    return true;
+}
+
+// A miter join's tip, where the two outer edges meet (o0 + t·d0 = o1 − u·d1);
+// false when the miter is longer than the limit allows (the join bevels).
+bool MiterTip(const JoinCorners &j, DevPoint p, const WidePen &pen, DevPoint *tip) {
+    const double hw = pen.width / 2;
+    double cosTheta = -(j.d0x * j.d1x + j.d0y * j.d1y);  // angle between the segments
+    double sinHalf = std::sqrt(std::max(0.0, (1 - cosTheta) / 2));
+    double miter = sinHalf > 0 ? 1 / sinHalf : 1e9;  // miter length / width
+    if (miter > pen.miterLimit) return false;
+    double det = j.d0x * (-j.d1y) - j.d0y * (-j.d1x);
+    if (det == 0) return false;
+    double rx = j.o1.x - j.o0.x, ry = j.o1.y - j.o0.y;
+    double t = (rx * (-j.d1y) - ry * (-j.d1x)) / det;
+    *tip = DevPoint{j.o0.x + j.d0x * t, j.o0.y + j.d0y * t};
+    if (j.pixelBodies) *tip = DevPoint{std::floor(tip->x + 0.5), std::floor(tip->y + 0.5)};
+    // Corners moved to whole pixels can make nearly parallel edges meet far
+    // out: keep the tip within its miter length (plus the rounding), else
+    // bevel.
+    if (std::hypot(tip->x - p.x, tip->y - p.y) > hw * miter + 2) *tip = j.o0;
+    return true;
+}
+
+// The join at vertex p between segments a-p and p-b: a disc for round
+// joins, else a bevel, or a miter up to the miter limit.
+void Join(DevPoint a, DevPoint p, DevPoint b, const WidePen &pen, Pieces &pieces) {
+    std::vector<IPoint> poly;
+    if (pen.join == 0) {
+        pieces.Disc(p, pen.width / 2, &poly);
+        return;
+    }
+    JoinCorners j;
+    if (!JoinCornersOf(a, p, b, pen, &j)) return;
+    DevPoint tip;
+    if (pen.join == 0x2000 && MiterTip(j, p, pen, &tip))
+        poly = {ToSub(j.i0.x, j.i0.y), ToSub(j.o0.x, j.o0.y), ToSub(tip.x, tip.y), ToSub(j.o1.x, j.o1.y),
+                ToSub(j.i1.x, j.i1.y)};
+    else
+        poly = {ToSub(j.i0.x, j.i0.y), ToSub(j.o0.x, j.o0.y), ToSub(j.o1.x, j.o1.y), ToSub(j.i1.x, j.i1.y)};
+    pieces.Polygon(poly);
+}
+
+}  // namespace
+
+void StrokeWide(const DevPoint *in, size_t count, bool closed, const WidePen &pen,
+                const IRect &clip, SpanSink *sink) {
+    std::vector<DevPoint> pts = DistinctPoints(in, count, closed);
+    Pieces pieces{clip, sink};
     if (pts.size() == 1) {
-        // A single point (a dot of a dotted pen) draws its caps: a round
-        // dot, a square one, or nothing for flat caps.
-        if (pen.cap == 0) {
-            pieces.Disc(pts[0], hw, &poly);
-        } else if (pen.cap == 0x100) {
-            DevPoint c = pts[0];
-            poly = {ToSub(c.x - hw, c.y - hw), ToSub(c.x + hw, c.y - hw), ToSub(c.x + hw, c.y + hw),
-                    ToSub(c.x - hw, c.y + hw)};
-            pieces.Polygon(poly);
-        }
+        StrokeDot(pts[0], pen, pieces);
         return;
     }
     if (pts.size() < 2) return;
-    size_t segs = closed ? pts.size() : pts.size() - 1;
-    for (size_t i = 0; i < segs; ++i) {
-        DevPoint a = pts[i], b = pts[(i + 1) % pts.size()];
-        double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
-        if (len == 0) continue;
-        double nx = -dy / len * hw, ny = dx / len * hw;
-        double ex = 0, ey = 0;
-        bool first = i == 0, last = i + 1 == segs;
-        if (!closed && pen.cap == 0x100) {
-            ex = dx / len * hw;
-            ey = dy / len * hw;
-        }
-        double sx0 = a.x - ((!closed && first) ? ex : 0), sy0 = a.y - ((!closed && first) ? ey : 0);
-        double sx1 = b.x + ((!closed && last) ? ex : 0), sy1 = b.y + ((!closed && last) ? ey : 0);
-        // Slanted segments take the platform's whole-pixel bodies, square
-        // caps stretching the open ends.
-        bool sq = !closed && pen.cap == 0x100;
-        if (PixelBody(a, b, pen.width, sq && first, sq && last, &poly)) {
-            pieces.Polygon(poly);
-            continue;
-        }
-        poly = {ToSub(sx0 + nx, sy0 + ny), ToSub(sx1 + nx, sy1 + ny), ToSub(sx1 - nx, sy1 - ny),
-                ToSub(sx0 - nx, sy0 - ny)};
-        pieces.Polygon(poly);
-    }
-    // Joins at inner vertices (and all vertices of a closed figure).
-    size_t n = pts.size();
+    const size_t n = pts.size();
+    const size_t segs = closed ? n : n - 1;
+    for (size_t i = 0; i < segs; ++i)
+        SegmentBody(pts[i], pts[(i + 1) % n], i == 0, i + 1 == segs, closed, pen, pieces);
+    // Joins at inner vertices (and all vertices of a closed figure); round
+    // caps at the ends of an open one.
     for (size_t i = 0; i < n; ++i) {
-        bool endpoint = !closed && (i == 0 || i + 1 == n);
-        if (endpoint) {
-            if (pen.cap == 0) pieces.Disc(pts[i], hw, &poly);
+        if (!closed && (i == 0 || i + 1 == n)) {
+            std::vector<IPoint> poly;
+            if (pen.cap == 0) pieces.Disc(pts[i], pen.width / 2, &poly);
             continue;
         }
-        DevPoint p = pts[i], a = pts[(i + n - 1) % n], b = pts[(i + 1) % n];
-        if (pen.join == 0) {
-            pieces.Disc(p, hw, &poly);
-            continue;
-        }
-        double d0x = p.x - a.x, d0y = p.y - a.y, d1x = b.x - p.x, d1y = b.y - p.y;
-        double l0 = std::hypot(d0x, d0y), l1 = std::hypot(d1x, d1y);
-        if (l0 == 0 || l1 == 0) continue;
-        d0x /= l0; d0y /= l0; d1x /= l1; d1y /= l1;
-        double cross = d0x * d1y - d0y * d1x;
-        if (cross == 0) continue;
-        // The outer side of the turn.
-        double side = cross > 0 ? -1 : 1;
-        DevPoint o0{p.x - d0y * hw * side, p.y + d0x * hw * side};
-        DevPoint o1{p.x - d1y * hw * side, p.y + d1x * hw * side};
-        // The inner corners close the join against the bodies.
-        DevPoint i0{p.x + d0y * hw * side, p.y - d0x * hw * side};
-        DevPoint i1{p.x + d1y * hw * side, p.y - d1x * hw * side};
-        bool pixelBodies = SlantedOnPixels(a, p) && SlantedOnPixels(p, b);
-        if (pixelBodies) {
-            // Where both segments take whole-pixel bodies the join meets
-            // their corners.
-            BodyCorner(a, p, pen.width, -d0y * side, d0x * side, p, &o0);
-            BodyCorner(p, b, pen.width, -d1y * side, d1x * side, p, &o1);
-            BodyCorner(a, p, pen.width, d0y * side, -d0x * side, p, &i0);
-            BodyCorner(p, b, pen.width, d1y * side, -d1x * side, p, &i1);
-        }
-        poly = {ToSub(i0.x, i0.y), ToSub(o0.x, o0.y), ToSub(o1.x, o1.y), ToSub(i1.x, i1.y)};
-        if (pen.join == 0x2000) {
-            double cosTheta = -(d0x * d1x + d0y * d1y);  // angle between the segments
-            double sinHalf = std::sqrt(std::max(0.0, (1 - cosTheta) / 2));
-            double miter = sinHalf > 0 ? 1 / sinHalf : 1e9;  // miter length / width
-            if (miter <= pen.miterLimit) {
-                // Tip: where the two outer edges meet.
-                // (o0 + t·d0 = o1 − u·d1)
-                double det = d0x * (-d1y) - d0y * (-d1x);
-                if (det != 0) {
-                    double rx = o1.x - o0.x, ry = o1.y - o0.y;
-                    double t = (rx * (-d1y) - ry * (-d1x)) / det;
-                    DevPoint tip{o0.x + d0x * t, o0.y + d0y * t};
-                    if (pixelBodies) tip = DevPoint{std::floor(tip.x + 0.5), std::floor(tip.y + 0.5)};
-                    // Corners moved to whole pixels can make nearly parallel
-                    // edges meet far out: keep the tip within its miter
-                    // length (plus the rounding), else bevel.
-                    if (std::hypot(tip.x - p.x, tip.y - p.y) > hw * miter + 2) tip = o0;
-                    poly = {ToSub(i0.x, i0.y), ToSub(o0.x, o0.y), ToSub(tip.x, tip.y), ToSub(o1.x, o1.y),
-                            ToSub(i1.x, i1.y)};
-                }
-            }
-        }
-        pieces.Polygon(poly);
+        Join(pts[(i + n - 1) % n], pts[i], pts[(i + 1) % n], pen, pieces);
     }
 }
 
