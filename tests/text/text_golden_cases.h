@@ -202,6 +202,27 @@ inline std::vector<GoldenCase> GoldenCases() {
                                 BkColor(0), TextColor(0xFFFFFF), TextOut(5, 35, s),
                                 BkColor(0x00FF00), TextColor(0x800080), TextOut(150, 35, s)}),
                      wmftest::Identical()});
+    // Symbol text: the face has no hinting instructions and is hinted as
+    // the platform's own Symbol font, which has no Unicode table; rows
+    // below the font's descent (beta and chi at 14 pixels) are cut off; the
+    // synthetic italic leans a quarter.
+    Font symbol;
+    symbol.face = "Symbol";
+    symbol.charset = 2;
+    symbol.pitchAndFamily = 0x10;
+    const std::string greek = "=-+abcdgp\xa2\xb3";
+    cases.push_back({"symbol_face", 300, 150,
+                     Placeable(300, 150,
+                               {BkMode(1), CreateFont(with(symbol, [](Font &f) { f.height = -10; })), Select(0),
+                                TextOut(4, 4, greek), CreateFont(with(symbol, [](Font &f) { f.height = -14; })),
+                                Select(1), TextOut(4, 20, greek),
+                                CreateFont(with(symbol, [](Font &f) { f.height = -24; })), Select(2),
+                                TextOut(4, 42, greek),
+                                CreateFont(with(symbol, [](Font &f) { f.height = -30; f.italic = 1; })), Select(3),
+                                TextOut(4, 80, greek),
+                                CreateFont(with(symbol, [](Font &f) { f.height = -13; f.italic = 1; })), Select(4),
+                                TextOut(180, 20, greek)}),
+                     wmftest::Identical()});
     return cases;
 }
 

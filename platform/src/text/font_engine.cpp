@@ -57,6 +57,8 @@ namespace {
 constexpr size_t kFontCacheSize = 48;
 // Glyph masks one realised font keeps before it starts over.
 constexpr uint64_t kGlyphCacheBytes = uint64_t{32} << 20;
+// A synthetic italic shears the hinted outline by a quarter: x += y / 4.
+constexpr FT_Fixed kItalicShear = 0x4000;
 
 FT_Library g_library = nullptr;
 bool g_libraryTried = false;
@@ -112,6 +114,17 @@ std::vector<uint32_t> SymbolBytePositions(FT_Face face) {
     for (uint32_t b = 0x20; b < 256; ++b) positions[b] = FT_Get_Char_Index(face, b);
     FT_Set_Charmap(face, previous);
     return positions;
+}
+
+// The platform's own symbol font carries no Unicode table, only the symbol
+// one, and a face without hinting instructions is hinted by FreeType's
+// auto-hinter, which takes its blue zones and stem widths from the letters
+// a Unicode table reaches.  A symbol face whose glyphs are reached through
+// its Macintosh table is hinted as that font is: its Unicode tables are
+// hidden from the auto-hinter (they stay usable for looking glyphs up).
+void HideUnicodeTables(FT_Face face) {
+    for (int i = 0; i < face->num_charmaps; ++i)
+        if (face->charmaps[i]->encoding == FT_ENCODING_UNICODE) face->charmaps[i]->encoding = FT_ENCODING_NONE;
 }
 
 void ComputeMetrics(RealizedFont *f, double ppemX, double ppemY, double exactEm) {
@@ -200,6 +213,7 @@ std::shared_ptr<RealizedFont> Create(const FontRequest &request) {
     else if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 && face->num_charmaps > 0)
         FT_Set_Charmap(face, face->charmaps[0]);
     if (!font->symbolCmap) font->bytePositions = SymbolBytePositions(face);
+    if (!font->bytePositions.empty()) HideUnicodeTables(face);
 
     double upem = face->units_per_EM ? face->units_per_EM : 2048;
     TT_OS2 *os2 = static_cast<TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
@@ -319,7 +333,7 @@ bool LoadOutline(RealizedFont &font, uint32_t index, bool forDrawing) {
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
     if (font.emboldenStrength) FT_Outline_EmboldenXY(&slot->outline, font.emboldenStrength, 0);
     if (font.match.syntheticItalic) {
-        FT_Matrix shear = {0x10000, 0x0366A, 0, 0x10000};
+        FT_Matrix shear = {0x10000, kItalicShear, 0, 0x10000};
         FT_Outline_Transform(&slot->outline, &shear);
     }
     return true;
@@ -370,7 +384,7 @@ FontOutline OutlineOf(const RealizedFont &font) {
         dyy = font.matrix.yy / 65536.0;
     }
     // A synthetic italic leans the em: (u, v) -> (u + slant * v, v), y down.
-    const double slant = font.match.syntheticItalic ? -0x0366A / 65536.0 : 0;
+    const double slant = font.match.syntheticItalic ? -kItalicShear / 65536.0 : 0;
     o.xx = dxx * font.emX;
     o.yx = dyx * font.emX;
     o.xy = dxx * font.emX * slant + dxy * font.emY;
@@ -468,6 +482,9 @@ std::shared_ptr<const GlyphImage> GlyphLocked(RealizedFont &font, uint32_t glyph
         StoreGlyph(font, glyphIndex, glyph);
         return glyph;
     }
+    // The platform's masks end at the font's cell: rows of a glyph above the
+    // ascent or below the descent are cut off.
+    bool upright = !font.transformed;
     FT_Render_Mode mode = font.request.antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO;
     if (FT_Render_Glyph(slot, mode) == 0) {
         const FT_Bitmap &bm = slot->bitmap;
@@ -487,6 +504,10 @@ std::shared_ptr<const GlyphImage> GlyphLocked(RealizedFont &font, uint32_t glyph
                     out[x] = static_cast<uint8_t>((row[x] * 17) >> 8);
                 }
             }
+            if (!upright) continue;
+            int64_t up = int64_t(glyph->top) - 1 - y;  // the pixel row's bottom, up from the baseline
+            if (up < -int64_t(font.metrics.descent) || up >= font.metrics.ascent)
+                std::fill(out, out + bm.width, uint8_t{0});
         }
     }
     StoreGlyph(font, glyphIndex, glyph);
