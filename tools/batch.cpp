@@ -1,8 +1,10 @@
 #include "batch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -110,10 +112,20 @@ private:
 
 bool RunBatch(const std::vector<FileTask> &tasks, const ConvertSettings &convert, const BatchSettings &batch) {
     Reporter reporter(tasks.size(), batch);
+    // The largest files first: a big file started last would keep one
+    // thread busy after the others have finished.
+    std::vector<std::pair<uintmax_t, size_t>> order;
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        std::error_code ec;
+        const uintmax_t size = tasks[i].input == "-" ? 0 : std::filesystem::file_size(tasks[i].input, ec);
+        order.emplace_back(ec ? 0 : size, i);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     std::atomic<size_t> next{0};
     std::atomic<bool> allOk{true};
     auto work = [&] {
-        for (size_t i; (i = next++) < tasks.size();) {
+        for (size_t k; (k = next++) < tasks.size();) {
+            const size_t i = order[k].second;
             const FileOutcome outcome = ConvertFile(tasks[i], convert);
             if (!outcome.ok) allOk = false;
             reporter.Finished(tasks[i], outcome);

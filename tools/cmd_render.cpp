@@ -3,8 +3,9 @@
 //
 // A raster load as a host does it: fltInfo on the opened file, a host bitmap
 // of the size it reports (or of --size, for an EMF), fltLoad with a row
-// callback that keeps every row, and the picture written as a 24-bit PNG.
-// Rows arrive bottom row first; the PNG is written top row first.
+// callback that hands every row to the PNG writer, and the picture written
+// as a 24-bit PNG.  Rows arrive bottom row first; the writer keeps them
+// deflated until the top row is in.
 //
 // With --vector the load goes to the vector engine instead, and the
 // metafile that the engine's drawing then holds is written to OUT; an OUT
@@ -122,30 +123,26 @@ int Fail(const Options &o, const std::string &why) {
     return 1;
 }
 
-// What the row callback fills: every row as delivered, by row index.
+// The rows go into the PNG writer as the load delivers them: row 0 (the
+// bottom row) first, each once and in order, so no second copy of the
+// picture is made beside the module's working bitmap.
 struct Picture {
-    int32_t width = 0;
     int32_t height = 0;
-    size_t rowBytes = 0;  // 3 * width, the pixels of a row without padding
-    std::vector<uint8_t> pixels;
-    std::vector<bool> delivered;
+    PngWriter *png = nullptr;
     int32_t deliveredCount = 0;
-    bool outOfRange = false;
+    bool outOfOrder = false;
+    bool writeFailed = false;
 };
 
 int32_t FLT_CALL StoreRow(FltImageInfo *, HostBitmap *, uint8_t *row, int32_t, int32_t index,
                           int32_t count, uintptr_t data) {
     auto *picture = reinterpret_cast<Picture *>(data);
-    if (index < 0 || index >= picture->height || count != 1 || !row) {
-        picture->outOfRange = true;
+    if (index != picture->deliveredCount || index >= picture->height || count != 1 || !row) {
+        picture->outOfOrder = true;
         return FLT_SUCCESS;
     }
-    std::memcpy(picture->pixels.data() + static_cast<size_t>(index) * picture->rowBytes, row,
-                picture->rowBytes);
-    if (!picture->delivered[static_cast<size_t>(index)]) {
-        picture->delivered[static_cast<size_t>(index)] = true;
-        ++picture->deliveredCount;
-    }
+    if (!picture->png->Row(row)) picture->writeFailed = true;
+    ++picture->deliveredCount;
     return FLT_SUCCESS;
 }
 
@@ -160,27 +157,6 @@ std::string TemporaryBeside(const char *path) {
 #endif
     std::string folder = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
     return folder + ".zephwmf-render-" + std::to_string(ProcessId());
-}
-
-// Writes the picture as an 8-bit RGB PNG, top row first.  False with a reason.
-bool WritePng(const char *path, const Picture &picture, std::string *why) {
-    FILE *f = std::fopen(path, "wb");
-    if (!f) {
-        *why = std::string("cannot create ") + path + ": " + std::strerror(errno);
-        return false;
-    }
-    PngWriter png(std::max(1u, std::thread::hardware_concurrency()));
-    bool ok = png.Begin(f, picture.width, picture.height, 3, true, why);
-    // The rows hold blue, green, red, bottom row first.
-    for (int32_t y = picture.height - 1; ok && y >= 0; --y)
-        ok = png.Row(picture.pixels.data() + static_cast<size_t>(y) * picture.rowBytes);
-    ok = ok && png.Finish(why);
-    if (std::fclose(f) != 0 && ok) {
-        *why = std::string("cannot write ") + path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!ok && why->empty()) *why = std::string("cannot write ") + path;
-    return ok;
 }
 
 bool WriteBytes(const char *path, const uint8_t *data, size_t size, std::string *why) {
@@ -314,32 +290,52 @@ int RenderRaster(const Options &o) {
     FltImageInfo info;
     int status = PictureSize(o, &info, &width, &height);
     if (status != 0) return status;
-    const uint64_t pictureBytes = uint64_t{3} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
 
-    Picture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.rowBytes = static_cast<size_t>(width) * 3;
-    picture.pixels.assign(static_cast<size_t>(pictureBytes), 0xFF);
-    picture.delivered.assign(static_cast<size_t>(height), false);
-
-    HostBitmap bitmap;
-    HostBitmapInit(&bitmap, width, height, 24);
-
-    FltLoadRequest request;
-    std::memset(&request, 0, sizeof request);
-    request.FileName = o.input;
-    request.Bitmap = &bitmap;
-    request.RowCallback = StoreRow;
-    request.CallbackData = reinterpret_cast<uintptr_t>(&picture);
-    request.Info = &info;
-    request.Resolution = o.resolution;
-    int32_t result = fltLoad(&request);
-    if (result != FLT_SUCCESS) return Fail(o, "load failed: " + ResultText(result));
-    if (picture.outOfRange || picture.deliveredCount != height)
-        return Fail(o, "the load delivered " + std::to_string(picture.deliveredCount) + " of " +
-                           std::to_string(height) + " rows");
-    return Publish(o, [&](const char *path, std::string *why) { return WritePng(path, picture, why); });
+    // The load runs while the (temporary) output is open: its rows are
+    // encoded as they come.
+    return Publish(o, [&](const char *path, std::string *why) {
+        FILE *f = std::fopen(path, "wb");
+        if (!f) {
+            *why = std::string("cannot create ") + path + ": " + std::strerror(errno);
+            return false;
+        }
+        PngWriter png(std::max(1u, std::thread::hardware_concurrency()));
+        Picture picture;
+        picture.height = height;
+        picture.png = &png;
+        // The rows hold blue, green, red, bottom row first.
+        bool ok = png.Begin(f, width, height, 3, true, why, true);
+        if (ok) {
+            HostBitmap bitmap;
+            HostBitmapInit(&bitmap, width, height, 24);
+            FltLoadRequest request;
+            std::memset(&request, 0, sizeof request);
+            request.FileName = o.input;
+            request.Bitmap = &bitmap;
+            request.RowCallback = StoreRow;
+            request.CallbackData = reinterpret_cast<uintptr_t>(&picture);
+            request.Info = &info;
+            request.Resolution = o.resolution;
+            const int32_t result = fltLoad(&request);
+            if (result != FLT_SUCCESS) {
+                *why = "load failed: " + ResultText(result);
+                ok = false;
+            } else if (picture.outOfOrder || picture.deliveredCount != height) {
+                *why = "the load delivered " + std::to_string(picture.deliveredCount) + " of " +
+                       std::to_string(height) + " rows in order";
+                ok = false;
+            } else if (picture.writeFailed) {
+                *why = std::string("cannot write ") + path;
+                ok = false;
+            }
+        }
+        ok = ok && png.Finish(why);
+        if (std::fclose(f) != 0 && ok) {
+            *why = std::string("cannot write ") + path + ": " + std::strerror(errno);
+            ok = false;
+        }
+        return ok;
+    });
 }
 
 }  // namespace

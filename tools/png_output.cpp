@@ -25,7 +25,8 @@ struct Band {
     std::vector<uint8_t> rows;  // the row before (or zeros), then the band's rows
     size_t rowBytes = 0;
     size_t count = 0;
-    bool last = false;
+    bool last = false;        // the stream's last band
+    bool firstPlain = false;  // the row above the first is not known: that row goes unfiltered
     std::vector<uint8_t> packed;
     uLong adler = 1;
     size_t filteredBytes = 0;
@@ -63,8 +64,13 @@ void PackBand(Band *band, int32_t channels, bool bgr) {
     for (size_t r = 0; r < band->count; ++r) {
         take(band->rows.data() + (r + 1) * n, current.data());
         uint8_t *out = filtered.data() + r * (n + 1);
-        out[0] = 2;  // Up
-        for (size_t x = 0; x < n; ++x) out[1 + x] = static_cast<uint8_t>(current[x] - above[x]);
+        if (r == 0 && band->firstPlain) {
+            out[0] = 0;  // None
+            std::memcpy(out + 1, current.data(), n);
+        } else {
+            out[0] = 2;  // Up
+            for (size_t x = 0; x < n; ++x) out[1 + x] = static_cast<uint8_t>(current[x] - above[x]);
+        }
         std::swap(above, current);
     }
     band->filteredBytes = filtered.size();
@@ -81,7 +87,9 @@ void PackBand(Band *band, int32_t channels, bool bgr) {
     const int status = deflate(&z, band->last ? Z_FINISH : Z_SYNC_FLUSH);
     band->ok = band->last ? status == Z_STREAM_END : status == Z_OK && z.avail_in == 0;
     band->packed.resize(z.total_out);
+    band->packed.shrink_to_fit();  // bands may be held until the end: keep only what they packed
     deflateEnd(&z);
+    std::vector<uint8_t>().swap(band->rows);
 }
 
 bool WriteToFile(void *context, const uint8_t *bytes, size_t size) {
@@ -95,6 +103,8 @@ struct PngWriter::State {
     void *context = nullptr;
     int32_t width = 0, height = 0, channels = 3;
     bool bgr = false;
+    bool bottomUp = false;  // rows come bottom row first: bands are held and written last to first
+    std::vector<std::unique_ptr<Band>> held;
     size_t rowBytes = 0, rowsPerBand = 1;
     int32_t rowsTaken = 0;
     bool failed = false;
@@ -162,6 +172,21 @@ struct PngWriter::State {
     }
 
     void Submit(std::unique_ptr<Band> band) {
+        if (bottomUp) {
+            // Deflated now (here or on a worker), written by Finish.
+            if (workers.empty()) {
+                PackBand(band.get(), channels, bgr);
+                band->done = true;
+            } else {
+                std::unique_lock<std::mutex> lock(mutex);
+                // No more bands of rows waiting than there are threads to take them.
+                finished.wait(lock, [&] { return queue.size() <= workers.size(); });
+                queue.push_back(band.get());
+            }
+            work.notify_one();
+            held.push_back(std::move(band));
+            return;
+        }
         if (workers.empty()) {
             PackBand(band.get(), channels, bgr);
             Write(*band);
@@ -179,8 +204,40 @@ struct PngWriter::State {
     void NewBand() {
         filling = std::make_unique<Band>();
         filling->rowBytes = rowBytes;
+        if (bottomUp) {
+            // Rows go in from the band's end: the first taken is its bottom row.
+            const size_t left = static_cast<size_t>(height - rowsTaken);
+            filling->count = left < rowsPerBand ? left : rowsPerBand;
+            filling->rows.assign((filling->count + 1) * rowBytes, 0);
+            filling->firstPlain = true;
+            filling->last = rowsTaken == 0;
+            return;
+        }
         filling->rows.reserve((rowsPerBand + 1) * rowBytes);
         filling->rows.assign(previous.begin(), previous.end());
+    }
+
+    void HeldRow(const uint8_t *row) {
+        const size_t within = static_cast<size_t>(rowsTaken) % rowsPerBand;
+        std::memcpy(filling->rows.data() + (filling->count - within) * rowBytes, row, rowBytes);
+        ++rowsTaken;
+        if (within + 1 == filling->count) {
+            Submit(std::move(filling));
+            if (rowsTaken < height) NewBand();
+        }
+    }
+
+    // Writes the held bands, the picture's top band first.
+    void WriteHeld() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (auto it = held.rbegin(); it != held.rend(); ++it) {
+            Band *band = it->get();
+            finished.wait(lock, [&] { return band->done; });
+            lock.unlock();
+            Write(*band);
+            it->reset();
+            lock.lock();
+        }
     }
 
     ~State() {
@@ -196,12 +253,12 @@ struct PngWriter::State {
 PngWriter::~PngWriter() { delete state_; }
 
 bool PngWriter::Begin(std::FILE *file, int32_t width, int32_t height, int32_t channels, bool bgr,
-                      std::string *why) {
-    return Begin(WriteToFile, file, width, height, channels, bgr, why);
+                      std::string *why, bool bottomUp) {
+    return Begin(WriteToFile, file, width, height, channels, bgr, why, bottomUp);
 }
 
 bool PngWriter::Begin(PngSink sink, void *context, int32_t width, int32_t height, int32_t channels, bool bgr,
-                      std::string *why) {
+                      std::string *why, bool bottomUp) {
     if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) ||
         static_cast<uint64_t>(width) * static_cast<uint64_t>(channels) + 1 > UINT32_MAX / 2) {
         *why = "the PNG writer refuses the picture's size";
@@ -216,6 +273,7 @@ bool PngWriter::Begin(PngSink sink, void *context, int32_t width, int32_t height
     s.height = height;
     s.channels = channels;
     s.bgr = bgr;
+    s.bottomUp = bottomUp;
     s.rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
     s.rowsPerBand = kBandBytes / s.rowBytes > 0 ? kBandBytes / s.rowBytes : 1;
     s.previous.assign(s.rowBytes, 0);
@@ -245,6 +303,10 @@ bool PngWriter::Begin(PngSink sink, void *context, int32_t width, int32_t height
 bool PngWriter::Row(const uint8_t *row) {
     if (!state_ || state_->failed || state_->rowsTaken >= state_->height) return false;
     State &s = *state_;
+    if (s.bottomUp) {
+        s.HeldRow(row);
+        return !s.failed;
+    }
     s.filling->rows.insert(s.filling->rows.end(), row, row + s.rowBytes);
     ++s.filling->count;
     ++s.rowsTaken;
@@ -263,7 +325,10 @@ bool PngWriter::Finish(std::string *why) {
         return false;
     }
     State &s = *state_;
-    s.Drain(true);
+    if (s.bottomUp)
+        s.WriteHeld();
+    else
+        s.Drain(true);
     uint8_t adler[4];
     PutBe32(adler, static_cast<uint32_t>(s.adler));
     if (!s.Chunk("IDAT", adler, sizeof adler) || !s.Chunk("IEND", nullptr, 0)) {

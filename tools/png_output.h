@@ -27,10 +27,18 @@ public:
 
     // channels 3 (RGB) or 4 (RGBA), 8 bits each; bgr: the rows hold blue,
     // green, red (and alpha) instead.  The file stays the caller's.
-    bool Begin(std::FILE *file, int32_t width, int32_t height, int32_t channels, bool bgr, std::string *why);
+    //
+    // bottomUp: the rows come bottom row first, as a bottom-up bitmap
+    // delivers them.  Each band's top row is then stored unfiltered (the row
+    // above it comes later), and the deflated bands are held until Finish
+    // writes them top band first: the writer holds the compressed picture
+    // instead of its pixels.
+    bool Begin(std::FILE *file, int32_t width, int32_t height, int32_t channels, bool bgr, std::string *why,
+               bool bottomUp = false);
     bool Begin(PngSink sink, void *context, int32_t width, int32_t height, int32_t channels, bool bgr,
-               std::string *why);
-    // Takes the next row (width * channels bytes); the caller may reuse it.
+               std::string *why, bool bottomUp = false);
+    // Takes the next row (width * channels bytes), top row first unless
+    // bottomUp; the caller may reuse it.
     bool Row(const uint8_t *row);
     bool Finish(std::string *why);
 

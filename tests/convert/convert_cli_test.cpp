@@ -97,7 +97,10 @@ TEST_F(ConvertCli, GivesTheFiltersPicturesAtTheSameSize) {
     for (const char *name : {"shapes.wmf", "shapes.emf"}) {
         ASSERT_EQ(Zephwmf("convert " + Sample(name) + " -o " + At("convert.png")).status, 0) << name;
         ASSERT_EQ(Zephwmf("render --dpi 96 " + Sample(name) + " -o " + At("render.png")).status, 0) << name;
-        EXPECT_EQ(Read(At("convert.png")), Read(At("render.png"))) << name;
+        const Png converted = ReadPng(At("convert.png")), rendered = ReadPng(At("render.png"));
+        ASSERT_TRUE(converted.ok && rendered.ok) << name;
+        EXPECT_EQ(converted.width, rendered.width) << name;
+        EXPECT_TRUE(converted.pixels == rendered.pixels) << name;
     }
 }
 

@@ -1,6 +1,6 @@
 // The command-line host's PNG writer: pictures of one band and of many (on
-// one thread and on several), RGB and RGBA, rows given as BGR, read back
-// with libpng pixel for pixel.
+// one thread and on several), RGB and RGBA, rows given as BGR and bottom row
+// first, read back with libpng pixel for pixel.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -53,9 +53,12 @@ TEST(PngWriter, WhatItWritesReadsBackExactly) {
         int width, height, channels;
         bool bgr;
         unsigned threads;
+        bool bottomUp;
     } cases[] = {
-        {1, 1, 3, false, 1},     {320, 240, 3, false, 1}, {5000, 700, 3, false, 1}, {5000, 700, 3, false, 4},
-        {3001, 517, 4, false, 3}, {777, 901, 3, true, 2},  {777, 901, 4, true, 1},
+        {1, 1, 3, false, 1, false},     {320, 240, 3, false, 1, false}, {5000, 700, 3, false, 1, false},
+        {5000, 700, 3, false, 4, false}, {3001, 517, 4, false, 3, false}, {777, 901, 3, true, 2, false},
+        {777, 901, 4, true, 1, false},   {1, 1, 3, true, 1, true},        {5000, 701, 3, true, 1, true},
+        {5000, 701, 3, true, 4, true},   {3001, 517, 4, false, 2, true},
     };
     for (const Case &c : cases) {
         const Bytes rgb = Picture(c.width, c.height, c.channels);
@@ -65,15 +68,17 @@ TEST(PngWriter, WhatItWritesReadsBackExactly) {
         Bytes png;
         PngWriter writer(c.threads);
         std::string why;
-        ASSERT_TRUE(writer.Begin(Append, &png, c.width, c.height, c.channels, c.bgr, &why)) << why;
+        ASSERT_TRUE(writer.Begin(Append, &png, c.width, c.height, c.channels, c.bgr, &why, c.bottomUp)) << why;
         const size_t rowBytes = static_cast<size_t>(c.width) * c.channels;
-        for (int y = 0; y < c.height; ++y) ASSERT_TRUE(writer.Row(given.data() + y * rowBytes));
+        for (int i = 0; i < c.height; ++i)
+            ASSERT_TRUE(writer.Row(given.data() + (c.bottomUp ? c.height - 1 - i : i) * rowBytes));
         ASSERT_TRUE(writer.Finish(&why)) << why;
         int width = 0, height = 0;
         const Bytes back = Decode(png, c.channels, &width, &height);
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
-        EXPECT_TRUE(back == rgb) << c.width << " x " << c.height << " x " << c.channels << " on " << c.threads;
+        EXPECT_TRUE(back == rgb) << c.width << " x " << c.height << " x " << c.channels << " on " << c.threads
+                                 << (c.bottomUp ? ", bottom up" : "");
     }
 }
 
