@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "zephwin.h"
+#include "playback/play_once.h"
 
 namespace zephbench {
 
@@ -74,15 +75,21 @@ inline std::vector<std::string> CollectFiles(int argc, char **argv, const std::s
     return files;
 }
 
-// Our playback of one item, for Google Benchmark: the API path the raster
-// load takes, the surface whitened and the mapping set up outside the clock.
+// Our playback of one item, for Google Benchmark: play_timer's own timed
+// play, through the API path the raster load takes.
 inline void PlayBenchmark(benchmark::State &state, const PlayItem *p) {
-    HMETAFILE wmf = nullptr;
-    HENHMETAFILE emf = nullptr;
+    PlayJob j{};
+    j.emf = p->emf;
+    j.w = p->width;
+    j.h = p->height;
+    j.ox = p->windowX;
+    j.oy = p->windowY;
+    j.ex = p->windowW;
+    j.ey = p->windowH;
     if (p->emf)
-        emf = SetEnhMetaFileBits(UINT(p->bytes.size()), p->bytes.data());
+        j.enh = SetEnhMetaFileBits(UINT(p->bytes.size()), p->bytes.data());
     else
-        wmf = SetMetaFileBitsEx(UINT(p->bytes.size()), p->bytes.data());
+        j.wmf = SetMetaFileBitsEx(UINT(p->bytes.size()), p->bytes.data());
     HDC dc = CreateCompatibleDC(nullptr);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -92,43 +99,18 @@ inline void PlayBenchmark(benchmark::State &state, const PlayItem *p) {
     info.bmiHeader.biBitCount = 24;
     void *bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || (!wmf && !emf)) {
+    if (!bitmap || (!j.wmf && !j.enh)) {
         state.SkipWithError(bitmap ? "refused" : "no surface");
     } else {
         HGDIOBJ previous = SelectObject(dc, bitmap);
         size_t bytes = size_t((p->width * 3 + 3) & ~3) * p->height;
-        RECT frame{0, 0, p->width, p->height};
-        for (auto _ : state) {
-            state.PauseTiming();
-            std::memset(bits, 0xFF, bytes);
-            SaveDC(dc);
-            SetMapMode(dc, MM_ANISOTROPIC);
-            if (p->emf) {
-                SetWindowOrgEx(dc, 0, 0, nullptr);
-                SetWindowExtEx(dc, p->width, p->height, nullptr);
-            } else {
-                SetWindowOrgEx(dc, p->windowX, p->windowY, nullptr);
-                SetWindowExtEx(dc, p->windowW, p->windowH, nullptr);
-            }
-            SetViewportOrgEx(dc, 0, 0, nullptr);
-            SetViewportExtEx(dc, p->width, p->height, nullptr);
-            SetStretchBltMode(dc, COLORONCOLOR);
-            state.ResumeTiming();
-            if (p->emf)
-                PlayEnhMetaFile(dc, emf, &frame);
-            else
-                PlayMetaFile(dc, wmf);
-            GdiFlush();
-            state.PauseTiming();
-            RestoreDC(dc, -1);
-            state.ResumeTiming();
-        }
+        for (auto _ : state) state.SetIterationTime(PlayOnce(dc, bits, bytes, &j) / 1000.0);
         SelectObject(dc, previous);
     }
     if (bitmap) DeleteObject(bitmap);
     DeleteDC(dc);
-    if (wmf) DeleteMetaFile(wmf);
-    if (emf) DeleteEnhMetaFile(emf);
+    if (j.wmf) DeleteMetaFile(j.wmf);
+    if (j.enh) DeleteEnhMetaFile(j.enh);
 }
 
 // One side's figures for one job.
@@ -344,7 +326,7 @@ inline int PlaybackMain(int argc, char **argv, const std::string &extension,
     if (!referenceDir.empty()) return CompareWithReference(referenceDir, items, worstShown);
     for (const PlayItem &p : items) {
         if (!p.skip.empty()) continue;
-        benchmark::RegisterBenchmark(p.path.c_str(), PlayBenchmark, &p)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(p.path.c_str(), PlayBenchmark, &p)->UseManualTime()->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

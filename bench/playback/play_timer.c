@@ -22,29 +22,16 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <time.h>
 #include "zephwin.h"
 #endif
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "play_once.h"
+
 enum { kMinPlays = 5, kMaxPlays = 50 };
 static const double kMinTotalMs = 20.0, kMaxTotalMs = 300.0;
-
-static double NowMs(void) {
-#ifdef _WIN32
-    static LARGE_INTEGER freq;
-    LARGE_INTEGER t;
-    if (!freq.QuadPart) QueryPerformanceFrequency(&freq);
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart * 1000.0 / (double)freq.QuadPart;
-#else
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (double)ts.tv_sec * 1000.0 + (double)ts.tv_nsec / 1e6;
-#endif
-}
 
 static unsigned char *ReadAll(const char *path, long *len) {
     FILE *f = fopen(path, "rb");
@@ -67,41 +54,7 @@ static int CompareMs(const void *a, const void *b) {
     return x < y ? -1 : x > y;
 }
 
-struct Job {
-    int emf;
-    HMETAFILE wmf;
-    HENHMETAFILE enh;
-    int w, h, ox, oy, ex, ey;
-};
-
-/* One play, timed: the surface whitened and the mapping set up outside the clock. */
-static double PlayOnce(HDC dc, void *bits, size_t bytes, const struct Job *j) {
-    memset(bits, 0xFF, bytes);
-    SaveDC(dc);
-    SetMapMode(dc, MM_ANISOTROPIC);
-    if (j->emf) {
-        SetWindowOrgEx(dc, 0, 0, NULL);
-        SetWindowExtEx(dc, j->w, j->h, NULL);
-    } else {
-        SetWindowOrgEx(dc, j->ox, j->oy, NULL);
-        SetWindowExtEx(dc, j->ex, j->ey, NULL);
-    }
-    SetViewportOrgEx(dc, 0, 0, NULL);
-    SetViewportExtEx(dc, j->w, j->h, NULL);
-    SetStretchBltMode(dc, COLORONCOLOR);
-    RECT frame = {0, 0, j->w, j->h};
-    double t0 = NowMs();
-    if (j->emf)
-        PlayEnhMetaFile(dc, j->enh, &frame);
-    else
-        PlayMetaFile(dc, j->wmf);
-    GdiFlush();
-    double t1 = NowMs();
-    RestoreDC(dc, -1);
-    return t1 - t0;
-}
-
-static void RunJob(int index, struct Job *j, const char *file) {
+static void RunJob(int index, struct PlayJob *j, const char *file) {
     long len = 0;
     unsigned char *b = ReadAll(file, &len);
     if (!b) {
@@ -159,7 +112,7 @@ int main(int argc, char **argv) {
     }
     char line[4096], kind[8], file[3072];
     while (fgets(line, sizeof line, stdin)) {
-        struct Job j;
+        struct PlayJob j;
         int index;
         memset(&j, 0, sizeof j);
         if (sscanf(line, "%d\t%7[^\t]\t%3071[^\t]\t%d\t%d\t%d\t%d\t%d\t%d", &index, kind, file, &j.w,
