@@ -24,30 +24,25 @@ LONG Whole(int64_t v) { return LONG((v + kUnit / 2) >> kSubBits); }
 // The midpoint as integer division leaves it: (a + b + 1) / 2, cut toward zero.
 Sub Mid(Sub a, Sub b) { return Sub{(a.x + b.x + 1) / 2, (a.y + b.y + 1) / 2}; }
 
-// Along `along` the control point lies between the ends, and across it
-// within one unit of the chord as the slope in whole steps puts it.
-bool Hugs(int64_t a0, int64_t a3, int64_t c_along, int64_t c0_across, int64_t c_across, int64_t slope) {
-    if (c_along < a0 ? c_along < a3 : c_along > a3) return false;
-    int64_t steps = (c_along - a0 + kUnit / 2) >> kSubBits;
-    return std::llabs(c_across - c0_across - slope * steps) <= kUnit;
+// Along one axis (a) the control points lie between the ends, and across it
+// (c) within one unit of the chord as its slope in whole steps puts it.
+bool FlatAlong(const int64_t a[4], const int64_t c[4]) {
+    for (int i : {1, 2})
+        if (a[i] < a[0] ? a[i] < a[3] : a[i] > a[3]) return false;
+    int64_t run = (a[3] - a[0] + kUnit / 2) >> kSubBits;
+    if (run == 0) return true;
+    int64_t slope = (c[3] - c[0]) / run;
+    for (int i : {1, 2}) {
+        int64_t steps = (a[i] - a[0] + kUnit / 2) >> kSubBits;
+        if (std::llabs(c[i] - c[0] - slope * steps) > kUnit) return false;
+    }
+    return true;
 }
 
+// Measured along the chord's longer axis (x where they are equal).
 bool FlatEnough(const Sub q[4]) {
-    int64_t dx = q[3].x - q[0].x, dy = q[3].y - q[0].y;
-    if (std::llabs(dy) <= std::llabs(dx)) {
-        int64_t run = (dx + kUnit / 2) >> kSubBits;
-        if (q[1].x < q[0].x ? q[1].x < q[3].x : q[1].x > q[3].x) return false;
-        if (q[2].x < q[0].x ? q[2].x < q[3].x : q[2].x > q[3].x) return false;
-        if (run == 0) return true;
-        int64_t slope = dy / run;
-        return Hugs(q[0].x, q[3].x, q[1].x, q[0].y, q[1].y, slope) && Hugs(q[0].x, q[3].x, q[2].x, q[0].y, q[2].y, slope);
-    }
-    int64_t rise = (dy + kUnit / 2) >> kSubBits;
-    if (q[1].y < q[0].y ? q[1].y < q[3].y : q[1].y > q[3].y) return false;
-    if (q[2].y < q[0].y ? q[2].y < q[3].y : q[2].y > q[3].y) return false;
-    if (rise == 0) return true;
-    int64_t slope = dx / rise;
-    return Hugs(q[0].y, q[3].y, q[1].y, q[0].x, q[1].x, slope) && Hugs(q[0].y, q[3].y, q[2].y, q[0].x, q[2].x, slope);
+    const int64_t xs[4] = {q[0].x, q[1].x, q[2].x, q[3].x}, ys[4] = {q[0].y, q[1].y, q[2].y, q[3].y};
+    return std::llabs(q[3].y - q[0].y) <= std::llabs(q[3].x - q[0].x) ? FlatAlong(xs, ys) : FlatAlong(ys, xs);
 }
 
 void Halve(const Sub q[4], int halvingsLeft, std::vector<POINT> *out) {
