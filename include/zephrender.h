@@ -128,6 +128,20 @@ ZEPH_RENDER_API int32_t Zeph_RenderRows(const void *data, size_t size, const Zep
 
 ZEPH_RENDER_API void Zeph_FreeImage(ZephImage *image);
 
+/* Documents of the picture: a page of the size the options give (a pixel
+ * 1/96 inch), drawn by the platform's vector page: shapes, pens, brushes,
+ * clips and text as vectors, what a page cannot say (raster operations,
+ * bitmaps) as images of the picture's pixels.  The page is white;
+ * Background and Transparent are for pixels only.  write is called once
+ * with the whole document; a non-zero return gives ZEPH_RENDER_ERR_STOPPED.
+ * Builds without vector pages (Windows) answer ZEPH_RENDER_ERR_UNSUPPORTED. */
+#define ZEPH_RENDER_DOCUMENT_SVG 1
+#define ZEPH_RENDER_DOCUMENT_PDF 2
+typedef int32_t (*ZephWriteCallback)(void *context, const uint8_t *data, size_t size);
+ZEPH_RENDER_API int32_t Zeph_RenderDocument(const void *data, size_t size, const ZephRenderOptions *options,
+                                            int32_t format, ZephWriteCallback write, void *context,
+                                            ZephPictureInfo *info, ZephRenderError *error);
+
 /* The constant's name ("ZEPH_RENDER_ERR_FORMAT"), or null for another value. */
 ZEPH_RENDER_API const char *Zeph_RenderResultName(int32_t result);
 

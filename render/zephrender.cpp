@@ -13,6 +13,9 @@
 #include "picture.h"
 #include "zephcore.h"
 #include "zephwin.h"
+#if !defined(_WIN32)
+#include "zephwin_vector.h"
+#endif
 
 namespace {
 
@@ -124,6 +127,8 @@ HPALETTE EmfPalette(HENHMETAFILE emf) {
     return CreatePalette(logical);
 }
 
+void Play(const Job &job, const Handle &handle, HDC dc);
+
 // Plays the metafile over a bitmap of the job's size filled with `colour`
 // (0xRRGGBB): the window is the picture's, the viewport the whole bitmap.
 int32_t Draw(const Job &job, const Handle &handle, uint32_t colour, Surface *surface, ZephRenderError *error) {
@@ -137,6 +142,14 @@ int32_t Draw(const Job &job, const Handle &handle, uint32_t colour, Surface *sur
     HostBitmapFill(bitmap, colour);
     HDC dc = static_cast<HDC>(HostBitmapGetDC(bitmap));
     if (!dc) return Report(error, ZEPH_RENDER_ERR_MEMORY, "the platform gives no drawing surface");
+    Play(job, handle, dc);
+    HostBitmapReleaseDC(dc);
+    return ZEPH_RENDER_OK;
+}
+
+// Plays the metafile on a DC whose surface has the job's size: the window
+// is the picture's, the viewport the whole surface.
+void Play(const Job &job, const Handle &handle, HDC dc) {
     const MetafilePicture &p = job.picture;
     const bool emf = p.Format == ZEPH_RENDER_FORMAT_EMF;
     SetMapMode(dc, MM_ANISOTROPIC);
@@ -161,8 +174,6 @@ int32_t Draw(const Job &job, const Handle &handle, uint32_t colour, Surface *sur
     } else {
         PlayMetaFile(dc, handle.wmf);
     }
-    HostBitmapReleaseDC(dc);
-    return ZEPH_RENDER_OK;
 }
 
 // Blue, green, red rows of the bitmap to red, green, blue.
@@ -343,6 +354,49 @@ void Zeph_FreeImage(ZephImage *image) {
     if (!image) return;
     delete[] image->Pixels;
     std::memset(image, 0, sizeof *image);
+}
+
+int32_t Zeph_RenderDocument(const void *data, size_t size, const ZephRenderOptions *options, int32_t format,
+                            ZephWriteCallback write, void *context, ZephPictureInfo *info, ZephRenderError *error) {
+    Report(error, ZEPH_RENDER_OK, "");
+    if (!write) return Report(error, ZEPH_RENDER_ERR_ARGUMENT, "no write callback");
+    if (format != ZEPH_RENDER_DOCUMENT_SVG && format != ZEPH_RENDER_DOCUMENT_PDF)
+        return Report(error, ZEPH_RENDER_ERR_ARGUMENT, "no such document format");
+#if defined(_WIN32)
+    (void)data;
+    (void)size;
+    (void)options;
+    (void)context;
+    (void)info;
+    return Report(error, ZEPH_RENDER_ERR_UNSUPPORTED, "this build draws no documents");
+#else
+    try {
+        Job job;
+        int32_t result = Prepare(data, size, options, &job, error);
+        if (result != ZEPH_RENDER_OK) return result;
+        FillInfo(job, info);
+        Handle handle;
+        if (!MakeHandle(job.picture, &handle))
+            return Report(error, ZEPH_RENDER_ERR_DAMAGED, "the platform refuses the metafile's header");
+        ZephVectorPage *page = ZephCreateVectorPage(job.width, job.height,
+                                                    format == ZEPH_RENDER_DOCUMENT_SVG ? ZEPH_PAGE_SVG : ZEPH_PAGE_PDF);
+        if (!page)
+            return Report(error, ZEPH_RENDER_ERR_MEMORY,
+                          "no memory for a " + std::to_string(job.width) + " x " + std::to_string(job.height) +
+                              " page");
+        Play(job, handle, ZephVectorPageDC(page));
+        const uint8_t *document = nullptr;
+        size_t length = 0;
+        if (ZephEndVectorPage(page, &document, &length) != 1)
+            result = Report(error, ZEPH_RENDER_ERR_MEMORY, "the page could not be written");
+        else if (write(context, document, length) != 0)
+            result = Report(error, ZEPH_RENDER_ERR_STOPPED, "stopped by the write callback");
+        ZephFreeVectorPage(page);
+        return result;
+    } catch (const std::bad_alloc &) {
+        return Report(error, ZEPH_RENDER_ERR_MEMORY, "out of memory");
+    }
+#endif
 }
 
 const char *Zeph_RenderResultName(int32_t result) {

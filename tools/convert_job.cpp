@@ -58,13 +58,45 @@ bool WritePngPicture(const uint8_t *data, size_t size, const ZephRenderOptions &
     return target.png.Finish(&outcome->error);
 }
 
-// The vector formats have their own writers; until this build has them
-// they are named, so that asking for one is a clear error.
+#if !defined(_WIN32)
+int32_t WriteDocumentBytes(void *context, const uint8_t *data, size_t size) {
+    return size == 0 || std::fwrite(data, 1, size, static_cast<std::FILE *>(context)) == size ? 0 : 1;
+}
+
+template <int32_t kFormat>
+bool WriteDocument(const uint8_t *data, size_t size, const ZephRenderOptions &options, std::FILE *out,
+                   FileOutcome *outcome) {
+    ZephPictureInfo info{};
+    ZephRenderError error{};
+    const int32_t result = Zeph_RenderDocument(data, size, &options, kFormat, WriteDocumentBytes, out, &info, &error);
+    outcome->width = info.Width;
+    outcome->height = info.Height;
+    if (result == ZEPH_RENDER_ERR_STOPPED) {
+        outcome->error = "cannot write the document";
+        return false;
+    }
+    if (result != ZEPH_RENDER_OK) {
+        outcome->code = result;
+        outcome->error = error.Message;
+        return false;
+    }
+    return true;
+}
+
+const OutputFormat kFormats[] = {
+    {"png", ".png", WritePngPicture},
+    {"svg", ".svg", WriteDocument<ZEPH_RENDER_DOCUMENT_SVG>},
+    {"pdf", ".pdf", WriteDocument<ZEPH_RENDER_DOCUMENT_PDF>},
+};
+#else
+// Windows builds draw no documents: the formats are named, so that asking
+// for one is a clear error.
 const OutputFormat kFormats[] = {
     {"png", ".png", WritePngPicture},
     {"svg", ".svg", nullptr},
     {"pdf", ".pdf", nullptr},
 };
+#endif
 
 bool ReadAll(std::FILE *f, std::vector<uint8_t> *bytes) {
     uint8_t chunk[1 << 16];

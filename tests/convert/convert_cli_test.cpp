@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -178,14 +179,20 @@ TEST_F(ConvertCli, FormatFromTheExtensionOrTheOption) {
     EXPECT_EQ(Zephwmf("convert -o " + At("b.png")).status, 2) << "no input";
 }
 
-TEST_F(ConvertCli, VectorFormatsNotInThisBuildAreAClearError) {
-    for (const char *ext : {"svg", "pdf"}) {
-        const std::string out = At(std::string("a.") + ext);
-        const Outcome o = Zephwmf("convert " + Sample("shapes.wmf") + " -o " + out);
-        if (o.status == 0) continue;  // a build that writes it
-        EXPECT_EQ(o.status, 2);
-        EXPECT_NE(o.err.find(std::string(ext) + " output is not available"), std::string::npos) << o.err;
-        EXPECT_FALSE(fs::exists(out));
+TEST_F(ConvertCli, VectorFormatsWriteDocumentsOfThePicturesSize) {
+    struct Case {
+        const char *ext;
+        const char *head;  // how the document starts
+        const char *size;  // and the size it says
+    } cases[] = {{"svg", "<?xml", "width=\"160px\" height=\"120px\""}, {"pdf", "%PDF-", "/MediaBox [ 0 0 120 90 ]"}};
+    for (const Case &c : cases) {
+        const std::string out = At(std::string("a.") + c.ext);
+        const Outcome o = Zephwmf("convert " + Sample("shapes.wmf") + " --dpi 48 -o " + out);
+        ASSERT_EQ(o.status, 0) << o.err;
+        std::ifstream f(out, std::ios::binary);
+        const std::string doc((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(doc.compare(0, std::strlen(c.head), c.head), 0) << c.ext;
+        EXPECT_NE(doc.find(c.size), std::string::npos) << c.ext;
     }
 }
 
