@@ -64,8 +64,8 @@ int32_t WriteDocumentBytes(void *context, const uint8_t *data, size_t size) {
 }
 
 template <int32_t kFormat>
-bool WriteDocument(const uint8_t *data, size_t size, const ZephRenderOptions &options, std::FILE *out,
-                   FileOutcome *outcome) {
+bool WriteDocument(const uint8_t *data, size_t size, const ZephRenderOptions &options, unsigned /*threads*/,
+                   std::FILE *out, FileOutcome *outcome) {
     ZephPictureInfo info{};
     ZephRenderError error{};
     const int32_t result = Zeph_RenderDocument(data, size, &options, kFormat, WriteDocumentBytes, out, &info, &error);

@@ -210,15 +210,25 @@ bool VectorPage::Source(const Paint &p) {
     return true;
 }
 
-bool VectorPage::FillPolygons(const IPoint *points, const size_t *counts, size_t polygons, FillRule rule,
-                              const Paint &paint, const Region *clip) {
-    if (!cr_ || finished_) return false;
-    if (paint.rop2 == 11) return true;  // R2_NOP leaves every pixel as it is
+// Readies the page for a primitive painted with `paint` through `clip`:
+// the raster's pixels so far onto the page, the clip and the source set.
+VectorPage::Start VectorPage::Begin(const Paint &paint, const Region *clip) {
+    if (!cr_ || finished_) return kCannot;
+    if (paint.rop2 == 11) return kNothing;  // R2_NOP leaves every pixel as it is
     uint32_t probe;
-    if (!paint.pattern && !CopyColor(paint.rop2, paint.pixel, &probe)) return false;
+    if (!paint.pattern && !CopyColor(paint.rop2, paint.pixel, &probe)) return kCannot;
     Flush();
     Clip(clip);
-    if (!Source(paint)) return false;
+    return Source(paint) ? kDraw : kCannot;
+}
+
+bool VectorPage::FillPolygons(const IPoint *points, const size_t *counts, size_t polygons, FillRule rule,
+                              const Paint &paint, const Region *clip) {
+    switch (Begin(paint, clip)) {
+    case kCannot: return false;
+    case kNothing: return true;
+    case kDraw: break;
+    }
     cairo_new_path(cr_);
     size_t at = 0;
     for (size_t k = 0; k < polygons; ++k) {
@@ -236,14 +246,12 @@ bool VectorPage::FillPolygons(const IPoint *points, const size_t *counts, size_t
 }
 
 bool VectorPage::FillRegion(const Region &area, const Paint &paint, const Region *clip) {
-    if (!cr_ || finished_) return false;
-    if (paint.rop2 == 11) return true;
-    uint32_t probe;
-    if (!paint.pattern && !CopyColor(paint.rop2, paint.pixel, &probe)) return false;
-    if (area.Empty()) return true;
-    Flush();
-    Clip(clip);
-    if (!Source(paint)) return false;
+    if (area.Empty()) return cr_ && !finished_;
+    switch (Begin(paint, clip)) {
+    case kCannot: return false;
+    case kNothing: return true;
+    case kDraw: break;
+    }
     cairo_new_path(cr_);
     AddRects(cr_, area.rects);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
@@ -253,17 +261,15 @@ bool VectorPage::FillRegion(const Region &area, const Paint &paint, const Region
 
 bool VectorPage::StrokeLines(const DevLine *lines, size_t count, bool closed, const PageStroke &pen,
                              const Paint &paint, const Region *clip) {
-    if (!cr_ || finished_) return false;
-    if (paint.rop2 == 11) return true;
-    uint32_t probe;
-    if (!paint.pattern && !CopyColor(paint.rop2, paint.pixel, &probe)) return false;
     if (!(pen.width > 0) || !std::isfinite(pen.width)) return false;
     for (size_t k = 0; k < count; ++k)
         for (size_t i = 0; i < lines[k].count; ++i)
             if (!std::isfinite(lines[k].points[i].x) || !std::isfinite(lines[k].points[i].y)) return false;
-    Flush();
-    Clip(clip);
-    if (!Source(paint)) return false;
+    switch (Begin(paint, clip)) {
+    case kCannot: return false;
+    case kNothing: return true;
+    case kDraw: break;
+    }
     cairo_new_path(cr_);
     for (size_t k = 0; k < count; ++k) {
         const DevPoint *line = lines[k].points;
@@ -443,14 +449,12 @@ void AddRoundRect(cairo_t *cr, double l, double t, double r, double b, double rx
 
 bool VectorPage::RoundRect(const IRect &box, int64_t cw, int64_t ch, bool outline, const Paint &paint,
                            const Region *clip) {
-    if (!cr_ || finished_) return false;
-    if (paint.rop2 == 11) return true;
-    uint32_t probe;
-    if (!paint.pattern && !CopyColor(paint.rop2, paint.pixel, &probe)) return false;
-    if (box.Empty()) return true;
-    Flush();
-    Clip(clip);
-    if (!Source(paint)) return false;
+    if (box.Empty()) return cr_ && !finished_;
+    switch (Begin(paint, clip)) {
+    case kCannot: return false;
+    case kNothing: return true;
+    case kDraw: break;
+    }
     cairo_new_path(cr_);
     const double l = box.left, t = box.top, r = box.right, b = box.bottom;
     if (outline) {

@@ -99,6 +99,8 @@ private:
     void Flush();
     void Clip(const Region *clip);
     bool Source(const Paint &paint);
+    enum Start { kDraw, kNothing, kCannot };
+    Start Begin(const Paint &paint, const Region *clip);
     bool GlyphPixels(const PageGlyphRun &run, const Region *clip);
     void FinishSvg(std::string *document);
 
