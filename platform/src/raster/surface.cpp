@@ -260,4 +260,36 @@ void WriteRgbRow(const Surface &s, int32_t y, int32_t x0, int32_t n, const uint3
     }
 }
 
+void PackDibRow(const uint32_t *rgb, int32_t n, int bpp, const uint32_t *table, size_t tableSize,
+                uint8_t *q) {
+    for (int32_t x = 0; x < n; ++x) {
+        uint32_t c = rgb[x];
+        switch (bpp) {
+        case 1: case 4: case 8: {
+            uint32_t i = NearestColorIndex(table, tableSize, c);
+            int64_t bit = int64_t{x} * bpp;
+            q[bit / 8] |= static_cast<uint8_t>(i << (8 - bpp - bit % 8));
+            break;
+        }
+        case 16: {
+            uint32_t v = ((c >> 9) & 0x7C00) | ((c >> 6) & 0x03E0) | ((c >> 3) & 0x1F);
+            q[2 * x] = static_cast<uint8_t>(v);
+            q[2 * x + 1] = static_cast<uint8_t>(v >> 8);
+            break;
+        }
+        case 24:
+            q[3 * x] = static_cast<uint8_t>(c);
+            q[3 * x + 1] = static_cast<uint8_t>(c >> 8);
+            q[3 * x + 2] = static_cast<uint8_t>(c >> 16);
+            break;
+        case 32:
+            q[4 * x] = static_cast<uint8_t>(c);
+            q[4 * x + 1] = static_cast<uint8_t>(c >> 8);
+            q[4 * x + 2] = static_cast<uint8_t>(c >> 16);
+            q[4 * x + 3] = 0;
+            break;
+        }
+    }
+}
+
 }  // namespace zeph

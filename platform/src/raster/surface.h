@@ -65,6 +65,11 @@ void ReadRgbRow(const Surface &s, int32_t y, int32_t x0, int32_t n, uint32_t *ou
 void WriteRgbRow(const Surface &s, int32_t y, int32_t x0, int32_t n, const uint32_t *rgb,
                  const uint8_t *mask);
 
+// Packs colours into a DIB row of 1, 4, 8 (nearest entry of `table`), 16
+// (5-5-5), 24 or 32 bits (fourth byte 0); `out` is zeroed beforehand.
+void PackDibRow(const uint32_t *rgb, int32_t n, int bpp, const uint32_t *table, size_t tableSize,
+                uint8_t *out);
+
 // Mask of the bits a pixel value has on this surface.
 inline uint32_t PixelValueMask(const Surface &s) {
     return s.bpp >= 32 ? 0x00FFFFFFu : s.bpp == 24 ? 0x00FFFFFFu : ((1u << s.bpp) - 1u);
