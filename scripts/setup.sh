@@ -11,6 +11,8 @@ pkgs=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1
       libcairo2-dev librsvg2-bin poppler-utils chromium
       python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-distributed
       libspng-dev)
+# clang builds the second sanitizer run of scripts/test.sh and the fuzz targets.
+pkgs+=(clang)
 # Wine runs the 32-bit Windows tests; its 32-bit half needs the i386 architecture.
 SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -21,6 +23,12 @@ for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || need+=("$p"); done
 if [ ${#need[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+# clang's sanitizer run-times come in a package named after its version.
+rt="libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
+if ! dpkg -s "$rt" >/dev/null 2>&1; then
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "$rt"
 fi
 jobs=$(nproc); [ "$jobs" -le 8 ] || jobs=8
 cmake --preset default >/dev/null

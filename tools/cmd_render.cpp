@@ -1,4 +1,4 @@
-// zephwmf render FILE -o OUT.png [--dpi N] [--size WxH]
+// zephwmf render FILE -o OUT.png [--dpi N] [--size WxH] [--limit NAME=N]
 // zephwmf render --vector FILE -o OUT
 //
 // A raster load as a host does it: fltInfo on the opened file, a host bitmap
@@ -30,12 +30,13 @@
 #include "cli_common.h"
 #include "zephcore.h"
 #include "zephvec.h"
+#include "zephwin_debug.h"
 #include "zephwmf.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: zephwmf render FILE -o OUT.png [--dpi N] [--size WxH]\n"
+    "usage: zephwmf render FILE -o OUT.png [--dpi N] [--size WxH] [--limit NAME=N]\n"
     "       zephwmf render --vector FILE -o OUT[.svg|.pdf]\n"
     "  -o OUT       the PNG to write (with --vector: the metafile the engine holds,\n"
     "               or for a name ending in .svg or .pdf that document of it)\n"
@@ -43,6 +44,10 @@ const char kUsage[] =
     "  --size WxH   bitmap size in pixels for an EMF (a WMF always gets the size its\n"
     "               header works out)\n"
     "  --vector     load into a drawing of the vector engine instead of a bitmap\n"
+    "  --limit NAME=N  a budget of the playback (0 turns it off): work-per-pixel\n"
+    "               (default 64) and work-base (default 16777216) bound its work, in\n"
+    "               units of about a pixel painted; saved-state-bytes (default 67108864)\n"
+    "               bounds what SaveDC keeps\n"
     "Exit status 0 on success, 1 when the file cannot be rendered, 2 on a usage error.\n";
 
 // Largest picture the tool keeps in memory, in bytes of 24-bit rows.
@@ -65,6 +70,25 @@ bool ParseSize(const char *text, int32_t *width, int32_t *height) {
     if (!ParseWhole(w.c_str(), 1, INT32_MAX, &wv) || !ParseWhole(x + 1, 1, INT32_MAX, &hv)) return false;
     *width = static_cast<int32_t>(wv);
     *height = static_cast<int32_t>(hv);
+    return true;
+}
+
+// --limit NAME=N: sets that budget of the platform's playbacks.
+bool ParseLimit(const char *text) {
+    const char *eq = std::strchr(text, '=');
+    if (!eq) return false;
+    const std::string name(text, eq);
+    errno = 0;
+    char *end = nullptr;
+    const unsigned long long value = std::strtoull(eq + 1, &end, 10);
+    if (errno != 0 || end == eq + 1 || *end != '\0' || eq[1] == '-') return false;
+    ZephPlaybackLimits limits;
+    ZephGetPlaybackLimits(&limits);
+    if (name == "work-per-pixel") limits.WorkPerPixel = value;
+    else if (name == "work-base") limits.WorkBase = value;
+    else if (name == "saved-state-bytes") limits.SavedStateBytes = value;
+    else return false;
+    ZephSetPlaybackLimits(&limits);
     return true;
 }
 
@@ -94,6 +118,13 @@ int ParseOptions(int argc, char **argv, Options *o, bool *help) {
                 return 2;
             }
             o->resolution = static_cast<int32_t>(v);
+            ++i;
+        } else if (option && std::strcmp(arg, "--limit") == 0) {
+            if (i + 1 >= argc || !ParseLimit(argv[i + 1])) {
+                std::fprintf(stderr, "zephwmf render: --limit needs NAME=N with NAME work-per-pixel, work-base "
+                                     "or saved-state-bytes\n");
+                return 2;
+            }
             ++i;
         } else if (option && std::strcmp(arg, "--size") == 0) {
             if (i + 1 >= argc || !ParseSize(argv[i + 1], &o->width, &o->height)) {

@@ -133,6 +133,26 @@ TEST_F(RenderCli, RendersTheEmfSampleOverTheSizeAskedFor) {
     ExpectSamplePicture(png, 2);
 }
 
+// A work budget of one unit ends the playback before its first drawing
+// record; the picture is the white background, and the load still succeeds.
+TEST_F(RenderCli, LimitsBoundThePlayback) {
+    for (const char *sample : {"shapes.wmf", "shapes.emf"}) {
+        SCOPED_TRACE(sample);
+        Outcome r = Render(kSamples + "/" + sample + " --dpi 96 --limit work-per-pixel=0 --limit work-base=1 -o " +
+                           Path("l.png"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        Png png;
+        ASSERT_TRUE(ReadPng(Path("l.png"), &png));
+        EXPECT_EQ(png.At(80, 70), kWhite);
+        EXPECT_EQ(png.At(230, 70), kWhite);
+        r = Render(kSamples + "/" + sample + " --dpi 96 --limit work-per-pixel=0 --limit work-base=0 -o " +
+                   Path("u.png"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_TRUE(ReadPng(Path("u.png"), &png));
+        ExpectSamplePicture(png, 1);
+    }
+}
+
 TEST_F(RenderCli, AWmfKeepsTheSizeOfItsHeader) {
     Outcome r = Render(kSamples + "/shapes.wmf --dpi 48 --size 640x480 -o " + Path("w.png"));
     ASSERT_EQ(r.status, 0) << r.err;
@@ -204,7 +224,9 @@ TEST_F(RenderCli, AFailedRenderLeavesAnExistingOutputAlone) {
 
 TEST_F(RenderCli, UsageErrors) {
     for (const char *args : {"", "FILE", "-o out.png", "a b -o out.png", "FILE -o", "FILE -o x --dpi -3",
-                             "FILE -o x --size 10", "FILE -o x --size 0x5", "FILE -o x --bogus"}) {
+                             "FILE -o x --size 10", "FILE -o x --size 0x5", "FILE -o x --bogus",
+                             "FILE -o x --limit", "FILE -o x --limit work=5", "FILE -o x --limit work-base=-1",
+                             "FILE -o x --limit work-base="}) {
         SCOPED_TRACE(args);
         Outcome r = Zephwmf(std::string("render ") + args);
         EXPECT_EQ(r.status, 2) << r.err;

@@ -1,6 +1,7 @@
 // Bitmap objects that are drawing surfaces: DIB sections and device bitmaps.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "dc/dc.h"
 #include "util/limits.h"
@@ -17,7 +18,7 @@ uint32_t MaskOr(uint32_t v, uint32_t fallback) { return v ? v : fallback; }
 extern "C" {
 
 HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO *info, UINT usage, void **bits,
-                                HANDLE, DWORD) {
+                                HANDLE, DWORD) try {
     if (bits) *bits = nullptr;
     if (!info) return nullptr;
     std::shared_ptr<DeviceContext> d;
@@ -108,6 +109,8 @@ HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO *info, UINT usage, void
     HBITMAP h = static_cast<HBITMAP>(RegisterObject(b));
     if (h && bits) *bits = s.bits;
     return h;
+} catch (const std::bad_alloc &) {
+    return nullptr;  // out of memory: the call fails
 }
 
 HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void *bits) {

@@ -1,6 +1,7 @@
 // Device contexts and objects: creation, selection, deletion, queries, SaveDC.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "dc/dc.h"
 #include "util/limits.h"
@@ -63,10 +64,12 @@ int CopyOut(const T &value, int size, LPVOID out) {
 
 extern "C" {
 
-HDC WINAPI GetDC(HWND window) {
+HDC WINAPI GetDC(HWND window) try {
     // Only the screen exists here; a window handle names nothing.
     if (window) return nullptr;
     return NewDc(false);
+} catch (const std::bad_alloc &) {
+    return nullptr;  // out of memory: the call fails
 }
 
 int WINAPI ReleaseDC(HWND, HDC dc) {
@@ -76,9 +79,11 @@ int WINAPI ReleaseDC(HWND, HDC dc) {
     return 1;
 }
 
-HDC WINAPI CreateCompatibleDC(HDC dc) {
+HDC WINAPI CreateCompatibleDC(HDC dc) try {
     if (dc && !LookupDc(dc)) return nullptr;
     return NewDc(true);
+} catch (const std::bad_alloc &) {
+    return nullptr;  // out of memory: the call fails
 }
 
 BOOL WINAPI DeleteDC(HDC dc) {

@@ -2,6 +2,7 @@
 // maps nothing, and PALETTEINDEX colours are looked up in the selected one.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "dc/dc.h"
 #include "util/limits.h"
@@ -11,12 +12,14 @@ using namespace zeph;
 
 extern "C" {
 
-HPALETTE WINAPI CreatePalette(const LOGPALETTE *palette) {
+HPALETTE WINAPI CreatePalette(const LOGPALETTE *palette) try {
     if (!palette || palette->palVersion != 0x300 || palette->palNumEntries == 0) return nullptr;
     auto p = std::make_shared<PaletteObject>();
     p->type = OBJ_PAL;
     p->entries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
     return static_cast<HPALETTE>(RegisterObject(p));
+} catch (const std::bad_alloc &) {
+    return nullptr;  // out of memory: the call fails
 }
 
 HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL) {

@@ -309,8 +309,11 @@ BOOL WINAPI FrameRgn(HDC dc, HRGN region, HBRUSH brush, int width, int height) {
     Region dev = RegionToDevice(*d, r->region);
     // The frame's thickness in device units.
     const Affine &m = DcToDevice(*d);
-    int64_t w = std::llabs(static_cast<int64_t>(std::lround(width * std::hypot(m.m11, m.m12))));
-    int64_t h = std::llabs(static_cast<int64_t>(std::lround(height * std::hypot(m.m21, m.m22))));
+    // Clamped before the conversions: a huge scale makes a frame wider than
+    // any region, no more.
+    const double lim = PlatformLimits::kMaxCoordinate;
+    int64_t w = std::llround(std::min(lim, std::fabs(width * std::hypot(m.m11, m.m12))));
+    int64_t h = std::llround(std::min(lim, std::fabs(height * std::hypot(m.m21, m.m22))));
     if (w < 1) w = 1;
     if (h < 1) h = 1;
     // The frame is the region less the region shrunk by w and h: a pixel

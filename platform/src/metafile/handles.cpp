@@ -24,6 +24,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -174,7 +175,7 @@ ZWAPI size_t ZephLiveMetafileHandles(void) { return LiveMetafileHandles(); }
 
 // The handle's METAHEADER says how many words it holds, whatever mtSize the
 // bytes claimed, as the system's does.
-ZWAPI HMETAFILE WINAPI SetMetaFileBitsEx(UINT size, const BYTE *data) {
+ZWAPI HMETAFILE WINAPI SetMetaFileBitsEx(UINT size, const BYTE *data) try {
     if (!WmfBitsAcceptable(data, size)) return nullptr;
     std::vector<BYTE> held(data, data + size);
     if (size >= 10) {
@@ -182,6 +183,8 @@ ZWAPI HMETAFILE WINAPI SetMetaFileBitsEx(UINT size, const BYTE *data) {
         for (int i = 0; i < 4; ++i) held[6 + i] = static_cast<BYTE>(words >> (8 * i));
     }
     return ToWmf(Register(MakeMetafile(MetafileKind::Wmf, held.data(), size)));
+} catch (const std::bad_alloc &) {
+    return nullptr;  // out of memory: the call fails
 }
 
 ZWAPI UINT WINAPI GetMetaFileBitsEx(HMETAFILE metafile, UINT size, LPVOID data) {
@@ -196,17 +199,21 @@ ZWAPI BOOL WINAPI DeleteMetaFile(HMETAFILE metafile) {
 
 // Writes the bytes as the handle holds them: a METAHEADER and its records,
 // never a placeable header.  A null name makes a copy in memory.
-ZWAPI HMETAFILE WINAPI CopyMetaFileA(HMETAFILE metafile, LPCSTR fileName) {
+ZWAPI HMETAFILE WINAPI CopyMetaFileA(HMETAFILE metafile, LPCSTR fileName) try {
     auto m = Find(Value(metafile), MetafileKind::Wmf);
     if (!m) return nullptr;
     if (fileName && !WriteWholeFile(fileName, m->bytes)) return nullptr;
     return ToWmf(Register(MakeMetafile(MetafileKind::Wmf, m->bytes.data(), m->bytes.size())));
+} catch (const std::bad_alloc &) {
+    return nullptr;  // out of memory: the call fails
 }
 
-ZWAPI HENHMETAFILE WINAPI SetEnhMetaFileBits(UINT size, const BYTE *data) {
+ZWAPI HENHMETAFILE WINAPI SetEnhMetaFileBits(UINT size, const BYTE *data) try {
     uint32_t keep = 0;
     if (!EmfBitsAcceptable(data, size, &keep)) return nullptr;
     return ToEmf(Register(MakeMetafile(MetafileKind::Emf, data, keep)));
+} catch (const std::bad_alloc &) {
+    return nullptr;  // out of memory: the call fails
 }
 
 ZWAPI UINT WINAPI GetEnhMetaFileBits(HENHMETAFILE metafile, UINT size, LPBYTE data) {
@@ -219,11 +226,13 @@ ZWAPI BOOL WINAPI DeleteEnhMetaFile(HENHMETAFILE metafile) {
     return Unregister(Value(metafile), MetafileKind::Emf) ? TRUE : FALSE;
 }
 
-ZWAPI HENHMETAFILE WINAPI CopyEnhMetaFileA(HENHMETAFILE metafile, LPCSTR fileName) {
+ZWAPI HENHMETAFILE WINAPI CopyEnhMetaFileA(HENHMETAFILE metafile, LPCSTR fileName) try {
     auto m = Find(Value(metafile), MetafileKind::Emf);
     if (!m) return nullptr;
     if (fileName && !WriteWholeFile(fileName, m->bytes)) return nullptr;
     return ToEmf(Register(MakeMetafile(MetafileKind::Emf, m->bytes.data(), m->bytes.size())));
+} catch (const std::bad_alloc &) {
+    return nullptr;  // out of memory: the call fails
 }
 
 // The header's nPalEntries is the count the metafile declares; the entries

@@ -172,8 +172,10 @@ const RecordKind *FindKind(uint32_t type) {
 double Div(double a, double b) { return b != 0 ? a / b : 0; }
 
 XFORM MappingXform(const MapState &m) {
-    if (m.mode == MM_TEXT) return XFORM{1, 0, 0, 1, float(m.viewportOrg.x - m.windowOrg.x),
-                                        float(m.viewportOrg.y - m.windowOrg.y)};
+    // In double: origins take the whole 32-bit range, their differences do not.
+    if (m.mode == MM_TEXT)
+        return XFORM{1, 0, 0, 1, float(double(m.viewportOrg.x) - m.windowOrg.x),
+                     float(double(m.viewportOrg.y) - m.windowOrg.y)};
     double sx = Div(m.viewportExt.cx, m.windowExt.cx);
     double sy = Div(m.viewportExt.cy, m.windowExt.cy);
     return XFORM{float(sx), 0, 0, float(sy), float(m.viewportOrg.x - m.windowOrg.x * sx),
@@ -426,9 +428,11 @@ bool PlayEmfBytes(HDC dc, const uint8_t *data, size_t size, const RECT *rect) {
 
 }  // namespace zeph
 
-extern "C" ZWAPI BOOL WINAPI PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT *rect) {
+extern "C" ZWAPI BOOL WINAPI PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT *rect) try {
     zeph::MetafileBytes bytes;
     if (!zeph::GetEmfBytes(metafile, &bytes)) return FALSE;
     zeph::PlaybackWork work(zeph::SurfacePixelsOf(dc));
     return zeph::PlayEmfBytes(dc, bytes.data, bytes.size, rect) ? TRUE : FALSE;
+} catch (const std::bad_alloc &) {
+    return FALSE;  // out of memory: the call fails
 }

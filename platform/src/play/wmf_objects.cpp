@@ -180,15 +180,17 @@ void Play_DELETEOBJECT(Player &p, const RecordView &r) {
     uint16_t index = ParamU(r, 0);
     HGDIOBJ object = ObjectAt(p, index);
     if (!object) return;
-    ClearSlot(p, index);
     DWORD type = GetObjectType(object);
     bool selected = false;
     if (type == OBJ_PEN || type == OBJ_EXTPEN) selected = GetCurrentObject(p.dc, OBJ_PEN) == object;
     else if (type == OBJ_BRUSH) selected = GetCurrentObject(p.dc, OBJ_BRUSH) == object;
     else if (type == OBJ_FONT) selected = GetCurrentObject(p.dc, OBJ_FONT) == object;
     else if (type == OBJ_PAL) selected = GetCurrentObject(p.dc, OBJ_PAL) == object;
+    // The slot lets go only once the object is held elsewhere (the list can
+    // run out of memory) or deleted.
     if (selected) p.lateDeletes.push_back(object);
-    else DeleteObject(object);
+    ClearSlot(p, index);
+    if (!selected) DeleteObject(object);
 }
 
 // SelectPalette's arguments stored in reverse: the force-background flag,

@@ -196,7 +196,6 @@ void RestoreSelection(HDC dc, Selection &s) {
     if (s.font) SelectObject(dc, s.font);
     if (s.palette) SelectPalette(dc, s.palette, FALSE);
     SelectClipRgn(dc, s.hadClip ? s.clip : nullptr);
-    if (s.clip) DeleteObject(s.clip);
 }
 
 }  // namespace
@@ -210,12 +209,13 @@ bool PlayWmfBytes(HDC dc, const uint8_t *data, size_t size) {
     p.dc = dc;
     p.objects.assign(header.u16(WmfHeaderAt::mtNoObjects), nullptr);
 
-    Selection selection = SaveSelection(dc);
+    Selection selection;
     ByteView file = MakeByteView(data, size);
     // The walk also ends once the playback's work budget is spent, and when
     // memory runs out: what is drawn stays, the rest is skipped.
     uint64_t pos = FMT_WMF_HEADER_BYTES;
     try {
+        selection = SaveSelection(dc);
         while (pos + kRecordHeaderBytes <= file.size && ChargeWork(1)) {
             RecordView head(SubView(file, pos, kRecordHeaderBytes));
             uint64_t words = head.u32(0);
@@ -230,7 +230,12 @@ bool PlayWmfBytes(HDC dc, const uint8_t *data, size_t size) {
     } catch (const std::bad_alloc &) {
     }
 
-    RestoreSelection(dc, selection);
+    // The objects are deleted whatever putting the selection back meets.
+    try {
+        RestoreSelection(dc, selection);
+    } catch (const std::bad_alloc &) {
+    }
+    if (selection.clip) DeleteObject(selection.clip);
     for (HGDIOBJ object : p.objects)
         if (object) DeleteObject(object);
     for (HGDIOBJ object : p.lateDeletes) DeleteObject(object);

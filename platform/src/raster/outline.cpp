@@ -63,10 +63,10 @@ bool ArcPixelRun(const IRect &box, IPoint s, IPoint e, bool clockwise, std::vect
         int quad = right ? (top ? 0 : 3) : (top ? 1 : 2);
         int64_t k0, k1;
         switch (quad) {
-        case 0: k0 = -p.y; k1 = -p.x; break;
-        case 1: k0 = -p.x; k1 = p.y; break;
+        case 0: k0 = -int64_t{p.y}; k1 = -int64_t{p.x}; break;
+        case 1: k0 = -int64_t{p.x}; k1 = p.y; break;
         case 2: k0 = p.y; k1 = p.x; break;
-        default: k0 = p.x; k1 = -p.y; break;
+        default: k0 = p.x; k1 = -int64_t{p.y}; break;
         }
         items.push_back(Item{a, quad, k0, k1, p});
     }

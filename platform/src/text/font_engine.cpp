@@ -16,6 +16,8 @@
 #include <vector>
 #include <unordered_map>
 
+#include "util/work_budget.h"
+
 namespace zeph {
 
 struct RealizedFont {
@@ -482,6 +484,9 @@ std::shared_ptr<const GlyphImage> GlyphLocked(RealizedFont &font, uint32_t glyph
         StoreGlyph(font, glyphIndex, glyph);
         return glyph;
     }
+    // Rendering costs its mask's pixels of the playback's budget; once that
+    // is spent the glyph draws nothing (and is not kept).
+    if (!ChargeWork(uint64_t(w * h))) return glyph;
     // The platform's masks end at the font's cell: rows of a glyph above the
     // ascent or below the descent are cut off.
     bool upright = !font.transformed;

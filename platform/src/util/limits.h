@@ -52,7 +52,7 @@ struct PlatformLimits {
     static constexpr uint64_t kMaxFloodPixels = uint64_t{1} << 26;
     // Defaults of the playback budgets below (PlaybackLimits).
     static constexpr uint64_t kWorkPerPixel = 64;
-    static constexpr uint64_t kWorkBase = uint64_t{1} << 28;
+    static constexpr uint64_t kWorkBase = uint64_t{1} << 24;
     static constexpr uint64_t kSavedStateBytes = uint64_t{64} << 20;
 };
 
