@@ -18,7 +18,7 @@ const char kUsage[] =
     "  info FILE... [--dpi N] [--json]\n"
     "      identify metafiles through the filter: format, size in pixels, resolution,\n"
     "      image size\n"
-    "  render FILE -o OUT.png [--dpi N] [--size WxH]\n"
+    "  render FILE -o OUT.png [--dpi N] [--size WxH] [--limit NAME=N]\n"
     "  render --vector FILE -o OUT\n"
     "      load a metafile as a host of the filter does: a 24-bit PNG of the raster load,\n"
     "      or with --vector the metafile the vector engine's drawing holds\n"
