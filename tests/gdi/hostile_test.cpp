@@ -6,6 +6,7 @@
 
 #include "gdi_test_util.h"
 #include "zephwin.h"
+#include "zephwin_debug.h"
 
 namespace {
 
@@ -56,6 +57,30 @@ TEST(HostilePens, OutOfRangeWidthsDrawNothing) {
         DeleteObject(pen);
         EXPECT_EQ(c.Count(kWhite), 64 * 48);
     }
+}
+
+// Saved states are budgeted by what they hold: over a clip of 1000
+// rectangles a budget of 100,000 bytes takes a few levels, and restoring
+// gives the bytes back.
+TEST(HostileStates, SaveDcStopsAtTheByteBudget) {
+    ZephPlaybackLimits before;
+    ZephGetPlaybackLimits(&before);
+    ZephPlaybackLimits limits = before;
+    limits.SavedStateBytes = 100000;
+    ZephSetPlaybackLimits(&limits);
+    TestCanvas c(64, 48);
+    // Holes staggered from row to row, so that no two bands merge.
+    for (int i = 0; i < 1000; ++i) {
+        const int x = (i % 30) * 2 + (i / 30) % 2, y = i / 30;
+        ExcludeClipRect(c.dc, x, y, x + 1, y + 1);
+    }
+    int levels = 0;
+    while (SaveDC(c.dc) != 0 && levels < 100) ++levels;
+    EXPECT_GE(levels, 3);
+    EXPECT_LE(levels, 7);
+    EXPECT_TRUE(RestoreDC(c.dc, 1));
+    EXPECT_EQ(SaveDC(c.dc), 1);
+    ZephSetPlaybackLimits(&before);
 }
 
 }  // namespace

@@ -18,6 +18,16 @@
 #include "zephwin_debug.h"
 #include "zephwmf.h"
 
+// Under the address sanitizer the libraries allocate through its own
+// operator new, not this one.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEPH_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEPH_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 long g_allocationsLeft = -1;  // -1: never fail
 long g_allocations = 0;
@@ -59,6 +69,9 @@ int32_t Load(const std::string &path) {
 bool Known(int32_t r) { return r == FLT_SUCCESS || r == FLT_FAILURE || r == FLT_ERR_READ || r == FLT_ERR_FORMAT; }
 
 TEST(AllocationFailure, EveryFailingAllocationOfALoadEndsWithAResult) {
+#if ZEPH_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer keeps its own allocator";
+#endif
     for (const char *name : {"shapes.emf", "shapes.wmf"}) {
         const std::string path = std::string(ZEPH_SAMPLES_DIR) + "/" + name;
         GetStockObject(WHITE_BRUSH);
