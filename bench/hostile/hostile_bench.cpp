@@ -84,6 +84,14 @@ const std::vector<Case> &Cases() {
                  b.Rec(FMT_EMR_PIE, {0, 0, 2000, 2000, 2000, 0, 0, 2000});
              }
          }},
+        {"stretchdibits-10k-full-surface",
+         [](EmfBuilder &b) {
+             // One pixel stretched over the whole picture, again and again.
+             for (int i = 0; i < 10000; ++i)
+                 b.Rec(FMT_EMR_STRETCHDIBITS, {0, 0, 2000, 2000, 0, 0, 0, 0, 1, 1, 80, 40, 120, 4, 0, 0x00CC0020,
+                                               2000, 2000, 40, 1, 1, 1 | 24 << 16, 0, 4, 0, 0, 0, 0,
+                                               uint32_t(0x00FF00 + i)});
+         }},
         {"extreme-transforms",
          [](EmfBuilder &b) {
              WidePen(b, PS_GEOMETRIC | PS_DASHDOT, 3);

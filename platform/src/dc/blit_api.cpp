@@ -19,6 +19,7 @@
 #include "raster/rop3.h"
 #include "raster/stretch.h"
 #include "util/limits.h"
+#include "util/work_budget.h"
 
 namespace zeph {
 namespace {
@@ -49,6 +50,15 @@ bool PictureFromDib(DeviceContext *dc, const DibView &dib, Picture *out) {
 
 inline IRect SurfaceRect(const Surface &s) { return IRect{0, 0, s.width, s.height}; }
 
+// Charges a blit's visible destination pixels (two units each: a blit reads
+// as well as writes) to the playback's budget: false once it is spent (the
+// blit then draws nothing).
+bool ChargeBlit(const RasterTarget &t, IRect box) {
+    box = IntersectRects(box, t.clip ? t.clip->bounds : SurfaceRect(*t.surface));
+    const uint64_t w = uint64_t(int64_t{box.right} - box.left), h = uint64_t(int64_t{box.bottom} - box.top);
+    return ChargeWork(16 + 2 * w * h);
+}
+
 // The core of every rectangular blit: the brush resolved for operations
 // that read a pattern, then the rasteriser's compositing.
 bool RunBlit(DeviceContext &dc, const StretchAxis &ax, const StretchAxis &ay, const Picture *src,
@@ -56,6 +66,11 @@ bool RunBlit(DeviceContext &dc, const StretchAxis &ax, const StretchAxis &ay, co
     RasterTarget t = DcTarget(dc);
     if (!t.surface) return true;
     if (BlitReadsSource(bp) && !src) return false;
+    auto end = [](int32_t start, int32_t count) {
+        return static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{start} + count));
+    };
+    if (!ChargeBlit(t, IRect{ax.dstStart, ay.dstStart, end(ax.dstStart, ax.dstCount), end(ay.dstStart, ay.dstCount)}))
+        return true;
     Paint paint;
     if (BlitReadsPattern(bp)) {
         // A null brush gives no pattern: operations that need one draw nothing.
@@ -89,6 +104,14 @@ bool RunParallelogram(DeviceContext &dc, const DPoint p[3], const Picture &src, 
                       double mdx, double mdy) {
     RasterTarget t = DcTarget(dc);
     if (!t.surface) return true;
+    double l = p[0].x, r = p[0].x, tp = p[0].y, b = p[0].y;
+    for (DPoint q : {p[1], p[2], DPoint{p[1].x + p[2].x - p[0].x, p[1].y + p[2].y - p[0].y}}) {
+        l = std::min(l, q.x);
+        r = std::max(r, q.x);
+        tp = std::min(tp, q.y);
+        b = std::max(b, q.y);
+    }
+    if (!ChargeBlit(t, IRect{RoundCoord(l), RoundCoord(tp), RoundCoord(r) + 1, RoundCoord(b) + 1})) return true;
     Paint paint;
     const Paint *pattern = nullptr;
     if (Rop3UsesPattern(rop)) {
