@@ -30,7 +30,9 @@
 #include "cli_common.h"
 #include "zephcore.h"
 #include "zephvec.h"
+#if !defined(_WIN32)
 #include "zephwin_debug.h"
+#endif
 #include "zephwmf.h"
 
 namespace {
@@ -73,8 +75,13 @@ bool ParseSize(const char *text, int32_t *width, int32_t *height) {
     return true;
 }
 
-// --limit NAME=N: sets that budget of the platform's playbacks.
+// --limit NAME=N: sets that budget of the platform's playbacks.  The
+// system's own playback (on Windows) has no such budgets.
 bool ParseLimit(const char *text) {
+#if defined(_WIN32)
+    (void)text;
+    return false;
+#else
     const char *eq = std::strchr(text, '=');
     if (!eq) return false;
     const std::string name(text, eq);
@@ -90,6 +97,7 @@ bool ParseLimit(const char *text) {
     else return false;
     ZephSetPlaybackLimits(&limits);
     return true;
+#endif
 }
 
 // 0 to go on, otherwise the exit status.
