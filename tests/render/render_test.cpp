@@ -258,3 +258,49 @@ TEST(RenderLibrary, CallsOnSeveralThreadsAtOnceGiveTheSamePixels) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t KeepDocument(void *context, const uint8_t *data, size_t size) {
+    static_cast<std::string *>(context)->assign(reinterpret_cast<const char *>(data), size);
+    return 0;
+}
+
+int32_t RefuseDocument(void *, const uint8_t *, size_t) { return 1; }
+
+}  // namespace
+
+TEST(RenderLibrary, DocumentsOfThePictureAndTheirFailures) {
+    const Bytes wmf = RedSquare();
+    ZephRenderError error{};
+    ZephPictureInfo info{};
+    std::string svg, pdf;
+    ASSERT_EQ(Zeph_RenderDocument(wmf.data(), wmf.size(), nullptr, ZEPH_RENDER_DOCUMENT_SVG, KeepDocument, &svg,
+                                  &info, &error),
+              ZEPH_RENDER_OK)
+        << error.Message;
+    // The page has the picture's size; the red square is a filled shape, not an image.
+    const std::string size = "width=\"" + std::to_string(info.Width) + "px\" height=\"" + std::to_string(info.Height) + "px\"";
+    EXPECT_NE(svg.find(size), std::string::npos) << svg.substr(0, 300);
+    EXPECT_NE(svg.find("fill:rgb(100%,0%,0%)"), std::string::npos);
+    EXPECT_EQ(svg.find("<image"), std::string::npos);
+    ASSERT_EQ(Zeph_RenderDocument(wmf.data(), wmf.size(), nullptr, ZEPH_RENDER_DOCUMENT_PDF, KeepDocument, &pdf,
+                                  nullptr, &error),
+              ZEPH_RENDER_OK);
+    EXPECT_EQ(pdf.compare(0, 5, "%PDF-"), 0);
+
+    const Bytes text = {'h', 'e', 'l', 'l', 'o'};
+    std::string unused;
+    EXPECT_EQ(Zeph_RenderDocument(wmf.data(), wmf.size(), nullptr, 3, KeepDocument, &unused, nullptr, &error),
+              ZEPH_RENDER_ERR_ARGUMENT);
+    EXPECT_EQ(Zeph_RenderDocument(wmf.data(), wmf.size(), nullptr, ZEPH_RENDER_DOCUMENT_SVG, nullptr, nullptr,
+                                  nullptr, &error),
+              ZEPH_RENDER_ERR_ARGUMENT);
+    EXPECT_EQ(Zeph_RenderDocument(text.data(), text.size(), nullptr, ZEPH_RENDER_DOCUMENT_SVG, KeepDocument,
+                                  &unused, nullptr, &error),
+              ZEPH_RENDER_ERR_FORMAT);
+    EXPECT_EQ(Zeph_RenderDocument(wmf.data(), wmf.size(), nullptr, ZEPH_RENDER_DOCUMENT_PDF, RefuseDocument,
+                                  nullptr, nullptr, &error),
+              ZEPH_RENDER_ERR_STOPPED);
+    EXPECT_TRUE(unused.empty());
+}
