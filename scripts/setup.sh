@@ -13,6 +13,8 @@ pkgs=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1
       libspng-dev)
 # clang builds the second sanitizer run of scripts/test.sh and the fuzz targets.
 pkgs+=(clang)
+# clang's OpenMP, for the quantiser's threads in the clang builds.
+pkgs+=(libomp-dev)
 # Wine runs the 32-bit Windows tests; its 32-bit half needs the i386 architecture.
 SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
