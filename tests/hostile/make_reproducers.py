@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Writes the hand-made hostile EMFs of reproducers/ (run it from anywhere).
+Each is a minimal picture of one kind of record that once cost unbounded work or ran into undefined behaviour:
+
+  arcto-box-edges-overflow.emf   EMR_ARCTO whose box edges sum past 2^31
+  widepen-sheared-disc.emf       a cosmetic-width pen widened to ~1e29 device
+                                 units by a world-transform shear (round pieces)
+  dashed-widepen-huge-shear.emf  a dashed geometric pen stroked along a path
+                                 under a shear of 6.5e22, three times
+  insideframe-hugepen-pie.emf    a PS_INSIDEFRAME pen 40,000,000 wide on
+                                 EMR_PIE inside a small clip
+"""
+import os
+import struct
+
+EMR_HEADER, EMR_EOF = 1, 14
+EMR_POLYLINE, EMR_MOVETOEX, EMR_INTERSECTCLIPRECT = 4, 27, 30
+EMR_MODIFYWORLDTRANSFORM, EMR_SELECTOBJECT, EMR_CREATEPEN = 36, 37, 38
+EMR_PIE, EMR_LINETO, EMR_ARCTO = 47, 54, 55
+EMR_BEGINPATH, EMR_ENDPATH, EMR_STROKEPATH, EMR_EXTCREATEPEN = 59, 60, 64, 95
+MWT_LEFTMULTIPLY = 2
+
+
+def record(kind, fmt="", *values):
+    body = struct.pack("<" + fmt, *values)
+    return struct.pack("<II", kind, 8 + len(body)) + body
+
+
+def emf(records, handles):
+    body = b"".join(records) + record(EMR_EOF, "III", 0, 16, 20)
+    size = 108 + len(body)
+    header = struct.pack("<II4i4iIIIIHHIII2i2iIII2i", EMR_HEADER, 108,
+                         0, 0, 199, 149,          # bounds, device pixels
+                         0, 0, 5291, 3968,        # frame, 0.01 mm
+                         0x464D4520, 0x10000, size, len(records) + 2, handles, 0,
+                         0, 0, 0,                 # no description, no palette
+                         1024, 768, 270, 203,     # reference device
+                         0, 0, 0,                 # no pixel format, no OpenGL
+                         270000, 203000)
+    return header + body
+
+
+def transform(e11, e12, e21, e22, dx, dy):
+    return record(EMR_MODIFYWORLDTRANSFORM, "6fI", e11, e12, e21, e22, dx, dy, MWT_LEFTMULTIPLY)
+
+
+def pictures():
+    yield "arcto-box-edges-overflow.emf", emf([
+        record(EMR_ARCTO, "8i", 10, 2147483600, 90, 2147483640, 0, 0, 40, 40)], 1)
+    yield "widepen-sheared-disc.emf", emf([
+        transform(1.0, -3.0e29, 0.0, 1.0, 0.0, 0.0),
+        record(EMR_CREATEPEN, "IIiiI", 1, 0, 6, 0, 0x0000FF),
+        record(EMR_SELECTOBJECT, "I", 1),
+        record(EMR_POLYLINE, "4iI6i", 100, 1000, 300, 1600, 3, 100, 1000, 300, 1400, 100, 1600)], 2)
+    stroke = [record(EMR_BEGINPATH), record(EMR_MOVETOEX, "2i", 0, 0),
+              record(EMR_LINETO, "2i", 14000, 7000), record(EMR_ENDPATH),
+              record(EMR_STROKEPATH, "4i", 0, 0, 199, 149)]
+    yield "dashed-widepen-huge-shear.emf", emf([
+        transform(1.0, 6.5e22, 0.0, 1.0, 9500.0, 9400.0),
+        # PS_GEOMETRIC | PS_ENDCAP_SQUARE | PS_USERSTYLE, 12 wide, dashes of 30 and 50
+        record(EMR_EXTCREATEPEN, "IIIIIIIIIIIII", 1, 0, 0, 0, 0, 0x10107, 12, 0, 0x404040, 0, 2, 30, 50),
+        record(EMR_SELECTOBJECT, "I", 1)] + stroke * 3, 2)
+    yield "insideframe-hugepen-pie.emf", emf([
+        record(EMR_INTERSECTCLIPRECT, "4i", -900, -50, -400, 300),
+        record(EMR_CREATEPEN, "IIiiI", 1, 6, 40000000, 0, 0x123456),   # PS_INSIDEFRAME
+        record(EMR_SELECTOBJECT, "I", 1),
+        record(EMR_PIE, "8i", -600, 50, -350, 200, -340, 180, -380, 50)], 2)
+
+
+if __name__ == "__main__":
+    here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reproducers")
+    for name, data in pictures():
+        with open(os.path.join(here, name), "wb") as f:
+            f.write(data)
