@@ -11,78 +11,24 @@ library is used.
 """
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
-import zlib
+
+# The PNG reader and the tolerant pixel measure of the conformance tools.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "conformance"))
+import diffview  # noqa: E402
 
 SAMPLES = ["shapes.wmf", "shapes.emf"]
-# Most pixels without a counterpart within 64 per channel in the other
+# Most pixels without a counterpart within the tolerance in the other
 # picture's 3x3 neighbourhood.
 MAX_MISMATCH = 0.002
 
 
-def read_png(path):
-    """(width, height, rows of (r, g, b) tuples) of an 8-bit RGB or RGBA PNG."""
-    with open(path, "rb") as f:
-        data = f.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    pos, idat, width = 8, b"", None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            assert depth == 8 and colour in (2, 6) and interlace == 0, (path, depth, colour, interlace)
-            channels = 3 if colour == 2 else 4
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b = previous[i]
-            c = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
-        previous = line
-    return width, len(rows), rows
-
-
-def mismatch(a, b):
-    h, w = len(a), len(a[0])
-
-    def near(x, y, px, py):
-        p = x[py][px]
-        for qy in range(max(0, py - 1), min(h, py + 2)):
-            for qx in range(max(0, px - 1), min(w, px + 2)):
-                q = y[qy][qx]
-                if max(abs(p[0] - q[0]), abs(p[1] - q[1]), abs(p[2] - q[2])) <= 64:
-                    return True
-        return False
-
-    bad = 0
-    for py in range(h):
-        for px in range(w):
-            if a[py][px] != b[py][px] and (not near(a, b, px, py) or not near(b, a, px, py)):
-                bad += 1
-    return bad / (w * h)
+def mismatch(shown, ours):
+    """Share of the pixels that the tolerant measure does not forgive."""
+    return sum(diffview.difference(shown, ours).values()) / float(ours.width * ours.height)
 
 
 def chromium():
@@ -120,9 +66,11 @@ def main():
             subprocess.run([tool, "render", "--vector", "--dpi", "96", source, "-o", svg], check=True)
             subprocess.run([tool, "render", "--dpi", "96", source, "-o", ours], check=True)
             ET.parse(svg)  # well-formed XML
-            width, height, picture = read_png(ours)
+            picture = diffview.read_png(ours)
+            width, height = picture.width, picture.height
             screenshot(browser, svg, shot, width, height, os.path.join(work, "profile"))
-            w, h, shown = read_png(shot)
+            shown = diffview.read_png(shot)
+            w, h = shown.width, shown.height
             if (w, h) != (width, height):
                 print("%s: Chromium's screenshot is %dx%d, our picture %dx%d" % (name, w, h, width, height))
                 failures += 1

@@ -12,53 +12,12 @@ Exits with 1 when any file fails.  Python standard library only.
 """
 import argparse
 import os
-import struct
 import subprocess
 import sys
-import zlib
 
-
-def read_png(path):
-    """Width, height and the RGB rows of an 8-bit RGB PNG without interlace."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError(f"{path}: not a PNG")
-    at, idat = 8, []
-    width = height = None
-    while at < len(data):
-        size, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + size]
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if (depth, colour, interlace) != (8, 2, 0):
-                raise ValueError(f"{path}: not 8-bit RGB without interlace")
-        elif kind == b"IDAT":
-            idat.append(body)
-        at += 12 + size
-    raw = zlib.decompress(b"".join(idat))
-    stride = 3 * width
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
-        kind, row = line[0], bytearray(line[1:])
-        for i in range(stride):
-            left = row[i - 3] if i >= 3 else 0
-            up = previous[i]
-            upleft = previous[i - 3] if i >= 3 else 0
-            if kind == 1:
-                row[i] = (row[i] + left) & 0xFF
-            elif kind == 2:
-                row[i] = (row[i] + up) & 0xFF
-            elif kind == 3:
-                row[i] = (row[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - upleft
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - upleft)
-                row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else upleft)) & 0xFF
-        rows.append(bytes(row))
-        previous = row
-    return width, height, rows
+# The PNG reader and pixel difference of the conformance tools.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "conformance"))
+import diffview  # noqa: E402
 
 
 def windows_path(path):
@@ -98,12 +57,12 @@ def main():
                 problem = f"{' '.join(run)} exited with {done.returncode}: {done.stdout.strip()}"
                 break
         if not problem:
-            w1, h1, a = read_png(ours)
-            w2, h2, b = read_png(system)
+            a, b = diffview.read_png(ours), diffview.read_png(system)
+            w1, h1, w2, h2 = a.width, a.height, b.width, b.height
             if (w1, h1) != (w2, h2):
                 problem = f"sizes differ: {w1}x{h1} here, {w2}x{h2} on the system"
             else:
-                differ = sum(1 for ra, rb in zip(a, b) for x in range(w1) if ra[3 * x:3 * x + 3] != rb[3 * x:3 * x + 3])
+                differ = len(diffview.difference(a, b))
                 share = differ / float(w1 * h1)
                 verdict = "ok" if share <= args.max_mismatch else "FAILED"
                 print(f"{name}: {w1}x{h1}, {differ} pixels differ ({share:.4%}) {verdict}")
