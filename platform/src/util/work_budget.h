@@ -15,13 +15,13 @@ bool ChargeWork(uint64_t units);
 // Whether the running playback's budget is spent (false outside a playback).
 bool WorkSpent();
 
-// Opens the budget of a playback onto a surface of `pixels` pixels for its
-// lifetime; a playback inside another (a metafile drawn by a record) shares
-// the outer one's budget.
 // Pixels of the surface selected into a DC (0 for none): what a playback's
 // budget is sized from.  Defined by the DC layer.
 uint64_t SurfacePixelsOf(HDC dc);
 
+// Opens the budget of a playback onto a surface of `pixels` pixels for its
+// lifetime; a playback inside another (a metafile drawn by a record) shares
+// the outer one's budget.
 class PlaybackWork {
 public:
     explicit PlaybackWork(uint64_t pixels);
