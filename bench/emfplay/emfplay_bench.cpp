@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "emf_format.h"
 #include "playback/compare.h"
 
 namespace {
@@ -22,7 +23,6 @@ namespace {
 using zephbench::PlayItem;
 using zephbench::U32;
 
-constexpr uint32_t kEmfSignature = 0x464D4520u;  // " EMF"
 constexpr int kResolution = 96;
 
 int I32(const std::vector<uint8_t> &b, size_t at) { return int(U32(b, at)); }
@@ -41,7 +41,7 @@ PlayItem Prepare(const std::string &path) {
     p.path = path;
     p.emf = true;
     std::vector<uint8_t> b = zephbench::ReadFileBytes(path);
-    if (b.size() < 100 || U32(b, 0) != 1 || U32(b, 40) != kEmfSignature) {
+    if (b.size() < 100 || U32(b, 0) != 1 || U32(b, 40) != FMT_EMF_SIGNATURE) {
         p.skip = "no EMF header";
         return p;
     }
@@ -55,12 +55,8 @@ PlayItem Prepare(const std::string &path) {
     }
     int pw = std::abs(MulDiv(r - l, dx, int(mx100))), ph = std::abs(MulDiv(bo - t, dy, int(my100)));
     int64_t w = MulDiv(pw, kResolution, xres), h = MulDiv(ph, kResolution, yres);
-    if (w <= 0 || h <= 0) {
-        p.skip = "empty bitmap";
-        return p;
-    }
-    if (w * h > zephbench::kMaxPixels) {
-        p.skip = "bitmap over 50 megapixels";
+    if (const char *why = zephbench::BitmapSkipReason(w, h)) {
+        p.skip = why;
         return p;
     }
     size_t length = std::min<size_t>(U32(b, 48), b.size());

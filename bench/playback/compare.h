@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "le_cursor.h"
 #include "zephwin.h"
 #include "playback/play_once.h"
 
@@ -43,8 +44,9 @@ inline std::vector<uint8_t> ReadFileBytes(const std::string &path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Little-endian values of a file's bytes; 0 past the end.
 inline uint16_t U16(const std::vector<uint8_t> &b, size_t at) {
-    return at + 2 <= b.size() ? uint16_t(b[at] | b[at + 1] << 8) : 0;
+    return at + 2 <= b.size() ? zeph::LoadU16Le(b.data() + at) : 0;
 }
 inline uint32_t U32(const std::vector<uint8_t> &b, size_t at) {
     return uint32_t(U16(b, at)) | uint32_t(U16(b, at + 2)) << 16;
@@ -52,6 +54,13 @@ inline uint32_t U32(const std::vector<uint8_t> &b, size_t at) {
 
 // Bitmaps larger than this are skipped (and counted).
 constexpr int64_t kMaxPixels = 50'000'000;
+
+// Why a file whose bitmap works out at w x h is not played, or nullptr.
+inline const char *BitmapSkipReason(int64_t w, int64_t h) {
+    if (w <= 0 || h <= 0) return "empty bitmap";
+    if (w * h > kMaxPixels) return "bitmap over 50 megapixels";
+    return nullptr;
+}
 
 // The files named on the command line, folders searched for the extension
 // (lower case, with its dot).  --reference DIR is taken out into *referenceDir.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "playback/compare.h"
+#include "wmf_format.h"
 
 namespace {
 
@@ -24,8 +25,6 @@ using zephbench::PlayItem;
 using zephbench::U16;
 using zephbench::U32;
 
-constexpr uint32_t kPlaceableKey = 0x9AC6CDD7u;
-constexpr uint16_t kSetWindowExt = 0x020C, kSetViewportExt = 0x020E, kSetMapMode = 0x0103;
 constexpr int kResolution = 96;
 
 PlayItem Prepare(const std::string &path) {
@@ -35,7 +34,7 @@ PlayItem Prepare(const std::string &path) {
     size_t start = 0;
     int ox = 0, oy = 0, ex = 0, ey = 0, inch = 96, vw = 0, vh = 0;
     bool placeable = false, mmText = false, otherMode = false;
-    if (b.size() >= 22 && U32(b, 0) == kPlaceableKey) {
+    if (b.size() >= 22 && U32(b, 0) == FMT_WMF_PLACEABLE_KEY) {
         start = 22;
         placeable = true;
         int16_t l = int16_t(U16(b, 6)), t = int16_t(U16(b, 8)), r = int16_t(U16(b, 10)), bo = int16_t(U16(b, 12));
@@ -54,13 +53,13 @@ PlayItem Prepare(const std::string &path) {
         uint32_t words = U32(b, pos);
         uint16_t fn = U16(b, pos + 4);
         if (!words || !fn) break;
-        if (fn == kSetWindowExt && !placeable) {
+        if (fn == FMT_META_SETWINDOWEXT && !placeable) {
             ey = std::abs(int16_t(U16(b, pos + 6)));
             ex = std::abs(int16_t(U16(b, pos + 8)));
-        } else if (fn == kSetViewportExt) {
+        } else if (fn == FMT_META_SETVIEWPORTEXT) {
             vh = std::abs(int16_t(U16(b, pos + 6)));
             vw = std::abs(int16_t(U16(b, pos + 8)));
-        } else if (fn == kSetMapMode) {
+        } else if (fn == FMT_META_SETMAPMODE) {
             int mode = int16_t(U16(b, pos + 6));
             if (mode == MM_TEXT) mmText = true;
             else if (mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC) otherMode = true;
@@ -80,12 +79,8 @@ PlayItem Prepare(const std::string &path) {
     }
     w = std::llabs(w);
     h = std::llabs(h);
-    if (w <= 0 || h <= 0) {
-        p.skip = "empty bitmap";
-        return p;
-    }
-    if (w * h > zephbench::kMaxPixels) {
-        p.skip = "bitmap over 50 megapixels";
+    if (const char *why = zephbench::BitmapSkipReason(w, h)) {
+        p.skip = why;
         return p;
     }
     uint64_t length = uint64_t(U32(b, start + 6)) * 2;
@@ -97,7 +92,7 @@ PlayItem Prepare(const std::string &path) {
             uint32_t words = U32(p.bytes, at);
             uint16_t fn = U16(p.bytes, at + 4);
             if (!words || !fn) break;
-            if (fn == kSetMapMode && U16(p.bytes, at + 6) == MM_TEXT) {
+            if (fn == FMT_META_SETMAPMODE && U16(p.bytes, at + 6) == MM_TEXT) {
                 p.bytes[at + 6] = MM_ANISOTROPIC;
                 p.bytes[at + 7] = 0;
             }
