@@ -6,7 +6,9 @@ find which kind of drawing makes a picture differ from the reference's.
 
 Each record of a dropped kind keeps its size and becomes a comment that every
 player skips (a META_ESCAPE MFCOMMENT in a WMF, an EMR_GDICOMMENT in an EMF),
-so the rest of the file plays as before.  Kinds: text (text output records),
+so the rest of the file plays as before (a WMF record longer than 65,535 bytes
+keeps its size, which players skip by; its comment's byte count says 65,535).
+Kinds: text (text output records),
 bitmap (bit-block and DIB transfers), fill (region, flood and gradient fills).
 The copies are named as the conformance tool names renders, with .wmf or .emf
 kept, so that a conformance run over DIR compares them.  Python standard
@@ -59,7 +61,9 @@ def ablate(data, kinds):
         if size < 3 or at + 2 * size > len(data) or function == 0:
             break
         if function in drop and size >= 5:
-            struct.pack_into("<HHH", out, at + 4, META_ESCAPE, MFCOMMENT, 2 * size - 10)
+            # The escape's byte count is 16 bits; players skip a record by its
+            # 32-bit size, so a longer record keeps its size and says 65535.
+            struct.pack_into("<HHH", out, at + 4, META_ESCAPE, MFCOMMENT, min(2 * size - 10, 0xFFFF))
             count += 1
         at += 2 * size
     return bytes(out), count
@@ -77,6 +81,7 @@ def main():
         if k not in WMF_KINDS:
             p.error("unknown kind %s" % k)
     os.makedirs(args.out, exist_ok=True)
+    failed = 0
     for path in args.files:
         with open(path, "rb") as f:
             result = ablate(f.read(), kinds)
@@ -85,10 +90,15 @@ def main():
             continue
         data, count = result
         name = os.path.relpath(path, args.root) if args.root else os.path.basename(path)
-        with open(os.path.join(args.out, name.replace("/", "_")), "wb") as f:
-            f.write(data)
+        try:
+            with open(os.path.join(args.out, name.replace("/", "_")), "wb") as f:
+                f.write(data)
+        except OSError as e:  # a name too long for the file system, among others
+            print("%s: %s" % (path, e.strerror), file=sys.stderr)
+            failed += 1
+            continue
         print("%s\t%d" % (path, count))
-    return 0
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
