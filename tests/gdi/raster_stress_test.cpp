@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "raster/glyph.h"
 #include "raster/line.h"
 #include "raster/paint.h"
 #include "raster/polygon.h"
@@ -27,8 +28,8 @@ uint32_t Crc(const std::vector<uint8_t> &b) {
     return ~c;
 }
 
-// Draws random polygons with random colours and raster operations through a
-// random clip; returns the checksum of the pixels.
+// Draws random polygons with random colours, brushes and raster operations,
+// lines and glyph masks through a random clip; returns the checksum of the pixels.
 uint32_t DrawRandom(int bpp, bool fast) {
     zeph::SetFastPaths(fast);
     const int w = 97, h = 61;
@@ -48,6 +49,18 @@ uint32_t DrawRandom(int bpp, bool fast) {
     for (int i = 0; i < 300; ++i) {
         zeph::Paint p = zeph::SolidPaint(s, rng.Next() & 0xFFFFFF, 1 + static_cast<int>(rng.Next() % 16));
         if (i % 3 == 0) p.rop2 = 13;  // plenty of plain copies, the fast path's case
+        if (i % 4 == 1) {
+            // A tiled brush, every other one with see-through pixels.
+            p.pattern = true;
+            p.patWidth = rng.In(1, 9);
+            p.patHeight = rng.In(1, 9);
+            p.originX = rng.In(-9, 9);
+            p.originY = rng.In(-9, 9);
+            for (int k = 0; k < p.patWidth * p.patHeight; ++k) {
+                p.patPixels.push_back(rng.Next() & 0xFFFFFF);
+                if (i % 8 == 1) p.patMask.push_back(static_cast<uint8_t>(rng.Next() >> 31));
+            }
+        }
         zeph::IPoint pts[5];
         for (auto &q : pts) q = zeph::IPoint{rng.In(-20, w + 20), rng.In(-20, h + 20)};
         size_t n = 5;
@@ -62,6 +75,16 @@ uint32_t DrawRandom(int bpp, bool fast) {
         zeph::Paint p = zeph::SolidPaint(s, rng.Next() & 0xFFFFFF, 1 + static_cast<int>(rng.Next() % 16));
         zeph::IPoint a{rng.In(-30, w + 30), rng.In(-30, h + 30)}, b{rng.In(-30, w + 30), rng.In(-30, h + 30)};
         zeph::DrawCosmeticLine(lt, a, b, nullptr, p, nullptr);
+    }
+    // Glyph masks of every level, over and past the edges, through the clip.
+    for (int i = 0; i < 60; ++i) {
+        const int32_t gw = rng.In(1, 30), gh = rng.In(1, 20);
+        std::vector<uint8_t> levels(static_cast<size_t>(gw * gh));
+        for (uint8_t &v : levels) v = static_cast<uint8_t>(rng.Next() % 3 == 0 ? 0 : rng.Next() % 17);
+        zeph::GlyphPainter painter(t, rng.Next() & 0xFFFFFF, [](uint32_t fg, uint32_t bg, unsigned level) {
+            return level >= 16 ? fg : (fg & 0xF0F0F0) / 16 * level + (bg & 0xF0F0F0) / 16 * (16 - level);
+        });
+        painter.Draw(zeph::GlyphMask{levels.data(), gw, gh, rng.In(-20, w), rng.In(-15, h)});
     }
     zeph::SetFastPaths(true);
     return Crc(bits);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "raster/blend.h"
 #include "raster/rop3.h"
@@ -99,6 +100,57 @@ void RunPlainCopy(const Surface &s, const IRect &c, const StretchAxis &sx, const
     }
 }
 
+// SRCCOPY of a stretched (or mirrored) picture onto 24 bits where each
+// destination pixel shows one source pixel: every mode but HALFTONE, and
+// BLACKONWHITE and WHITEONBLACK only when neither axis shrinks (nothing to
+// combine).  Destination row y shows source row Lo, column i source column
+// Hi, as the plain path picks them; rows that show the same source row as
+// the one above are copied from it.
+bool TakesStretchedCopy(const Surface &s, const StretchAxis &ax, const StretchAxis &ay,
+                        const Picture *src, const BlitParams &bp) {
+    const bool combine = bp.stretchMode == kStretchBlackOnWhite || bp.stretchMode == kStretchWhiteOnBlack;
+    return bp.mode == BlitMode::kRop && bp.rop == 0xCC && !bp.mask && src && src->coverage.empty() &&
+           s.bpp == 24 && bp.stretchMode != kStretchHalftone &&
+           (!combine || (ax.srcCount <= ax.dstCount && ay.srcCount <= ay.dstCount));
+}
+
+void RunStretchedCopy(const Surface &s, const IRect &c, const StretchAxis &sx, const StretchAxis &sy,
+                      const Picture *src, const BlitParams &) {
+    const int32_t i0 = c.left - sx.dstStart, i1 = c.right - sx.dstStart;
+    AxisMap mx, my;
+    BuildAxisMap(sx, i0, i1, &mx);
+    BuildAxisMap(sy, c.top - sy.dstStart, c.bottom - sy.dstStart, &my);
+    // The source columns run one way along the row, so the columns inside
+    // the picture are one stretch [a, b) of it.
+    int32_t a = i0, b = i1;
+    while (a < b && (mx.Hi(a) < 0 || mx.Hi(a) >= src->width)) ++a;
+    while (b > a && (mx.Hi(b - 1) < 0 || mx.Hi(b - 1) >= src->width)) --b;
+    const int32_t *cols = mx.hi.data() + (a - mx.from);
+    const int32_t n = b - a;
+    const int64_t left = 3 * (int64_t{c.left} + (a - i0));
+    int64_t lastRow = -1;
+    const uint8_t *lastOut = nullptr;
+    for (int32_t y = c.top; y < c.bottom; ++y) {
+        NoteWritten(s, y, c.left, c.right);
+        const int64_t row = my.Lo(y - sy.dstStart);
+        if (row < 0 || row >= src->height || n <= 0) continue;
+        uint8_t *q = s.Row(y) + left;
+        if (row == lastRow) {
+            std::memcpy(q, lastOut, 3 * static_cast<size_t>(n));
+        } else {
+            const uint32_t *line = src->pixels.data() + static_cast<size_t>(row) * src->width;
+            for (int32_t i = 0; i < n; ++i) {
+                const uint32_t v = line[cols[i]];
+                q[3 * i] = static_cast<uint8_t>(v);
+                q[3 * i + 1] = static_cast<uint8_t>(v >> 8);
+                q[3 * i + 2] = static_cast<uint8_t>(v >> 16);
+            }
+        }
+        lastRow = row;
+        lastOut = q;
+    }
+}
+
 // PATCOPY with a solid brush: one colour over the rectangle.
 bool TakesSolidPatternCopy(const Surface &, const StretchAxis &, const StretchAxis &,
                            const Picture *, const BlitParams &bp) {
@@ -134,6 +186,7 @@ void RunBrushFill(const Surface &s, const IRect &c, const StretchAxis &, const S
 
 const FastBlit kFastBlits[] = {
     {"plain copy", TakesPlainCopy, RunPlainCopy},
+    {"stretched copy", TakesStretchedCopy, RunStretchedCopy},
     {"brush fill", TakesBrushFill, RunBrushFill},
     {"solid pattern copy", TakesSolidPatternCopy, RunSolidPatternCopy},
 };

@@ -1,8 +1,35 @@
 #include "raster/glyph.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zeph {
+
+namespace {
+
+// The first covered level of levels[0 .. n), n when there is none; and one
+// past the last, 0 when there is none.  Blank stretches are skipped eight
+// levels at a time.
+int64_t FirstCovered(const uint8_t *levels, int64_t n) {
+    int64_t i = 0;
+    for (uint64_t w; i + 8 <= n; i += 8) {
+        std::memcpy(&w, levels + i, 8);
+        if (w) break;
+    }
+    while (i < n && !levels[i]) ++i;
+    return i;
+}
+
+int64_t EndCovered(const uint8_t *levels, int64_t n) {
+    for (uint64_t w; n >= 8; n -= 8) {
+        std::memcpy(&w, levels + n - 8, 8);
+        if (w) break;
+    }
+    while (n > 0 && !levels[n - 1]) --n;
+    return n;
+}
+
+}  // namespace
 
 uint32_t GlyphPainter::Blend(uint32_t back, unsigned level) {
     if (!valid_ || back != bg_) {
@@ -17,25 +44,49 @@ uint32_t GlyphPainter::Blend(uint32_t back, unsigned level) {
     return out_[level];
 }
 
+void GlyphPainter::Draw24(int32_t y, int32_t x0, int32_t n, const uint8_t *levels) {
+    const Surface &s = *t_.surface;
+    uint8_t *q = s.Row(y) + 3 * static_cast<int64_t>(x0);
+    bool any = false;
+    for (int32_t i = 0; i < n; ++i, q += 3) {
+        const unsigned level = levels[i];
+        if (!level) continue;
+        any = true;
+        uint32_t out = fg_;
+        if (level < 16) {
+            const uint32_t back = static_cast<uint32_t>(q[0] | (q[1] << 8) | (q[2] << 16));
+            out = back == bg_ && valid_ && (have_ & (1u << level)) ? out_[level] : Blend(back, level);
+        }
+        q[0] = static_cast<uint8_t>(out);
+        q[1] = static_cast<uint8_t>(out >> 8);
+        q[2] = static_cast<uint8_t>(out >> 16);
+    }
+    if (any) NoteWritten(s, y, x0, x0 + n);
+}
+
 void GlyphPainter::Draw(const GlyphMask &m) {
     if (!t_.surface || m.width <= 0 || m.height <= 0) return;
     const Surface &s = *t_.surface;
     // The part of the mask on the surface (a glyph far off it draws nothing).
     const int64_t x0 = std::max<int64_t>(m.x, 0), x1 = std::min<int64_t>(m.x + m.width, s.width);
     if (x0 >= x1) return;
+    const bool fast = FastPaths();
     for (int32_t gy = 0; gy < m.height; ++gy) {
         const int64_t y = m.y + gy;
         if (y < 0 || y >= s.height) continue;
         const uint8_t *levels = m.levels + static_cast<size_t>(gy) * m.width;
         // Only the stretch of the row between its first and last covered
         // pixels is read and written back.
-        int64_t c0 = x0, c1 = x1;
-        while (c0 < c1 && !levels[c0 - m.x]) ++c0;
-        while (c1 > c0 && !levels[c1 - 1 - m.x]) --c1;
-        if (c0 >= c1) continue;
+        const int64_t c0 = x0 + FirstCovered(levels + (x0 - m.x), x1 - x0);
+        if (c0 >= x1) continue;
+        const int64_t c1 = c0 + EndCovered(levels + (c0 - m.x), x1 - c0);
         ForEachClipSpan(t_, static_cast<int32_t>(y), static_cast<int32_t>(c0),
                         static_cast<int32_t>(c1), [&](int32_t a, int32_t b) {
             const int32_t n = b - a;
+            if (fast && s.bpp == 24) {
+                Draw24(static_cast<int32_t>(y), a, n, levels + (a - m.x));
+                return;
+            }
             row_.resize(static_cast<size_t>(n));
             ReadRgbRow(s, static_cast<int32_t>(y), a, n, row_.data());
             bool any = false;

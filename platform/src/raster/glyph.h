@@ -18,7 +18,8 @@ struct GlyphMask {
     int64_t x = 0, y = 0;
 };
 
-// The colour of `fg` over `bg` at coverage `level` (1..16; 16 is full).
+// The colour of `fg` over `bg` at coverage `level` (1..16; 16 is full
+// coverage, which gives `fg` itself).
 using LevelBlend = uint32_t (*)(uint32_t fg, uint32_t bg, unsigned level);
 
 // Draws masks in one colour.  Text mostly lies on one background colour, so
@@ -31,6 +32,9 @@ public:
 
 private:
     uint32_t Blend(uint32_t back, unsigned level);
+    // Row y, pixels x0 .. x0 + n (inside the surface and clip) of a 24-bit
+    // surface, blended in place: the pixels the plain path writes.
+    void Draw24(int32_t y, int32_t x0, int32_t n, const uint8_t *levels);
 
     RasterTarget t_;
     uint32_t fg_;

@@ -17,6 +17,34 @@ inline int32_t Mod(int64_t a, int32_t m) {
     return static_cast<int32_t>(r < 0 ? r + m : r);
 }
 
+// 24-bit runs of a solid paint under any binary raster operation.  The
+// operation maps each stored bit through the pen's bit: a result bit is F's
+// where the destination bit is 0 and K's where it is 1, so a byte becomes
+// F ^ (d & (K ^ F)), three byte patterns for the three channels.
+void SolidRun24(uint8_t *q, int32_t n, int rop2, uint32_t pen) {
+    const uint32_t t = static_cast<uint32_t>(rop2 - 1) & 15u;
+    const uint32_t k = ((t & 2) ? ~pen : 0u) | ((t & 8) ? pen : 0u);
+    const uint32_t f = ((t & 1) ? ~pen : 0u) | ((t & 4) ? pen : 0u);
+    const uint32_t x = (k ^ f) & 0xFFFFFF;
+    if (x == 0xFFFFFF && (f & 0xFFFFFF) == 0) return;  // the destination as it is
+    uint8_t fb[48], xb[48];
+    for (int i = 0; i < 48; ++i) {
+        fb[i] = static_cast<uint8_t>(f >> (8 * (i % 3)));
+        xb[i] = static_cast<uint8_t>(x >> (8 * (i % 3)));
+    }
+    size_t bytes = 3 * static_cast<size_t>(n);
+    for (; bytes >= 48; bytes -= 48, q += 48)
+        for (int i = 0; i < 48; ++i) q[i] = static_cast<uint8_t>(fb[i] ^ (q[i] & xb[i]));
+    for (size_t i = 0; i < bytes; ++i) q[i] = static_cast<uint8_t>(fb[i] ^ (q[i] & xb[i]));
+}
+
+inline uint32_t Load24(const uint8_t *p) { return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)); }
+inline void Store24(uint8_t *p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+}
+
 void FillRun(const Surface &s, int32_t y, int32_t x0, int32_t x1, const Paint &p) {
     const uint32_t valueMask = PixelValueMask(s);
     const bool fast = FastPaths();
@@ -42,6 +70,11 @@ void FillRun(const Surface &s, int32_t y, int32_t x0, int32_t x1, const Paint &p
             }
             return;
         }
+        if (fast && s.bpp == 24) {
+            NoteWritten(s, y, x0, x1);
+            SolidRun24(s.Row(y) + 3 * static_cast<int64_t>(x0), x1 - x0, p.rop2, p.pixel);
+            return;
+        }
         if (fast && p.rop2 == 13 && s.bpp == 32) {
             NoteWritten(s, y, x0, x1);
             uint32_t *q = reinterpret_cast<uint32_t *>(s.Row(y)) + x0;
@@ -60,6 +93,20 @@ void FillRun(const Surface &s, int32_t y, int32_t x0, int32_t x1, const Paint &p
     const uint8_t *mrow =
         p.patMask.empty() ? nullptr : p.patMask.data() + static_cast<size_t>(py) * p.patWidth;
     int32_t px = Mod(int64_t{x0} - p.originX, p.patWidth);
+    if (fast && s.bpp == 24) {
+        // The same pixels as below, read and written in place; a run with a
+        // transparent pattern pixel in it is noted pixel by pixel.
+        uint8_t *q = s.Row(y) + 3 * static_cast<int64_t>(x0);
+        if (!mrow) NoteWritten(s, y, x0, x1);
+        for (int32_t x = x0; x < x1; ++x, q += 3) {
+            if (!mrow || mrow[px]) {
+                if (mrow) NoteWritten(s, y, x, x + 1);
+                Store24(q, p.rop2 == 13 ? prow[px] : ApplyRop2(p.rop2, prow[px], Load24(q)));
+            }
+            if (++px == p.patWidth) px = 0;
+        }
+        return;
+    }
     for (int32_t x = x0; x < x1; ++x) {
         if (!mrow || mrow[px]) {
             uint32_t d = p.rop2 == 13 ? 0 : ReadPixelValue(s, x, y);
