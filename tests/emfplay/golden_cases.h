@@ -779,6 +779,36 @@ inline std::vector<GoldenCase> GoldenCases() {
                            wmftest::AntiAliased(0.93, 0.006, "turned advanced-mode text: glyph edges and, in the mirrored "
                                                         "line, glyph places differ by a pixel")));
     }
+    {  // The top (TA_TOP) and bottom (TA_BOTTOM) of the cell under a scale
+       // that is not whole: the ascent and descent go to logical units and
+       // back, and where the transform puts the logical origin decides the
+       // rounding.  Aliased sizes (14 pixels per em at 0.67 x 2).
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        Font(b, 1, -11, u"Arial");
+        Font(b, 2, -10, u"Times New Roman", 0x12);
+        Sel(b, 1);
+        const float ys[] = {0, 0.7f, 1.65f, 2.6f};
+        for (int i = 0; i < 4; i++) {
+            b.Rec(35, {F(0.67f), 0, 0, F(0.67f), F(1 + 24 * i), F(ys[i])});
+            b.Rec(22, {TA_TOP});
+            TextW(b, 0, 2, u"Top", GM_COMPATIBLE);
+            b.Rec(22, {TA_BOTTOM});
+            TextW(b, 0, 48, u"Bot", GM_COMPATIBLE);
+            // y up: the cell's top is still below the reference point.
+            b.Rec(35, {F(0.67f), 0, 0, F(-0.67f), F(1 + 24 * i), F(65 + ys[i])});
+            b.Rec(22, {TA_TOP});
+            TextW(b, 0, 2, u"Up", GM_COMPATIBLE);
+        }
+        Sel(b, 2);
+        b.Rec(35, {F(0.6488f), 0, 0, F(0.6488f), F(2), F(75.2f)});
+        b.Rec(22, {TA_TOP});
+        TextW(b, 0, 0, u"Serif top", GM_COMPATIBLE);
+        b.Rec(22, {TA_BOTTOM});
+        TextW(b, 60, 36, u"Serif bottom", GM_COMPATIBLE);
+        out.push_back(Case("text_cell_offset", b,
+                           wmftest::Differing(4, "the serif S is hinted a pixel otherwise than the reference's")));
+    }
     return out;
 }
 
