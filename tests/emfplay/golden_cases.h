@@ -809,6 +809,21 @@ inline std::vector<GoldenCase> GoldenCases() {
         out.push_back(Case("text_cell_offset", b,
                            wmftest::Differing(4, "the serif S is hinted a pixel otherwise than the reference's")));
     }
+    {  // Centred text with a dx array under a scale that is not whole: the
+       // logical sum scaled and rounded to whole pixels, then halved and cut
+       // toward zero (9 units at 1.37 are 12 pixels, 6 to the left).
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        b.Rec(22, {TA_CENTER | TA_TOP});
+        Font(b, 1, -12, u"Arial");
+        Sel(b, 1);
+        const float scales[] = {0.775f, 0.685f, 0.65f, 1.15f};
+        for (int i = 0; i < 4; i++) {
+            b.Rec(35, {F(scales[i]), 0, 0, F(scales[i]), F(2), F(2 + 24 * i)});
+            for (int k = 0; k < 4; k++) TextDx(b, 20 + 30 * k + i, 0, u"IIII", GM_COMPATIBLE, 5 + 2 * k + i % 2);
+        }
+        out.push_back(Case("text_centred_dx", b));
+    }
     return out;
 }
 

@@ -565,11 +565,16 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
         rx = p.x;
         ry = p.y;
     }
-    // Horizontal alignment moves the start along the baseline.
+    // Horizontal alignment moves the start along the baseline by the
+    // extent in whole device pixels (a dx array's logical sum scaled and
+    // rounded), or half of it cut toward zero.
     double sx = rx, sy = ry;
     switch (align & TA_CENTER) {
     case TA_RIGHT: sx -= l.endX; sy -= l.endY; break;
-    case TA_CENTER: sx -= std::trunc(l.endX / 2); sy -= std::trunc(l.endY / 2); break;
+    case TA_CENTER:
+        sx -= std::trunc(RoundCoord(l.endX) / 2.0);
+        sy -= std::trunc(RoundCoord(l.endY) / 2.0);
+        break;
     default: break;
     }
     // Vertical alignment: the reference point is the top of the cell, the
