@@ -137,6 +137,21 @@ inline Bytes EllipseSweep(int *width, int *height) {
     return Placeable(*width, *height, MetafileOf(r));
 }
 
+// Ellipses and round rectangles 36..78 units wide and high at 0.1675 pixels
+// a unit from an odd window origin: boxes of 6 to 13 pixels whose curves
+// are as often a pixel smaller as not.
+inline Bytes FractionalEllipses() {
+    std::vector<Bytes> r = {Record(0x020B, {-17, -31}), Record(0x020C, {382, 573}),
+                            Pen(PS_SOLID, 1, 0), Sel(0), Brush(BS_SOLID, 0x00C000), Sel(1)};
+    int size = 36;
+    for (int y = -10; y < 330; y += 84)
+        for (int x = -20; x < 520; x += 84, size = size >= 78 ? 36 : size + 3) {
+            if (y > 240) r.push_back(Record(0x061C, {size / 2, size * 2 / 3, y + size, x + size + 5, y, x}));
+            else r.push_back(Record(0x0418, {y + size, x + size - 2, y, x}));
+        }
+    return Placeable(96, 64, MetafileOf(r));
+}
+
 // Round rectangles of four boxes with corners 0..12 wide (as high, and 3
 // higher), with a pen and a brush, then with the brush alone.
 inline Bytes RoundRectSweep(int *width, int *height) {
@@ -543,6 +558,11 @@ inline std::vector<GoldenCase> GoldenCases() {
                                                  Pts(0x0324, {-1200, -1455, -1100, -1455, -1100, -1300, -1200, -1300}),
                                                  Pts(0x0324, {-1454, -1250, -1300, -1250, -1300, -1200, -1454, -1200})})),
                      Identical()});
+    // Under a fractional scale an ellipse's curve is sized by its logical
+    // extents (the pixels (0, 0) and (w, h) round to), apart from its box:
+    // where the curve comes out a pixel smaller, the box keeps a straight
+    // side between the quarters.  Round rectangle corners are sized alike.
+    cases.push_back({"ellipse_fractional_scale", 96, 64, FractionalEllipses(), Identical()});
     return cases;
 }
 

@@ -39,6 +39,16 @@ IRect DeviceBox(DeviceContext &d, int l, int t, int r, int b) {
     return NormalRect(a.x, a.y, c.x, c.y);
 }
 
+// A logical width and height as device lengths: the distances between the
+// pixels that the logical points (0, 0) and (w, h) round to.  The platform
+// sizes an ellipse's curve (and a round rectangle's corners) this way, apart
+// from its box, so under a fractional scale the two can differ by a pixel.
+void DeviceExtent(DeviceContext &d, int64_t w, int64_t h, int64_t *dw, int64_t *dh) {
+    POINT o = DcToDevicePoint(d, 0, 0), e = DcToDevicePoint(d, double(w), double(h));
+    *dw = std::llabs(int64_t{e.x} - o.x);
+    *dh = std::llabs(int64_t{e.y} - o.y);
+}
+
 // Shapes up to this size stroke a wide pen along their outline pixels.
 constexpr int64_t kRingLimit = int64_t{1} << 16;
 constexpr int64_t kRingBudget = int64_t{1} << 24;
@@ -232,6 +242,16 @@ BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom) {
     // (smaller without a pen, larger in GM_ADVANCED).
     if (RoundRectIsRectangle(box, box.right - box.left, box.bottom - box.top))
         return Rectangle(dc, left, top, right, bottom);
+    // The curve has the size of the logical extents on the device; where
+    // that is less than the box, the box keeps straight sides between its
+    // quarters, as a round rectangle of that corner size.
+    int64_t cw, ch;
+    DeviceExtent(*d, int64_t{right} - left, int64_t{bottom} - top, &cw, &ch);
+    if (cw < int64_t{box.right} - box.left || ch < int64_t{box.bottom} - box.top) {
+        if (RoundRectIsRectangle(box, cw, ch)) return Rectangle(dc, left, top, right, bottom);
+        DrawRowsShape(*d, box, cw, ch, false);
+        return TRUE;
+    }
     DrawRowsShape(*d, box, 0, 0, true);
     return TRUE;
 }
@@ -264,7 +284,8 @@ BOOL WINAPI RoundRect(HDC dc, int left, int top, int right, int bottom, int widt
     }
     IRect box = DeviceBox(*d, left, top, right, bottom);
     if (box.right - box.left < 1 || box.bottom - box.top < 1) return TRUE;
-    int64_t cw = std::llabs(std::llround(width * m.m11)), ch = std::llabs(std::llround(height * m.m22));
+    int64_t cw, ch;
+    DeviceExtent(*d, width, height, &cw, &ch);
     // Corners under 3 pixels make a rectangle, drawn as Rectangle draws it.
     if (RoundRectIsRectangle(box, cw, ch)) return Rectangle(dc, left, top, right, bottom);
     DrawRowsShape(*d, box, cw, ch, false);
