@@ -61,6 +61,10 @@ TEST(FontMatch, WindowsFacesMapToMetricCompatibleFonts) {
         {"No Such Face", FIXED_PITCH, "Liberation Mono"},
         {"No Such Face", FF_SWISS, "Liberation Sans"},
         {"", 0, "Liberation Sans"},
+        // Verdana has no metric-compatible free face: it falls back too
+        // (not to DejaVu Sans, whose Vera shapes the platform never draws).
+        {"Verdana", FF_SWISS, "Liberation Sans"},
+        {"Verdana", FF_ROMAN, "Liberation Serif"},
         // An installed family is used as it is named.
         {"DejaVu Serif", 0, "DejaVu Serif"},
     };

@@ -48,7 +48,6 @@ const FaceMapping kFaceMappings[] = {
     {"cambria", "Caladea"},
     {"cambria math", "Caladea"},
     {"tahoma", "Tahoma"},
-    {"verdana", "DejaVu Sans"},
     {"ms sans serif", "MS Sans Serif|Tahoma"},
     {"microsoft sans serif", "MS Sans Serif|Tahoma"},
     {"ms shell dlg", "Tahoma|MS Sans Serif"},
