@@ -49,7 +49,8 @@ const char kUsage[] =
     "  --limit NAME=N  a budget of the playback (0 turns it off): work-per-pixel\n"
     "               (default 64) and work-base (default 16777216) bound its work, in\n"
     "               units of about a pixel painted; saved-state-bytes (default 67108864)\n"
-    "               bounds what SaveDC keeps\n"
+    "               bounds what SaveDC keeps; memory-bytes (default 201326592) what\n"
+    "               its regions, paths, bitmaps and scratch hold at once\n"
     "Exit status 0 on success, 1 when the file cannot be rendered, 2 on a usage error.\n";
 
 // Largest picture the tool keeps in memory, in bytes of 24-bit rows.
@@ -94,6 +95,7 @@ bool ParseLimit(const char *text) {
     if (name == "work-per-pixel") limits.WorkPerPixel = value;
     else if (name == "work-base") limits.WorkBase = value;
     else if (name == "saved-state-bytes") limits.SavedStateBytes = value;
+    else if (name == "memory-bytes") limits.MemoryBytes = value;
     else return false;
     ZephSetPlaybackLimits(&limits);
     return true;
@@ -129,8 +131,8 @@ int ParseOptions(int argc, char **argv, Options *o, bool *help) {
             ++i;
         } else if (option && std::strcmp(arg, "--limit") == 0) {
             if (i + 1 >= argc || !ParseLimit(argv[i + 1])) {
-                std::fprintf(stderr, "zephwmf render: --limit needs NAME=N with NAME work-per-pixel, work-base "
-                                     "or saved-state-bytes\n");
+                std::fprintf(stderr, "zephwmf render: --limit needs NAME=N with NAME work-per-pixel, work-base, "
+                                     "saved-state-bytes or memory-bytes\n");
                 return 2;
             }
             ++i;

@@ -30,11 +30,15 @@ ZWAPI size_t ZephLiveGdiObjects(void);
  * one off.  Work is counted in units of about a pixel painted: a playback
  * may do WorkPerPixel per pixel of the surface it draws on plus WorkBase,
  * after which its remaining records are skipped.  SavedStateBytes bounds
- * what SaveDC keeps for one DC. */
+ * what SaveDC keeps for one DC.  MemoryBytes bounds what the large
+ * allocations of one playback (regions, paths, decoded bitmaps, patterns,
+ * glyph masks, scratch rows) hold at once: the call whose allocation would
+ * pass it fails, and its record is skipped. */
 typedef struct ZephPlaybackLimits {
     uint64_t WorkPerPixel;
     uint64_t WorkBase;
     uint64_t SavedStateBytes;
+    uint64_t MemoryBytes;
 } ZephPlaybackLimits;
 ZWAPI void ZephGetPlaybackLimits(ZephPlaybackLimits *out);
 ZWAPI void ZephSetPlaybackLimits(const ZephPlaybackLimits *limits);

@@ -397,24 +397,26 @@ bool PlayEmfBytes(HDC dc, const uint8_t *data, size_t size, const RECT *rect) {
     // Records follow the header.  A size under 8, not a multiple of 4 or
     // running past the end ends the walk: nothing after it can be found
     // again.  Records before it have been drawn.
-    // The walk also ends once the playback's work budget is spent, and when
-    // memory runs out: what is drawn stays, the rest is skipped.
+    // The walk also ends once the playback's work budget is spent.  A record
+    // whose allocation fails (memory or the playback's memory budget) is
+    // skipped, as the call it makes fails; the walk goes on.
     uint64_t offset = 0;
-    try {
-        while (offset + FMT_EMF_RECORD_HEAD_BYTES <= bytes.size && ChargeWork(1)) {
-            LeCursor c(SubView(bytes, offset, FMT_EMF_RECORD_HEAD_BYTES));
-            Record r;
-            r.type = c.u32le();
-            uint32_t recordSize = c.u32le();
-            if ((recordSize & 3) != 0 ||
-                !TakeRecord(bytes, offset, recordSize, FMT_EMF_RECORD_HEAD_BYTES, &r.view))
-                break;
-            r.bytes = r.view.bytes;
-            if (offset != 0) PlayRecord(pb, r);
-            if (r.type == FMT_EMR_EOF) break;
-            offset += recordSize;
+    while (offset + FMT_EMF_RECORD_HEAD_BYTES <= bytes.size && ChargeWork(1)) {
+        LeCursor c(SubView(bytes, offset, FMT_EMF_RECORD_HEAD_BYTES));
+        Record r;
+        r.type = c.u32le();
+        uint32_t recordSize = c.u32le();
+        if ((recordSize & 3) != 0 || !TakeRecord(bytes, offset, recordSize, FMT_EMF_RECORD_HEAD_BYTES, &r.view))
+            break;
+        r.bytes = r.view.bytes;
+        if (offset != 0) {
+            try {
+                PlayRecord(pb, r);
+            } catch (const std::bad_alloc &) {
+            }
         }
-    } catch (const std::bad_alloc &) {
+        if (r.type == FMT_EMR_EOF) break;
+        offset += recordSize;
     }
 
     RestoreDC(dc, level > 0 ? level : -1);

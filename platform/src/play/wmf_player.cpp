@@ -179,15 +179,22 @@ struct Selection {
     bool hadClip = false;
 };
 
-Selection SaveSelection(HDC dc) {
-    Selection s;
-    s.pen = GetCurrentObject(dc, OBJ_PEN);
-    s.brush = GetCurrentObject(dc, OBJ_BRUSH);
-    s.font = GetCurrentObject(dc, OBJ_FONT);
-    s.palette = static_cast<HPALETTE>(GetCurrentObject(dc, OBJ_PAL));
-    s.clip = CreateRectRgn(0, 0, 0, 0);
-    if (s.clip) s.hadClip = GetClipRgn(dc, s.clip) == 1;
-    return s;
+// False when the clip cannot be copied (out of memory): `s` then holds no region.
+bool SaveSelection(HDC dc, Selection *s) {
+    s->pen = GetCurrentObject(dc, OBJ_PEN);
+    s->brush = GetCurrentObject(dc, OBJ_BRUSH);
+    s->font = GetCurrentObject(dc, OBJ_FONT);
+    s->palette = static_cast<HPALETTE>(GetCurrentObject(dc, OBJ_PAL));
+    s->clip = CreateRectRgn(0, 0, 0, 0);
+    if (!s->clip) return true;
+    try {
+        s->hadClip = GetClipRgn(dc, s->clip) == 1;
+    } catch (const std::bad_alloc &) {
+        DeleteObject(s->clip);
+        s->clip = nullptr;
+        return false;
+    }
+    return true;
 }
 
 void RestoreSelection(HDC dc, Selection &s) {
@@ -210,24 +217,28 @@ bool PlayWmfBytes(HDC dc, const uint8_t *data, size_t size) {
     p.objects.assign(header.u16(WmfHeaderAt::mtNoObjects), nullptr);
 
     Selection selection;
+    // Without a copy of the clip to put back the picture is not drawn.
+    if (!SaveSelection(dc, &selection)) return true;
     ByteView file = MakeByteView(data, size);
-    // The walk also ends once the playback's work budget is spent, and when
-    // memory runs out: what is drawn stays, the rest is skipped.
+    // The walk also ends once the playback's work budget is spent.  A record
+    // whose allocation fails (memory or the playback's memory budget) is
+    // skipped, as the call it makes fails; the walk goes on.
     uint64_t pos = FMT_WMF_HEADER_BYTES;
-    try {
-        selection = SaveSelection(dc);
-        while (pos + kRecordHeaderBytes <= file.size && ChargeWork(1)) {
-            RecordView head(SubView(file, pos, kRecordHeaderBytes));
-            uint64_t words = head.u32(0);
-            uint16_t function = head.u16(4);
-            if (function == FMT_META_EOF || words == 0) break;
-            uint64_t bytes = words * 2;
-            RecordView record(SubView(file, pos, bytes));
-            if (words >= FMT_WMF_RECORD_HEAD_WORDS) PlayRecord(p, record, function);
-            if (bytes > file.size - pos) break;
-            pos += bytes;
+    while (pos + kRecordHeaderBytes <= file.size && ChargeWork(1)) {
+        RecordView head(SubView(file, pos, kRecordHeaderBytes));
+        uint64_t words = head.u32(0);
+        uint16_t function = head.u16(4);
+        if (function == FMT_META_EOF || words == 0) break;
+        uint64_t bytes = words * 2;
+        RecordView record(SubView(file, pos, bytes));
+        if (words >= FMT_WMF_RECORD_HEAD_WORDS) {
+            try {
+                PlayRecord(p, record, function);
+            } catch (const std::bad_alloc &) {
+            }
         }
-    } catch (const std::bad_alloc &) {
+        if (bytes > file.size - pos) break;
+        pos += bytes;
     }
 
     // The objects are deleted whatever putting the selection back meets.

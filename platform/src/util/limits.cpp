@@ -27,11 +27,13 @@ ZWAPI void ZephGetPlaybackLimits(ZephPlaybackLimits *out) {
     out->WorkPerPixel = l.workPerPixel;
     out->WorkBase = l.workBase;
     out->SavedStateBytes = l.savedStateBytes;
+    out->MemoryBytes = l.memoryBytes;
 }
 
 ZWAPI void ZephSetPlaybackLimits(const ZephPlaybackLimits *limits) {
     if (!limits) return;
-    zeph::SetPlaybackLimits(zeph::PlaybackLimits{limits->WorkPerPixel, limits->WorkBase, limits->SavedStateBytes});
+    zeph::SetPlaybackLimits(zeph::PlaybackLimits{limits->WorkPerPixel, limits->WorkBase, limits->SavedStateBytes,
+                                               limits->MemoryBytes});
 }
 
 }  // extern "C"

@@ -54,6 +54,7 @@ struct PlatformLimits {
     static constexpr uint64_t kWorkPerPixel = 64;
     static constexpr uint64_t kWorkBase = uint64_t{1} << 24;
     static constexpr uint64_t kSavedStateBytes = uint64_t{64} << 20;
+    static constexpr uint64_t kMemoryBytes = uint64_t{192} << 20;
 };
 
 // Budgets of a playback that the host may change (ZephSetPlaybackLimits in
@@ -69,6 +70,12 @@ struct PlaybackLimits {
     // open paths included): SaveDC fails beyond it, as it does past
     // kMaxSavedDcs levels.
     uint64_t savedStateBytes = PlatformLimits::kSavedStateBytes;
+    // Bytes the large containers of one playback may hold at once (see
+    // util/memory_budget.h): regions, paths, edge tables, decoded DIBs,
+    // patterns, bitmaps, glyph masks, scratch rows.  An allocation past it
+    // fails, and with it the call that made it.  The surface drawn on is
+    // not counted.
+    uint64_t memoryBytes = PlatformLimits::kMemoryBytes;
 };
 
 // The budgets in force (process-wide).

@@ -1,6 +1,7 @@
 #include "util/work_budget.h"
 
 #include "util/limits.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -37,10 +38,13 @@ PlaybackWork::PlaybackWork(uint64_t pixels) : outer_(!t_work.active) {
         budget = UINT64_MAX;
     t_work.active = l.workPerPixel != 0 || l.workBase != 0;
     t_work.left = budget;
+    OpenMemoryBudget(l.memoryBytes);
 }
 
 PlaybackWork::~PlaybackWork() {
-    if (outer_) t_work = WorkState{};
+    if (!outer_) return;
+    t_work = WorkState{};
+    CloseMemoryBudget();
 }
 
 }  // namespace zeph

@@ -19,9 +19,9 @@ bool WorkSpent();
 // budget is sized from.  Defined by the DC layer.
 uint64_t SurfacePixelsOf(HDC dc);
 
-// Opens the budget of a playback onto a surface of `pixels` pixels for its
-// lifetime; a playback inside another (a metafile drawn by a record) shares
-// the outer one's budget.
+// Opens the budgets of a playback onto a surface of `pixels` pixels for its
+// lifetime, its work and its memory (util/memory_budget.h); a playback
+// inside another (a metafile drawn by a record) shares the outer one's.
 class PlaybackWork {
 public:
     explicit PlaybackWork(uint64_t pixels);

@@ -1,0 +1,37 @@
+#include "util/memory_budget.h"
+
+namespace zeph {
+
+namespace {
+
+struct MemoryState {
+    // Bytes the budgeted containers hold on this thread.  Signed: a
+    // container made on one thread may be freed on another.
+    int64_t held = 0;
+    bool active = false;
+    int64_t ceiling = 0;  // most `held` may reach while active
+};
+
+thread_local MemoryState t_memory;
+
+}  // namespace
+
+bool ChargeBytes(size_t bytes) {
+    MemoryState &m = t_memory;
+    const int64_t b = bytes > size_t(INT64_MAX) ? INT64_MAX : int64_t(bytes);
+    if (m.active && (b > m.ceiling - m.held)) return false;
+    m.held += b;
+    return true;
+}
+
+void ReleaseBytes(size_t bytes) { t_memory.held -= bytes > size_t(INT64_MAX) ? INT64_MAX : int64_t(bytes); }
+
+void OpenMemoryBudget(uint64_t limit) {
+    MemoryState &m = t_memory;
+    m.active = limit != 0;
+    m.ceiling = limit > uint64_t(INT64_MAX / 2) ? INT64_MAX / 2 + m.held : m.held + int64_t(limit);
+}
+
+void CloseMemoryBudget() { t_memory.active = false; }
+
+}  // namespace zeph

@@ -1,0 +1,63 @@
+// The memory budget of a playback.  The containers a file can make large
+// (regions, paths and their flattened points, polygon edge tables, DIBs
+// decoded from records, pattern brushes, bitmaps, glyph masks, outline
+// walks, scratch rows) allocate through BudgetAllocator, which counts their
+// bytes against the playback running on the thread.  An allocation past the
+// budget fails as any allocation fails (std::bad_alloc): the call that made
+// it fails and the player skips its record.  Outside a playback the bytes
+// are counted but nothing is refused.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace zeph {
+
+// Counts `bytes` more held on this thread; false (nothing counted) when
+// that would pass the running playback's budget.
+bool ChargeBytes(size_t bytes);
+// Gives back what ChargeBytes counted.
+void ReleaseBytes(size_t bytes);
+
+// Opens the memory budget of a playback: `limit` bytes beyond what this
+// thread holds now (0: no budget), until CloseMemoryBudget.
+void OpenMemoryBudget(uint64_t limit);
+void CloseMemoryBudget();
+
+template <typename T>
+struct BudgetAllocator {
+    using value_type = T;
+    BudgetAllocator() = default;
+    template <typename U>
+    BudgetAllocator(const BudgetAllocator<U> &) {}
+
+    T *allocate(size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        if (!ChargeBytes(n * sizeof(T))) throw std::bad_alloc();
+        try {
+            return std::allocator<T>().allocate(n);
+        } catch (...) {
+            ReleaseBytes(n * sizeof(T));
+            throw;
+        }
+    }
+    void deallocate(T *p, size_t n) {
+        std::allocator<T>().deallocate(p, n);
+        ReleaseBytes(n * sizeof(T));
+    }
+    template <typename U>
+    bool operator==(const BudgetAllocator<U> &) const {
+        return true;
+    }
+    template <typename U>
+    bool operator!=(const BudgetAllocator<U> &) const {
+        return false;
+    }
+};
+
+template <typename T>
+using BudgetVector = std::vector<T, BudgetAllocator<T>>;
+
+}  // namespace zeph
