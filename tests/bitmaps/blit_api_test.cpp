@@ -337,7 +337,7 @@ TEST(BlitApi, DibPatternBrushesDecodeOnce) {
     ASSERT_TRUE(DecodeDibPatternBrushAt(packed.data(), DIB_RGB_COLORS, &p));
     EXPECT_EQ(p.width, 2);
     EXPECT_FALSE(p.mono);  // a DIB's colours come from its table, even at 1 bit
-    EXPECT_EQ(p.rgb, (std::vector<uint32_t>{0xFFFF00, 0x0000FF, 0x0000FF, 0xFFFF00}));
+    EXPECT_EQ(p.rgb, (BudgetVector<uint32_t>{0xFFFF00, 0x0000FF, 0x0000FF, 0xFFFF00}));
     Bytes indexed = InfoHeader(2, 1, 8, 0, 2);
     Put16(indexed, 5);
     Put16(indexed, 13);
@@ -345,7 +345,7 @@ TEST(BlitApi, DibPatternBrushesDecodeOnce) {
     indexed.insert(indexed.end(), px.begin(), px.end());
     ASSERT_TRUE(DecodeDibPatternBrush(MakeByteView(indexed.data(), indexed.size()), DIB_PAL_COLORS, &p));
     EXPECT_TRUE(p.palIndices);
-    EXPECT_EQ(p.rgb, (std::vector<uint32_t>{13, 5}));
+    EXPECT_EQ(p.rgb, (BudgetVector<uint32_t>{13, 5}));
     EXPECT_FALSE(DecodeDibPatternBrush(MakeByteView(indexed.data(), 40), DIB_PAL_COLORS, &p));
 }
 

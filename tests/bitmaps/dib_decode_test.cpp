@@ -99,7 +99,7 @@ TEST(DibDecode, OneBitKeepsIndices) {
     ASSERT_EQ(p.size(), 52u);
     DecodedDib d;
     ASSERT_EQ(DecodePackedDib(View(p), 0, nullptr, &d), DibStatus::kOk);
-    EXPECT_EQ(d.indices, (std::vector<uint8_t>{0, 1, 0}));
+    EXPECT_EQ(d.indices, (BudgetVector<uint8_t>{0, 1, 0}));
     EXPECT_EQ(d.monoColors[0], 0xFF0000u);
     EXPECT_EQ(d.monoColors[1], 0x00FF00u);
 }
@@ -112,14 +112,14 @@ TEST(DibDecode, PaletteIndicesWrapAtTheShorterOfTableAndPalette) {
     ASSERT_EQ(p.size(), 52u);
     DecodedDib d;
     ASSERT_EQ(DecodePackedDib(View(p), 1, nullptr, &d), DibStatus::kOk);
-    EXPECT_EQ(d.pixels, (std::vector<uint32_t>{0x000000, 0x800000, 0x808000, 0x808000}));
+    EXPECT_EQ(d.pixels, (BudgetVector<uint32_t>{0x000000, 0x800000, 0x808000, 0x808000}));
     // A full table wraps at the palette's 20 entries.
     Bytes full;
     for (uint32_t v = 0; v < 256; ++v) Put16(full, v);
     Bytes q = Cat(Cat(InfoHeader(2, 1, 8), full), Bytes{19, 21, 0, 0});
     DecodedDib e;
     ASSERT_EQ(DecodePackedDib(View(q), 1, nullptr, &e), DibStatus::kOk);
-    EXPECT_EQ(e.pixels, (std::vector<uint32_t>{0xFFFFFF, 0x800000}));
+    EXPECT_EQ(e.pixels, (BudgetVector<uint32_t>{0xFFFFFF, 0x800000}));
 }
 
 TEST(DibDecode, ShortPixelDataDecodesWhatIsThere) {
@@ -128,7 +128,7 @@ TEST(DibDecode, ShortPixelDataDecodesWhatIsThere) {
     DecodedDib d;
     ASSERT_EQ(DecodeDib(View(info), View(bits), 0, nullptr, &d), DibStatus::kOk);
     EXPECT_TRUE(d.shortBits);
-    EXPECT_EQ(d.pixels, (std::vector<uint32_t>{0x000807, 0, 0x030201, 0x060504}));
+    EXPECT_EQ(d.pixels, (BudgetVector<uint32_t>{0x000807, 0, 0x030201, 0x060504}));
 }
 
 // RLE8 stream of a 4 x h picture with the colour table red, green, blue.
@@ -144,8 +144,8 @@ TEST(DibDecode, RleEdgeCases) {
         Bytes stream;
         size_t length;
         DibStatus status;
-        std::vector<uint8_t> coverage;  // top row first
-        std::vector<uint32_t> pixels;
+        BudgetVector<uint8_t> coverage;  // top row first
+        BudgetVector<uint32_t> pixels;
     };
     const uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF;
     std::vector<Case> cases = {
@@ -186,8 +186,8 @@ TEST(DibDecode, Rle4RunsAlternateNibbles) {
     DecodedDib d;
     ASSERT_EQ(DecodeDib(View(info), View(stream), 0, nullptr, &d), DibStatus::kOk);
     const uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF;
-    EXPECT_EQ(d.pixels, (std::vector<uint32_t>{R, G, B, 0, 0, G, B, G, B, G}));
-    EXPECT_EQ(d.coverage, (std::vector<uint8_t>{1, 1, 1, 0, 0, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(d.pixels, (BudgetVector<uint32_t>{R, G, B, 0, 0, G, B, G, B, G}));
+    EXPECT_EQ(d.coverage, (BudgetVector<uint8_t>{1, 1, 1, 0, 0, 1, 1, 1, 1, 1}));
 }
 
 TEST(DibDecode, RleLengthIsTheSmallerOfSizeImageAndTheData) {

@@ -13,7 +13,7 @@ namespace {
 struct Box {
     LONG left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
 };
-Box BoundsOf(const std::vector<POINT> &pts) {
+Box BoundsOf(const BudgetVector<POINT> &pts) {
     Box b;
     for (const POINT &p : pts) {
         b.left = std::min(b.left, p.x);
@@ -62,7 +62,7 @@ TEST(PathBuild, LinesAfterCloseFigureStartANewFigureAtTheCurrentPosition) {
     PathLineTo(&path, POINT{10, 0}, POINT{10, 10});
     ASSERT_TRUE(PathCloseFigure(&path));
     PathLineTo(&path, POINT{10, 10}, POINT{20, 20});
-    std::vector<BYTE> want{PT_MOVETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE, PT_MOVETO, PT_LINETO};
+    BudgetVector<BYTE> want{PT_MOVETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE, PT_MOVETO, PT_LINETO};
     EXPECT_EQ(path.types, want);
     EXPECT_EQ(path.points[3].x, 10);
     EXPECT_EQ(path.points[3].y, 10);

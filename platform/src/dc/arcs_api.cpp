@@ -9,6 +9,7 @@
 #include "raster/outline.h"
 #include "util/limits.h"
 #include "zephwin.h"
+#include "util/memory_budget.h"
 
 using namespace zeph;
 
@@ -22,7 +23,7 @@ enum class ArcKind { kArc, kArcTo, kChord, kPie };
 // transform (a mirroring one does not turn it), in both graphics modes.
 // Also gives the ellipse's centre in device space.
 void ArcPoints(DeviceContext &d, int l, int t, int r, int b, int xs, int ys, int xe, int ye,
-               std::vector<DPoint> *out, DPoint *centre) {
+               BudgetVector<DPoint> *out, DPoint *centre) {
     out->clear();
     double L = std::min(l, r), R = std::max(l, r), T = std::min(t, b), B = std::max(t, b);
     double cx = (L + R) / 2, cy = (T + B) / 2, rx = (R - L) / 2, ry = (B - T) / 2;
@@ -94,7 +95,7 @@ constexpr int64_t kPixelArcLimit = int64_t{1} << 16;
 
 // A path records the flattened arc (from the current position for ArcTo;
 // closed for chords and pies).
-void RecordArcPath(DeviceContext &d, ArcKind kind, const std::vector<DPoint> &pts) {
+void RecordArcPath(DeviceContext &d, ArcKind kind, const BudgetVector<DPoint> &pts) {
     if (kind == ArcKind::kArcTo) DcPathLineTo(d, pts[0]);
     else DcPathMoveTo(d, pts[0]);
     for (size_t i = 1; i < pts.size(); ++i) DcPathLineTo(d, pts[i]);
@@ -103,7 +104,7 @@ void RecordArcPath(DeviceContext &d, ArcKind kind, const std::vector<DPoint> &pt
 
 // An arc as the ellipse's own outline pixels (see ArcPixelRun).
 struct PixelArc {
-    std::vector<IPoint> run;
+    BudgetVector<IPoint> run;
     IPoint centre{};
     bool whole = false;
 };
@@ -133,7 +134,7 @@ bool ArcRun(DeviceContext &d, const IRect &box, int xs, int ys, int xe, int ye, 
 // as a one-pixel pen would draw (and the centre, for a pie): those replace
 // the flattened points.
 void WidePenThroughArcPixels(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs,
-                             int ys, int xe, int ye, std::vector<DPoint> *pts) {
+                             int ys, int xe, int ye, BudgetVector<DPoint> *pts) {
     if (ThinSolidPen(d) || !d.s.pen || !DcToDevice(d).IsScaleTranslate()) return;
     if (d.s.pen->Style() != PS_SOLID && d.s.pen->Style() != PS_INSIDEFRAME) return;
     IRect box = ArcDeviceBox(d, l, t, r, b);
@@ -165,7 +166,7 @@ inline DPoint Centre(IPoint p) { return DPoint{double(p.x), double(p.y)}; }
 
 // Arc and ArcTo: a line from the current position to the arc's start for
 // ArcTo; like a line, an arc leaves out its last pixel (unless it closes).
-void StrokeOpenArc(DeviceContext &d, ArcKind kind, std::vector<DPoint> &pts, const PixelArc *arc,
+void StrokeOpenArc(DeviceContext &d, ArcKind kind, BudgetVector<DPoint> &pts, const PixelArc *arc,
                    ArcPen &pen) {
     if (kind == ArcKind::kArcTo) {
         DPoint from = DcTransform(d, d.s.curPos.x, d.s.curPos.y);
@@ -184,7 +185,7 @@ void StrokeOpenArc(DeviceContext &d, ArcKind kind, std::vector<DPoint> &pts, con
 // pixels (and the centre, for a pie); the pen draws the run and the straight
 // sides from its end pixel (through the centre) back to its first.
 void DrawClosedPixelArc(DeviceContext &d, ArcKind kind, const PixelArc &arc, ArcPen &pen) {
-    std::vector<IPoint> poly(arc.run);
+    BudgetVector<IPoint> poly(arc.run);
     if (kind == ArcKind::kPie) poly.push_back(arc.centre);
     size_t n = poly.size();
     DcFillDevice(d, poly.data(), &n, 1, FillRule::kAlternate);
@@ -200,8 +201,8 @@ void DrawClosedPixelArc(DeviceContext &d, ArcKind kind, const PixelArc &arc, Arc
 }
 
 // A chord or pie of flattened points: filled, then outlined.
-void DrawClosedFlatArc(DeviceContext &d, const std::vector<DPoint> &pts) {
-    std::vector<IPoint> ip(pts.size());
+void DrawClosedFlatArc(DeviceContext &d, const BudgetVector<DPoint> &pts) {
+    BudgetVector<IPoint> ip(pts.size());
     for (size_t i = 0; i < pts.size(); ++i) ip[i] = IPoint{RoundCoord(pts[i].x), RoundCoord(pts[i].y)};
     size_t n = ip.size();
     DcFillDevice(d, ip.data(), &n, 1, FillRule::kAlternate);
@@ -209,7 +210,7 @@ void DrawClosedFlatArc(DeviceContext &d, const std::vector<DPoint> &pts) {
 }
 
 void DrawArc(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
-    std::vector<DPoint> pts;
+    BudgetVector<DPoint> pts;
     DPoint centre;
     ArcPoints(d, l, t, r, b, xs, ys, xe, ye, &pts, &centre);
     if (pts.empty()) return;
@@ -293,7 +294,7 @@ BOOL WINAPI AngleArc(HDC dc, int x, int y, DWORD radius, FLOAT start, FLOAT swee
     double stepAngle = scale > 1 ? 2 * std::acos(std::max(0.0, 1 - 0.15 / scale)) : M_PI / 4;
     stepAngle = std::max(stepAngle, 2 * M_PI / 4096);
     int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sw) / stepAngle)));
-    std::vector<DPoint> pts;
+    BudgetVector<DPoint> pts;
     pts.push_back(DcTransform(*d, d->s.curPos.x, d->s.curPos.y));
     double ex = x, ey = y;
     for (int i = 0; i <= n; ++i) {

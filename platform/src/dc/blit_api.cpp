@@ -20,11 +20,12 @@
 #include "raster/stretch.h"
 #include "util/limits.h"
 #include "util/work_budget.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 namespace {
 
-DibPalette DcPalette(DeviceContext *dc, std::vector<uint32_t> *store) {
+DibPalette DcPalette(DeviceContext *dc, BudgetVector<uint32_t> *store) {
     if (dc && dc->s.palette && !dc->s.palette->entries.empty()) {
         store->clear();
         for (const PALETTEENTRY &e : dc->s.palette->entries)
@@ -35,7 +36,7 @@ DibPalette DcPalette(DeviceContext *dc, std::vector<uint32_t> *store) {
 }
 
 bool PictureFromDib(DeviceContext *dc, const DibView &dib, Picture *out) {
-    std::vector<uint32_t> store;
+    BudgetVector<uint32_t> store;
     DibPalette pal = DcPalette(dc, &store);
     DecodedDib d;
     if (DecodeDib(dib.info, dib.bits, dib.usage, &pal, &d) != DibStatus::kOk) return false;
@@ -216,8 +217,8 @@ bool SourceFromDibBlit(DeviceContext &dc, const DibBlitSource &src, int xs, int 
     return true;
 }
 
-std::vector<uint8_t> PatchedHeight(ByteView info, const DibFormat &f, int32_t rows) {
-    std::vector<uint8_t> copy(info.data, info.data + info.size);
+BudgetVector<uint8_t> PatchedHeight(ByteView info, const DibFormat &f, int32_t rows) {
+    BudgetVector<uint8_t> copy(info.data, info.data + info.size);
     if (f.core) {
         copy[6] = static_cast<uint8_t>(rows);
         copy[7] = static_cast<uint8_t>(rows >> 8);
@@ -275,7 +276,7 @@ int SetDibViewToDevice(HDC hdc, int xDst, int yDst, DWORD width, DWORD height, i
     // them; a top-down chunk is still stored top row first).
     Picture pic;
     DibView chunk = dib;
-    std::vector<uint8_t> patched;
+    BudgetVector<uint8_t> patched;
     if (lines != static_cast<uint32_t>(f.height) && !f.IsRle()) {
         patched = PatchedHeight(dib.info, f, static_cast<int32_t>(lines));
         chunk.info = MakeByteView(patched.data(), patched.size());
@@ -576,7 +577,7 @@ BOOL WINAPI GradientFill(HDC hdc, TRIVERTEX *vertices, ULONG count, void *mesh, 
         return FALSE;
     RasterTarget t = DcTarget(*dc);
     if (!t.surface) return TRUE;
-    std::vector<GradientVertex> v(count);
+    BudgetVector<GradientVertex> v(count);
     for (ULONG i = 0; i < count; ++i) {
         POINT p = DcToDevicePoint(*dc, vertices[i].x, vertices[i].y);
         v[i] = GradientVertex{p.x, p.y, vertices[i].Red, vertices[i].Green, vertices[i].Blue,
@@ -613,7 +614,7 @@ int PutDibRows(DeviceContext *dc, BitmapObject &b, UINT start, UINT lines, const
     uint32_t n = std::min<uint32_t>(lines, static_cast<uint32_t>(f.height) - start);
     if (n == 0) return 0;
     DibView chunk = dib;
-    std::vector<uint8_t> patched;
+    BudgetVector<uint8_t> patched;
     if (n != static_cast<uint32_t>(f.height) && !f.IsRle()) {
         patched = PatchedHeight(dib.info, f, static_cast<int32_t>(n));
         chunk.info = MakeByteView(patched.data(), patched.size());
@@ -637,9 +638,9 @@ int PutDibRows(DeviceContext *dc, BitmapObject &b, UINT start, UINT lines, const
 }
 
 // The colour table GetDIBits hands out for a depth of 8 bits or less.
-std::vector<uint32_t> TableFor(const Surface &s, int bpp) {
+BudgetVector<uint32_t> TableFor(const Surface &s, int bpp) {
     if (s.bpp == bpp && !s.colors.empty()) {
-        std::vector<uint32_t> t = s.colors;
+        BudgetVector<uint32_t> t = s.colors;
         t.resize(size_t{1} << bpp, 0);
         return t;
     }
@@ -648,7 +649,7 @@ std::vector<uint32_t> TableFor(const Surface &s, int bpp) {
     auto rgb = [&](size_t i) {
         return (uint32_t{pal[i].peRed} << 16) | (uint32_t{pal[i].peGreen} << 8) | pal[i].peBlue;
     };
-    std::vector<uint32_t> t(size_t{1} << bpp, 0);
+    BudgetVector<uint32_t> t(size_t{1} << bpp, 0);
     // The default palette's static colours, the first half at the start and
     // the second half at the end of the table.
     size_t half = std::min<size_t>(t.size() / 2, 10);
@@ -736,7 +737,7 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bit
     const int32_t dibHeight = topDown ? -h.biHeight : h.biHeight;
     const int64_t stride = DibStride(h.biWidth, bpp);
     if (stride <= 0) return 0;
-    std::vector<uint32_t> table;
+    BudgetVector<uint32_t> table;
     if (bpp <= 8) {
         table = TableFor(s, bpp);
         if (usage == DIB_RGB_COLORS) {
@@ -752,7 +753,7 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bit
     if (start >= static_cast<UINT>(dibHeight)) return 0;
     const uint32_t n = std::min<uint32_t>(lines, static_cast<uint32_t>(dibHeight) - start);
     const int32_t w = std::min(h.biWidth, s.width);
-    std::vector<uint32_t> row(static_cast<size_t>(w));
+    BudgetVector<uint32_t> row(static_cast<size_t>(w));
     uint8_t *out = static_cast<uint8_t *>(bits);
     for (uint32_t k = 0; k < n; ++k) {
         uint32_t dibRow = start + k;  // as stored: from the bottom, or from the top when top-down

@@ -8,6 +8,7 @@
 #include "raster/bezier.h"
 #include "util/limits.h"
 #include "zephwin.h"
+#include "util/memory_budget.h"
 
 using namespace zeph;
 
@@ -17,14 +18,14 @@ DPoint Dev(DeviceContext &d, const POINT &p) { return DcTransform(d, p.x, p.y); 
 
 // Appends the flattened curve from `from` through the next three points, in
 // logical units.
-void Flatten(POINT from, const POINT *c, std::vector<POINT> *out) {
+void Flatten(POINT from, const POINT *c, BudgetVector<POINT> *out) {
     FlattenBezierUnits(from, c[0], c[1], c[2], out);
 }
 
 // The flattened points go to whole device pixels; points that land on the
 // one before are dropped.
-void StrokeLogical(DeviceContext &d, const std::vector<POINT> &line) {
-    std::vector<DPoint> dev;
+void StrokeLogical(DeviceContext &d, const BudgetVector<POINT> &line) {
+    BudgetVector<DPoint> dev;
     dev.reserve(line.size());
     for (const POINT &p : line) {
         DPoint q = Dev(d, p);
@@ -38,13 +39,13 @@ void StrokeLogical(DeviceContext &d, const std::vector<POINT> &line) {
 // Draws or records the curves after `start` (count a multiple of three).
 void Curves(DeviceContext &d, POINT start, const POINT *points, size_t count, bool startsFigure) {
     if (DcPathRecording(d)) {
-        std::vector<DPoint> dev(count);
+        BudgetVector<DPoint> dev(count);
         for (size_t i = 0; i < count; i++) dev[i] = Dev(d, points[i]);
         if (startsFigure) DcPathMoveTo(d, Dev(d, start));
         for (size_t i = 0; i + 2 < count; i += 3) DcPathBezierTo(d, dev[i], dev[i + 1], dev[i + 2]);
         return;
     }
-    std::vector<POINT> line{start};
+    BudgetVector<POINT> line{start};
     for (size_t i = 0; i + 2 < count; i += 3) Flatten(line.back(), &points[i], &line);
     StrokeLogical(d, line);
 }
@@ -67,7 +68,7 @@ BOOL WINAPI PolyBezierTo(HDC dc, const POINT *points, DWORD count) {
         return FALSE;
     if (DcPathRecording(*d)) {
         // The path starts a figure at the current position itself when it needs one.
-        std::vector<DPoint> dev(count);
+        BudgetVector<DPoint> dev(count);
         for (DWORD i = 0; i < count; i++) dev[i] = Dev(*d, points[i]);
         for (DWORD i = 0; i + 2 < count; i += 3) DcPathBezierTo(*d, dev[i], dev[i + 1], dev[i + 2]);
     } else {
@@ -94,7 +95,7 @@ BOOL WINAPI PolyDraw(HDC dc, const POINT *points, const BYTE *types, int count) 
         }
     }
     bool recording = DcPathRecording(*d);
-    std::vector<POINT> line{d->s.curPos};
+    BudgetVector<POINT> line{d->s.curPos};
     POINT figureStart = line[0];
     auto flush = [&] {
         if (line.size() > 1) StrokeLogical(*d, line);

@@ -13,6 +13,7 @@
 #include "raster/region.h"
 #include "raster/surface.h"
 #include "zephwin.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -44,8 +45,8 @@ inline DPoint Apply(const Affine &m, double x, double y) {
 struct PathData {
     enum State { kNone, kOpen, kClosed };
     State state = kNone;
-    std::vector<DPoint> points;
-    std::vector<uint8_t> types;  // PT_MOVETO, PT_LINETO, PT_BEZIERTO, | PT_CLOSEFIGURE
+    BudgetVector<DPoint> points;
+    BudgetVector<uint8_t> types;  // PT_MOVETO, PT_LINETO, PT_BEZIERTO, | PT_CLOSEFIGURE
     bool newFigure = true;       // the next point starts a figure at the current position
 };
 
@@ -111,7 +112,7 @@ struct DcState {
 
 struct DeviceContext : GdiObject {
     DcState s;
-    std::vector<DcState> saved;
+    BudgetVector<DcState> saved;
     uint64_t savedBytes = 0;  // SavedStateBytes of every saved level
     bool memory = false;  // OBJ_MEMDC
     bool screen = false;  // GetDC(NULL)

@@ -6,13 +6,14 @@
 #include "device/device.h"
 #include "util/limits.h"
 #include "zephwin.h"
+#include "util/memory_budget.h"
 
 using namespace zeph;
 
 namespace {
 
-std::vector<DPoint> ToDevice(DeviceContext &dc, const POINT *pts, size_t n) {
-    std::vector<DPoint> out(n);
+BudgetVector<DPoint> ToDevice(DeviceContext &dc, const POINT *pts, size_t n) {
+    BudgetVector<DPoint> out(n);
     for (size_t i = 0; i < n; ++i) out[i] = DcTransform(dc, pts[i].x, pts[i].y);
     return out;
 }
@@ -24,8 +25,8 @@ FillRule DcRule(const DeviceContext &dc) {
 }
 
 // Fills and outlines closed polygons given in device space.
-void DrawPolygons(DeviceContext &dc, const std::vector<DPoint> &pts, const std::vector<size_t> &counts) {
-    std::vector<IPoint> ip(pts.size());
+void DrawPolygons(DeviceContext &dc, const BudgetVector<DPoint> &pts, const BudgetVector<size_t> &counts) {
+    BudgetVector<IPoint> ip(pts.size());
     for (size_t i = 0; i < pts.size(); ++i) ip[i] = Round(pts[i]);
     DcFillDevice(dc, ip.data(), counts.data(), counts.size(), DcRule(dc));
     size_t base = 0;
@@ -58,7 +59,7 @@ BOOL WINAPI Polyline(HDC dc, const POINT *points, int count) {
     auto d = LookupDc(dc);
     if (!d || !points || count < 2 || static_cast<uint64_t>(count) > PlatformLimits::kMaxPoints)
         return FALSE;
-    std::vector<DPoint> pts = ToDevice(*d, points, static_cast<size_t>(count));
+    BudgetVector<DPoint> pts = ToDevice(*d, points, static_cast<size_t>(count));
     if (DcPathRecording(*d)) {
         DcPathMoveTo(*d, pts[0]);
         for (size_t i = 1; i < pts.size(); ++i) DcPathLineTo(*d, pts[i]);
@@ -71,7 +72,7 @@ BOOL WINAPI Polyline(HDC dc, const POINT *points, int count) {
 BOOL WINAPI PolylineTo(HDC dc, const POINT *points, DWORD count) {
     auto d = LookupDc(dc);
     if (!d || !points || count == 0 || count > PlatformLimits::kMaxPoints) return FALSE;
-    std::vector<DPoint> pts(count + 1);
+    BudgetVector<DPoint> pts(count + 1);
     pts[0] = DcTransform(*d, d->s.curPos.x, d->s.curPos.y);
     for (DWORD i = 0; i < count; ++i) pts[i + 1] = DcTransform(*d, points[i].x, points[i].y);
     if (DcPathRecording(*d)) {
@@ -94,7 +95,7 @@ BOOL WINAPI PolyPolyline(HDC dc, const POINT *points, const DWORD *counts, DWORD
     }
     size_t base = 0;
     for (DWORD i = 0; i < polys; ++i) {
-        std::vector<DPoint> pts = ToDevice(*d, points + base, counts[i]);
+        BudgetVector<DPoint> pts = ToDevice(*d, points + base, counts[i]);
         if (DcPathRecording(*d)) {
             DcPathMoveTo(*d, pts[0]);
             for (size_t k = 1; k < pts.size(); ++k) DcPathLineTo(*d, pts[k]);
@@ -110,7 +111,7 @@ BOOL WINAPI Polygon(HDC dc, const POINT *points, int count) {
     auto d = LookupDc(dc);
     if (!d || !points || count < 2 || static_cast<uint64_t>(count) > PlatformLimits::kMaxPoints)
         return FALSE;
-    std::vector<DPoint> pts = ToDevice(*d, points, static_cast<size_t>(count));
+    BudgetVector<DPoint> pts = ToDevice(*d, points, static_cast<size_t>(count));
     if (DcPathRecording(*d)) {
         DcPathPolygon(*d, pts.data(), pts.size());
         return TRUE;
@@ -125,14 +126,14 @@ BOOL WINAPI PolyPolygon(HDC dc, const POINT *points, const INT *counts, int poly
         static_cast<uint64_t>(polys) > PlatformLimits::kMaxPolygons)
         return FALSE;
     uint64_t total = 0;
-    std::vector<size_t> cs(static_cast<size_t>(polys));
+    BudgetVector<size_t> cs(static_cast<size_t>(polys));
     for (int i = 0; i < polys; ++i) {
         if (counts[i] < 2) return FALSE;
         total += static_cast<uint64_t>(counts[i]);
         if (total > PlatformLimits::kMaxPoints) return FALSE;
         cs[static_cast<size_t>(i)] = static_cast<size_t>(counts[i]);
     }
-    std::vector<DPoint> pts = ToDevice(*d, points, static_cast<size_t>(total));
+    BudgetVector<DPoint> pts = ToDevice(*d, points, static_cast<size_t>(total));
     if (DcPathRecording(*d)) {
         size_t base = 0;
         for (size_t c : cs) {
@@ -204,7 +205,7 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
         return TRUE;
     }
     // Under a rotating or shearing world transform the rectangle is a polygon.
-    std::vector<DPoint> c = {DcTransform(*d, left, top), DcTransform(*d, right, top),
+    BudgetVector<DPoint> c = {DcTransform(*d, left, top), DcTransform(*d, right, top),
                              DcTransform(*d, right, bottom), DcTransform(*d, left, bottom)};
     DrawPolygons(*d, c, {4});
     return TRUE;

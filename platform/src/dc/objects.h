@@ -13,6 +13,7 @@
 #include "raster/region.h"
 #include "raster/surface.h"
 #include "zephwin.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -48,7 +49,7 @@ struct PenObject : GdiObject {
     // Geometric pens' brush.
     UINT brushStyle = BS_SOLID;
     ULONG_PTR hatch = 0;
-    std::vector<DWORD> userStyle;  // PS_USERSTYLE dash and gap lengths
+    BudgetVector<DWORD> userStyle;  // PS_USERSTYLE dash and gap lengths
     std::shared_ptr<struct BrushPattern> pattern;  // geometric pens with a pattern brush
     bool dcPen = false;            // the DC_PEN stock object: colour comes from the DC
     DWORD Style() const { return style & PS_STYLE_MASK; }
@@ -60,8 +61,8 @@ struct PenObject : GdiObject {
 // and 1 in its background colour when used.
 struct BrushPattern {
     int32_t width = 0, height = 0;
-    std::vector<uint32_t> rgb;   // 0x00RRGGBB, row 0 at the top
-    std::vector<uint8_t> bits;   // monochrome: one byte per pixel, 0 or 1
+    BudgetVector<uint32_t> rgb;   // 0x00RRGGBB, row 0 at the top
+    BudgetVector<uint8_t> bits;   // monochrome: one byte per pixel, 0 or 1
     bool mono = false;
     bool palIndices = false;     // DIB_PAL_COLORS: rgb holds palette indices
 };
@@ -82,7 +83,7 @@ struct FontObject : GdiObject {
 
 struct BitmapObject : GdiObject {
     Surface surface;
-    std::vector<uint8_t> storage;  // owns surface.bits
+    BudgetVector<uint8_t> storage;  // owns surface.bits
     bool dibSection = false;
     BITMAPINFOHEADER header{};     // what GetObject reports for a DIB section
     DWORD bitfields[3] = {0, 0, 0};

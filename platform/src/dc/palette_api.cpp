@@ -7,6 +7,7 @@
 #include "dc/dc.h"
 #include "util/limits.h"
 #include "zephwin.h"
+#include "util/memory_budget.h"
 
 using namespace zeph;
 
@@ -88,7 +89,7 @@ BOOL WINAPI AnimatePalette(HPALETTE palette, UINT start, UINT count, const PALET
 UINT WINAPI GetNearestPaletteIndex(HPALETTE palette, COLORREF colour) {
     auto p = LookupAs<PaletteObject>(palette, OBJ_PAL);
     if (!p || p->entries.empty()) return 0xFFFFFFFFu;  // CLR_INVALID
-    std::vector<uint32_t> rgb(p->entries.size());
+    BudgetVector<uint32_t> rgb(p->entries.size());
     for (size_t i = 0; i < rgb.size(); ++i)
         rgb[i] = (uint32_t{p->entries[i].peRed} << 16) | (uint32_t{p->entries[i].peGreen} << 8) |
                  p->entries[i].peBlue;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "raster/bezier.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -45,8 +46,8 @@ void StartFigure(Path *path, POINT current) {
 
 // Geometry of one shape in device doubles, appended as one figure.
 struct Figure {
-    std::vector<double> xs, ys;
-    std::vector<BYTE> types;  // first is PT_MOVETO (or PT_LINETO to join the current figure)
+    BudgetVector<double> xs, ys;
+    BudgetVector<BYTE> types;  // first is PT_MOVETO (or PT_LINETO to join the current figure)
     void Add(double x, double y, BYTE t) {
         xs.push_back(x);
         ys.push_back(y);
@@ -139,7 +140,7 @@ RECT Normalise(RECT r) {
 // Walks the figures of a path, flattened.  fn(points, closed) per figure.
 template <typename Fn>
 void ForEachFigure(const Path &path, Fn fn) {
-    std::vector<POINT> fig;
+    BudgetVector<POINT> fig;
     bool closed = false;
     size_t n = path.points.size();
     auto flush = [&] {
@@ -410,7 +411,7 @@ bool PathAngleArc(Path *path, const PathXform &xf, int32_t x, int32_t y, uint32_
 void PathFlatten(Path *path) {
     Path flat;
     flat.state = path->state;
-    ForEachFigure(*path, [&](const std::vector<POINT> &fig, bool closed) {
+    ForEachFigure(*path, [&](const BudgetVector<POINT> &fig, bool closed) {
         for (size_t i = 0; i < fig.size(); i++) Add(&flat, fig[i], i == 0 ? PT_MOVETO : PT_LINETO);
         if (closed) flat.types.back() |= PT_CLOSEFIGURE;
     });
@@ -420,7 +421,7 @@ void PathFlatten(Path *path) {
 
 PathPolygons PathToPolygons(const Path &path) {
     PathPolygons out;
-    ForEachFigure(path, [&](const std::vector<POINT> &fig, bool) {
+    ForEachFigure(path, [&](const BudgetVector<POINT> &fig, bool) {
         out.points.insert(out.points.end(), fig.begin(), fig.end());
         out.counts.push_back(fig.size());
     });
@@ -429,7 +430,7 @@ PathPolygons PathToPolygons(const Path &path) {
 
 PathPolylines PathToPolylines(const Path &path) {
     PathPolylines out;
-    ForEachFigure(path, [&](const std::vector<POINT> &fig, bool closed) {
+    ForEachFigure(path, [&](const BudgetVector<POINT> &fig, bool closed) {
         out.points.insert(out.points.end(), fig.begin(), fig.end());
         size_t n = fig.size();
         if (closed && n > 1) {

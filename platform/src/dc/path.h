@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zephwin.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -19,8 +20,8 @@ enum class PathState : uint8_t { kNone, kOpen, kClosed };
 
 struct Path {
     PathState state = PathState::kNone;
-    std::vector<POINT> points;   // device coordinates
-    std::vector<BYTE> types;     // PT_MOVETO, PT_LINETO, PT_BEZIERTO, each maybe | PT_CLOSEFIGURE
+    BudgetVector<POINT> points;   // device coordinates
+    BudgetVector<BYTE> types;     // PT_MOVETO, PT_LINETO, PT_BEZIERTO, each maybe | PT_CLOSEFIGURE
     // The next line or curve starts a new figure at the current position
     // (after BeginPath, MoveToEx and CloseFigure).
     bool newFigure = true;
@@ -85,17 +86,17 @@ void PathFlatten(Path *path);
 // The figures of a path as polygons (beziers flattened), for filling and
 // for regions: each figure is one polygon, closed or not.
 struct PathPolygons {
-    std::vector<POINT> points;
-    std::vector<size_t> counts;
+    BudgetVector<POINT> points;
+    BudgetVector<size_t> counts;
 };
 PathPolygons PathToPolygons(const Path &path);
 
 // The figures as polylines for stroking: open figures as they are, closed
 // ones with their first point repeated at the end.  `closed[i]` tells which.
 struct PathPolylines {
-    std::vector<POINT> points;
-    std::vector<size_t> counts;
-    std::vector<bool> closed;
+    BudgetVector<POINT> points;
+    BudgetVector<size_t> counts;
+    BudgetVector<bool> closed;
 };
 PathPolylines PathToPolylines(const Path &path);
 
@@ -106,7 +107,7 @@ struct PenShape {
     DWORD join = PS_JOIN_ROUND;      // PS_JOIN_*
     double miterLimit = 10;
     // Dash and gap lengths in device units; empty for a solid pen.
-    std::vector<double> dashes;
+    BudgetVector<double> dashes;
 };
 
 // WidenPath: replaces the path by the outline of its stroke with `pen`, as

@@ -7,6 +7,7 @@
 #include "dc/dc.h"
 #include "dc/path.h"
 #include "raster/polygon.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -43,8 +44,8 @@ FillRule Rule(const DeviceContext &d) {
     return d.s.polyFillMode == WINDING ? FillRule::kWinding : FillRule::kAlternate;
 }
 
-std::vector<IPoint> ToIPoints(const std::vector<POINT> &pts) {
-    std::vector<IPoint> out(pts.size());
+BudgetVector<IPoint> ToIPoints(const BudgetVector<POINT> &pts) {
+    BudgetVector<IPoint> out(pts.size());
     for (size_t i = 0; i < pts.size(); i++) out[i] = IPoint{pts[i].x, pts[i].y};
     return out;
 }
@@ -52,7 +53,7 @@ std::vector<IPoint> ToIPoints(const std::vector<POINT> &pts) {
 void Fill(DeviceContext &d, const Path &path) {
     PathPolygons polys = PathToPolygons(path);
     if (polys.counts.empty()) return;
-    std::vector<IPoint> pts = ToIPoints(polys.points);
+    BudgetVector<IPoint> pts = ToIPoints(polys.points);
     DcFillDevice(d, pts.data(), polys.counts.data(), polys.counts.size(), Rule(d));
 }
 
@@ -61,7 +62,7 @@ void Stroke(DeviceContext &d, const Path &path) {
     size_t at = 0;
     for (size_t f = 0; f < lines.counts.size(); f++) {
         size_t n = lines.counts[f];
-        std::vector<DPoint> pts;
+        BudgetVector<DPoint> pts;
         // A closed figure comes back with its start repeated; the stroke closes it itself.
         size_t use = lines.closed[f] && n > 1 ? n - 1 : n;
         for (size_t i = 0; i < use; i++)
@@ -73,7 +74,7 @@ void Stroke(DeviceContext &d, const Path &path) {
 
 Region ToRegion(const DeviceContext &d, const Path &path) {
     PathPolygons polys = PathToPolygons(path);
-    std::vector<IPoint> pts = ToIPoints(polys.points);
+    BudgetVector<IPoint> pts = ToIPoints(polys.points);
     return PolygonRegion(pts.data(), polys.counts.data(), polys.counts.size(), Rule(d));
 }
 
@@ -83,7 +84,7 @@ Region ToClipRegion(DeviceContext &d, const Path &path) {
     const Surface *surface = DcSurface(d);
     if (!surface) return ToRegion(d, path);
     PathPolygons polys = PathToPolygons(path);
-    std::vector<IPoint> pts = ToIPoints(polys.points);
+    BudgetVector<IPoint> pts = ToIPoints(polys.points);
     RegionSink sink;
     FillPolyPolygon(pts.data(), polys.counts.data(), polys.counts.size(), Rule(d), -1, surface->height + 1,
                     &sink);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "dc/path.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -26,7 +27,7 @@ LONG Round(double v) {
 struct Outline {
     PathPolygons out;
     bool full = false;
-    void Polygon(const std::vector<Pt> &poly) {
+    void Polygon(const BudgetVector<Pt> &poly) {
         if (poly.size() < 3 || full) return;
         if (out.points.size() + poly.size() > kMaxOutlinePoints) {
             full = true;
@@ -47,7 +48,7 @@ struct Outline {
     void Circle(Pt c, double r) {
         if (r <= 0) return;
         int n = std::clamp(int(std::ceil(2 * kPi * r / 2)), 8, 256);
-        std::vector<Pt> poly(static_cast<size_t>(n));
+        BudgetVector<Pt> poly(static_cast<size_t>(n));
         for (int i = 0; i < n; i++) {
             double a = 2 * kPi * i / n;
             poly[size_t(i)] = Pt{c.x + r * std::cos(a), c.y + r * std::sin(a)};
@@ -58,8 +59,8 @@ struct Outline {
 
 // Splits a polyline into its dashes (open pieces); the pattern runs on
 // across the vertices.
-void Dash(const std::vector<Pt> &line, const std::vector<double> &dashes,
-          std::vector<std::vector<Pt>> *pieces) {
+void Dash(const BudgetVector<Pt> &line, const BudgetVector<double> &dashes,
+          BudgetVector<BudgetVector<Pt>> *pieces) {
     double total = 0;
     for (double d : dashes) total += d;
     if (total <= 0) {
@@ -69,7 +70,7 @@ void Dash(const std::vector<Pt> &line, const std::vector<double> &dashes,
     size_t k = 0;
     double left = dashes[0];
     bool on = true;
-    std::vector<Pt> cur{line[0]};
+    BudgetVector<Pt> cur{line[0]};
     for (size_t i = 1; i < line.size(); i++) {
         Pt a = line[i - 1], b = line[i];
         double len = std::hypot(b.x - a.x, b.y - a.y), done = 0;
@@ -94,9 +95,9 @@ void Dash(const std::vector<Pt> &line, const std::vector<double> &dashes,
     if (on && cur.size() > 1) pieces->push_back(cur);
 }
 
-void StrokePiece(Outline *o, std::vector<Pt> line, bool closed, const PenShape &pen) {
+void StrokePiece(Outline *o, BudgetVector<Pt> line, bool closed, const PenShape &pen) {
     // Repeated points carry no direction.
-    std::vector<Pt> pts;
+    BudgetVector<Pt> pts;
     for (const Pt &p : line)
         if (pts.empty() || p.x != pts.back().x || p.y != pts.back().y) pts.push_back(p);
     double hw = pen.width / 2;
@@ -168,7 +169,7 @@ PathPolygons StrokeOutline(const PathPolylines &lines, const PenShape &pen) {
     size_t at = 0;
     for (size_t f = 0; f < lines.counts.size(); f++) {
         size_t n = lines.counts[f];
-        std::vector<Pt> line;
+        BudgetVector<Pt> line;
         for (size_t i = 0; i < n; i++) line.push_back(Pt{double(lines.points[at + i].x), double(lines.points[at + i].y)});
         at += n;
         if (line.empty()) continue;
@@ -176,7 +177,7 @@ PathPolygons StrokeOutline(const PathPolylines &lines, const PenShape &pen) {
         if (pen.dashes.empty()) {
             StrokePiece(&o, line, closed, pen);
         } else {
-            std::vector<std::vector<Pt>> pieces;
+            BudgetVector<BudgetVector<Pt>> pieces;
             Dash(line, pen.dashes, &pieces);
             for (auto &piece : pieces) StrokePiece(&o, piece, false, pen);
         }

@@ -5,6 +5,7 @@
 #include "raster/dib_decode.h"
 #include "util/limits.h"
 #include "zephwin.h"
+#include "util/memory_budget.h"
 
 using namespace zeph;
 

@@ -8,6 +8,7 @@
 #include "raster/ellipse.h"
 #include "util/limits.h"
 #include "zephwin.h"
+#include "util/memory_budget.h"
 
 using namespace zeph;
 
@@ -119,7 +120,7 @@ HRGN WINAPI CreateRoundRectRgn(int left, int top, int right, int bottom, int wid
 HRGN WINAPI CreatePolygonRgn(const POINT *points, int count, int mode) {
     if (!points || count < 0 || static_cast<uint64_t>(count) > PlatformLimits::kMaxPoints) return nullptr;
     if (mode != ALTERNATE && mode != WINDING) return nullptr;
-    std::vector<IPoint> ip(static_cast<size_t>(count));
+    BudgetVector<IPoint> ip(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) ip[static_cast<size_t>(i)] = ClampPoint(points[i]);
     size_t n = ip.size();
     if (n < 3) return RegisterRegion(Region{});
@@ -132,14 +133,14 @@ HRGN WINAPI CreatePolyPolygonRgn(const POINT *points, const INT *counts, int pol
         return nullptr;
     if (mode != ALTERNATE && mode != WINDING) return nullptr;
     uint64_t total = 0;
-    std::vector<size_t> cs(static_cast<size_t>(polys));
+    BudgetVector<size_t> cs(static_cast<size_t>(polys));
     for (int i = 0; i < polys; ++i) {
         if (counts[i] < 0) return nullptr;
         total += static_cast<uint64_t>(counts[i]);
         if (total > PlatformLimits::kMaxPoints) return nullptr;
         cs[static_cast<size_t>(i)] = static_cast<size_t>(counts[i]);
     }
-    std::vector<IPoint> ip(static_cast<size_t>(total));
+    BudgetVector<IPoint> ip(static_cast<size_t>(total));
     for (size_t i = 0; i < ip.size(); ++i) ip[i] = ClampPoint(points[i]);
     return RegisterRegion(PolygonRegion(ip.data(), cs.data(), cs.size(),
                                         mode == WINDING ? FillRule::kWinding : FillRule::kAlternate));
@@ -161,7 +162,7 @@ HRGN WINAPI ExtCreateRegion(const XFORM *xform, DWORD count, const RGNDATA *data
         // Rectangles stay rectangles: united directly (pairwise, so n of them
         // cost n log n), not scanned row by row, which a damaged metafile's
         // rectangle of enormous height would make slow.
-        std::vector<Region> parts;
+        BudgetVector<Region> parts;
         for (DWORD i = 0; i < h.nCount; ++i) {
             RECT r;
             std::memcpy(&r, rects + i * sizeof(RECT), sizeof(RECT));
@@ -171,7 +172,7 @@ HRGN WINAPI ExtCreateRegion(const XFORM *xform, DWORD count, const RGNDATA *data
             if (!q.Empty()) parts.push_back(RectRegion(q));
         }
         while (parts.size() > 1) {
-            std::vector<Region> next;
+            BudgetVector<Region> next;
             for (size_t i = 0; i + 1 < parts.size(); i += 2)
                 next.push_back(CombineRegions(parts[i], parts[i + 1], RegionOp::kOr));
             if (parts.size() & 1) next.push_back(std::move(parts.back()));

@@ -10,6 +10,7 @@
 #include "raster/outline.h"
 #include "util/limits.h"
 #include "zephwin.h"
+#include "util/memory_budget.h"
 
 using namespace zeph;
 
@@ -79,7 +80,7 @@ void FillShapeRows(const RasterTarget &t, const RowsShape &shape, const EllipseR
 // outermost pixels' centres, drawn as a styled polyline.
 void StrokeStyledOutline(DeviceContext &d, const RowsShape &shape) {
     const IRect &box = shape.box;
-    std::vector<IPoint> ring;
+    BudgetVector<IPoint> ring;
     int64_t bw = int64_t{box.right} - box.left, bh = int64_t{box.bottom} - box.top;
     bool walked = bw <= kRingLimit && bh <= kRingLimit;
     if (shape.ellipse && bw >= 3 && bh >= 3 && walked && EllipsePixelRing(box, &ring)) {
@@ -90,7 +91,7 @@ void StrokeStyledOutline(DeviceContext &d, const RowsShape &shape) {
         DcStylePixels(d, ring.data(), ring.size());
         return;
     }
-    std::vector<DevPoint> q;
+    BudgetVector<DevPoint> q;
     double l = box.left, tp = box.top, r = box.right - 1.0, b = box.bottom - 1.0;
     if (shape.ellipse) {
         EllipsePolygon(l, tp, r, b, &q);
@@ -99,7 +100,7 @@ void StrokeStyledOutline(DeviceContext &d, const RowsShape &shape) {
         double ry = std::min<double>(shape.cornerH, box.bottom - box.top) / 2.0;
         RoundRectPolygon(l, tp, r, b, rx, ry, &q);
     }
-    std::vector<DPoint> dp(q.size());
+    BudgetVector<DPoint> dp(q.size());
     for (size_t i = 0; i < q.size(); ++i) dp[i] = DPoint{q[i].x, q[i].y};
     DcStrokeDevice(d, dp.data(), dp.size(), true);
 }
@@ -118,7 +119,7 @@ void StrokeOutlinePixels(DeviceContext &d, const RasterTarget &t, const RowsShap
 
 // The line a wide pen's centre follows: through the outermost pixels'
 // centres, pulled in for PS_INSIDEFRAME so that the pen stays inside the box.
-std::vector<DevPoint> WidePenCentreLine(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch,
+BudgetVector<DevPoint> WidePenCentreLine(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch,
                                         bool ellipse, int32_t w) {
     const bool insideFrame = d.s.pen->Style() == PS_INSIDEFRAME;
     IRect ringBox = insideFrame ? InsideFrameBox(box, w) : box;
@@ -144,7 +145,7 @@ std::vector<DevPoint> WidePenCentreLine(DeviceContext &d, const IRect &box, int6
         if (r < l) r = l = (l + r) / 2;
         if (b < tp) b = tp = (tp + b) / 2;
     }
-    std::vector<DevPoint> outline;
+    BudgetVector<DevPoint> outline;
     if (ellipse) {
         EllipsePolygon(l, tp, r, b, &outline);
     } else {
@@ -159,15 +160,15 @@ std::vector<DevPoint> WidePenCentreLine(DeviceContext &d, const IRect &box, int6
 // strokes it.
 void DrawWidePenShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, bool ellipse,
                       int32_t w, bool haveBrush) {
-    std::vector<DevPoint> outline = WidePenCentreLine(d, box, cw, ch, ellipse, w);
+    BudgetVector<DevPoint> outline = WidePenCentreLine(d, box, cw, ch, ellipse, w);
     if (haveBrush) {
-        std::vector<IPoint> ip(outline.size());
+        BudgetVector<IPoint> ip(outline.size());
         for (size_t i = 0; i < outline.size(); ++i)
             ip[i] = IPoint{RoundCoord(outline[i].x), RoundCoord(outline[i].y)};
         size_t n = ip.size();
         DcFillDevice(d, ip.data(), &n, 1, FillRule::kAlternate);
     }
-    std::vector<DPoint> dp(outline.size());
+    BudgetVector<DPoint> dp(outline.size());
     for (size_t i = 0; i < outline.size(); ++i) dp[i] = DPoint{outline[i].x - 0.5, outline[i].y - 0.5};
     DcStrokeDevice(d, dp.data(), dp.size(), true);
 }
@@ -201,12 +202,12 @@ void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, b
 
 // Shapes under a rotating world transform: outline polygons in device space.
 void DrawTransformedEllipse(DeviceContext &d, int l, int t, int r, int b) {
-    std::vector<DevPoint> q;
+    BudgetVector<DevPoint> q;
     EllipsePolygon(l, t, r, b, &q);
-    std::vector<DPoint> dp(q.size());
+    BudgetVector<DPoint> dp(q.size());
     const Affine &m = DcToDevice(d);
     for (size_t i = 0; i < q.size(); ++i) dp[i] = Apply(m, q[i].x, q[i].y);
-    std::vector<IPoint> ip(dp.size());
+    BudgetVector<IPoint> ip(dp.size());
     for (size_t i = 0; i < dp.size(); ++i) ip[i] = IPoint{RoundCoord(dp[i].x), RoundCoord(dp[i].y)};
     size_t n = ip.size();
     DcFillDevice(d, ip.data(), &n, 1, FillRule::kAlternate);
@@ -214,9 +215,9 @@ void DrawTransformedEllipse(DeviceContext &d, int l, int t, int r, int b) {
 }
 
 void PathEllipse(DeviceContext &d, int l, int t, int r, int b) {
-    std::vector<DevPoint> q;
+    BudgetVector<DevPoint> q;
     EllipsePolygon(l, t, r, b, &q);
-    std::vector<DPoint> dp(q.size());
+    BudgetVector<DPoint> dp(q.size());
     for (size_t i = 0; i < q.size(); ++i) dp[i] = DcTransform(d, q[i].x, q[i].y);
     DcPathPolygon(d, dp.data(), dp.size());
 }
@@ -267,15 +268,15 @@ BOOL WINAPI RoundRect(HDC dc, int left, int top, int right, int bottom, int widt
         double t = std::min(top, bottom), b = std::max(top, bottom);
         double rx = std::min<double>(std::fabs(double(width)), r - l) / 2;
         double ry = std::min<double>(std::fabs(double(height)), b - t) / 2;
-        std::vector<DevPoint> q;
+        BudgetVector<DevPoint> q;
         RoundRectPolygon(l, t, r, b, rx, ry, &q);
-        std::vector<DPoint> dp;
+        BudgetVector<DPoint> dp;
         for (const DevPoint &p : q) dp.push_back(DcTransform(*d, p.x, p.y));
         if (DcPathRecording(*d)) {
             DcPathPolygon(*d, dp.data(), dp.size());
             return TRUE;
         }
-        std::vector<IPoint> ip(dp.size());
+        BudgetVector<IPoint> ip(dp.size());
         for (size_t i = 0; i < dp.size(); ++i) ip[i] = IPoint{RoundCoord(dp[i].x), RoundCoord(dp[i].y)};
         size_t n = ip.size();
         DcFillDevice(*d, ip.data(), &n, 1, FillRule::kAlternate);

@@ -7,6 +7,7 @@
 #include "raster/line.h"
 #include "raster/wide_line.h"
 #include "util/limits.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -19,7 +20,7 @@ const uint32_t kDashDot[] = {9, 6, 3, 6};
 const uint32_t kDashDotDot[] = {9, 3, 3, 3, 3, 3};
 const uint32_t kAlternate[] = {1, 1};
 
-bool CosmeticStyle(const PenObject &pen, std::vector<uint32_t> *user, LineStyle *out) {
+bool CosmeticStyle(const PenObject &pen, BudgetVector<uint32_t> *user, LineStyle *out) {
     const uint32_t *d = nullptr;
     int n = 0;
     switch (pen.Style()) {
@@ -53,7 +54,7 @@ bool CosmeticStyle(const PenObject &pen, std::vector<uint32_t> *user, LineStyle 
 // round-capped pen is a dash of length 0: only its caps show).  User styles
 // are device pixels: neither the mapping nor the world transform scales
 // them, though both scale the width.
-void GeometricDashes(const PenObject &pen, double width, std::vector<double> *out) {
+void GeometricDashes(const PenObject &pen, double width, BudgetVector<double> *out) {
     out->clear();
     // The multiples are of the width rounded to whole pixels: a pen 5.35
     // pixels wide dashes 15 on, 5 off.
@@ -114,15 +115,15 @@ bool SegmentInBox(DPoint a, DPoint b, double len, const DRectBox &box, double *f
 // can reach), the walk jumps to where it comes back, advancing the pattern
 // by whole periods, so dashes nobody sees cost nothing; a dash cut there
 // ends or starts outside the box, where its cap cannot show.
-void SplitDashes(const DPoint *pts, size_t count, bool closed, const std::vector<double> &dashes,
-                 const DRectBox *box, std::vector<std::vector<DPoint>> *out) {
+void SplitDashes(const DPoint *pts, size_t count, bool closed, const BudgetVector<double> &dashes,
+                 const DRectBox *box, BudgetVector<BudgetVector<DPoint>> *out) {
     size_t segs = closed ? count : count - 1;
     double total = 0;
     for (double d : dashes) total += d;
     size_t di = 0;
     double left = dashes[0];  // length left in the current dash or gap
     bool on = true;
-    std::vector<DPoint> cur;
+    BudgetVector<DPoint> cur;
     cur.push_back(pts[0]);
     uint64_t pieces = 0;
     for (size_t i = 0; i < segs; ++i) {
@@ -220,7 +221,7 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
     bool thin = (!po.Geometric() && po.extended) || RoundCoord(width) <= 1;
     if (thin) {
         LineStyle style;
-        std::vector<uint32_t> user;
+        BudgetVector<uint32_t> user;
         bool styled = CosmeticStyle(po, &user, &style);
         style.position = stylePos;
         Paint gap;
@@ -229,7 +230,7 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
             gap = SolidPaint(*t.surface, DcResolveColor(dc, dc.s.bkColor), dc.s.rop2);
             haveGap = true;
         }
-        std::vector<IPoint> ip(count);
+        BudgetVector<IPoint> ip(count);
         for (size_t i = 0; i < count; ++i) ip[i] = IPoint{RoundCoord(points[i].x), RoundCoord(points[i].y)};
         TargetDevices devices(t);
         auto line = [&](IPoint a, IPoint b) {
@@ -256,7 +257,7 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
         if (!DcPenBrushPaint(dc, b, &pen)) return;
     }
     const IRect clipBounds = t.clip->bounds;
-    std::vector<double> dashes;
+    BudgetVector<double> dashes;
     if (ext) GeometricDashes(po, width, &dashes);
     PageStroke ps;
     ps.width = width;
@@ -278,9 +279,9 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
     IRect bounds = clipBounds.Empty() ? IRect{0, 0, t.surface->width, t.surface->height} : clipBounds;
     double reach = width * std::max(1.0, double(dc.s.miterLimit)) + 4;
     DRectBox box{bounds.left - reach, bounds.top - reach, bounds.right + reach, bounds.bottom + reach};
-    std::vector<std::vector<DPoint>> pieces;
+    BudgetVector<BudgetVector<DPoint>> pieces;
     SplitDashes(points, count, closed, dashes, &box, &pieces);
-    std::vector<DevLine> lines(pieces.size());
+    BudgetVector<DevLine> lines(pieces.size());
     for (size_t i = 0; i < pieces.size(); ++i)
         lines[i] = DevLine{reinterpret_cast<const DevPoint *>(pieces[i].data()), pieces[i].size()};
     TargetDevices(t).StrokeLines(lines.data(), lines.size(), false, ps, pen);
@@ -289,7 +290,7 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
 bool DcStylePixels(DeviceContext &dc, const IPoint *pixels, size_t count) {
     if (!dc.s.pen) return false;
     LineStyle style;
-    std::vector<uint32_t> user;
+    BudgetVector<uint32_t> user;
     if (!CosmeticStyle(*dc.s.pen, &user, &style)) return false;
     RasterTarget t = DcTarget(dc);
     if (!t.surface) return true;

@@ -38,7 +38,7 @@ void SetRgb(cairo_t *cr, uint32_t rgb) {
     cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
 }
 
-void AddRects(cairo_t *cr, const std::vector<IRect> &rects) {
+void AddRects(cairo_t *cr, const BudgetVector<IRect> &rects) {
     for (const IRect &r : rects)
         cairo_rectangle(cr, r.left, r.top, double(r.right) - r.left, double(r.bottom) - r.top);
 }

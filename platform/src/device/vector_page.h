@@ -29,6 +29,7 @@
 #include "raster/polygon.h"
 #include "raster/region.h"
 #include "raster/surface.h"
+#include "util/memory_budget.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
@@ -114,7 +115,7 @@ private:
     std::vector<Rows> rows_;
     int32_t dirtyTop_ = INT32_MAX, dirtyBottom_ = INT32_MIN;
     bool clipped_ = false;
-    std::vector<IRect> clipRects_;
+    BudgetVector<IRect> clipRects_;
     bool finished_ = false;
     int64_t fillIns_ = 0;
     uint64_t fillInPixels_ = 0;

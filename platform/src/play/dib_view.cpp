@@ -5,6 +5,7 @@
 #include "play/record_view.h"
 #include "util/dib_header.h"
 #include "util/limits.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 namespace {
@@ -127,9 +128,9 @@ bool PreparePackedDib(ByteView packed, UINT usage, uint32_t rowsWanted, DibRows 
     return Prepare(packed, ByteView{}, true, usage, rowsWanted, mode, out);
 }
 
-std::vector<uint32_t> PackDib(const PreparedDib &dib) {
+BudgetVector<uint32_t> PackDib(const PreparedDib &dib) {
     size_t infoBytes = dib.infoBytes;
-    std::vector<uint32_t> block((infoBytes + dib.bitsSize + 3) / 4, 0);
+    BudgetVector<uint32_t> block((infoBytes + dib.bitsSize + 3) / 4, 0);
     uint8_t *dst = reinterpret_cast<uint8_t *>(block.data());
     std::memcpy(dst, dib.info.data(), infoBytes);
     if (dib.bitsSize) std::memcpy(dst + infoBytes, dib.bits, dib.bitsSize);

@@ -21,15 +21,16 @@
 #include <vector>
 #include "le_cursor.h"
 #include "zephwin.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 
 struct PreparedDib {
-    std::vector<uint32_t> info;      // normalised BITMAPINFO, 4-byte aligned
+    BudgetVector<uint32_t> info;      // normalised BITMAPINFO, 4-byte aligned
     size_t infoBytes = 0;            // its exact length (header, masks, colour table)
     const uint8_t *bits = nullptr;   // into the record, or into ownBits
     size_t bitsSize = 0;
-    std::vector<uint8_t> ownBits;    // a zero-padded copy when the last row was cut
+    BudgetVector<uint8_t> ownBits;    // a zero-padded copy when the last row was cut
     int32_t width = 0;
     int32_t height = 0;              // as the header gives it (negative: top-down)
     uint16_t bitCount = 0;
@@ -60,6 +61,6 @@ bool PreparePackedDib(ByteView packed, UINT usage, uint32_t rowsWanted, DibRows 
 
 // A normalised packed DIB in one aligned block (info, then bits), as
 // CreateDIBPatternBrushPt takes it.
-std::vector<uint32_t> PackDib(const PreparedDib &dib);
+BudgetVector<uint32_t> PackDib(const PreparedDib &dib);
 
 }  // namespace zeph

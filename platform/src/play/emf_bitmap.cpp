@@ -5,6 +5,7 @@
 
 #include "play/emf_internal.h"
 #include "util/limits.h"
+#include "util/memory_budget.h"
 
 namespace zeph::emf {
 
@@ -42,7 +43,7 @@ HBITMAP SectionFromDib(HDC dc, const PreparedDib &dib, uint32_t usage) {
         return nullptr;
     void *bits = nullptr;
     if (dib.compression == BI_RLE8 || dib.compression == BI_RLE4) {
-        std::vector<uint32_t> plain = dib.info;
+        BudgetVector<uint32_t> plain = dib.info;
         BITMAPINFOHEADER *h = reinterpret_cast<BITMAPINFOHEADER *>(plain.data());
         h->biCompression = BI_RGB;
         h->biSizeImage = 0;
@@ -176,7 +177,7 @@ bool PlayGradient(Playback &pb, const Record &r) {
     if (mode > GRADIENT_FILL_TRIANGLE ||
         !r.holds(kGradientVertices, uint64_t(nVer) * 16 + nTri * meshSize))
         return false;
-    std::vector<TRIVERTEX> vertices(nVer);
+    BudgetVector<TRIVERTEX> vertices(nVer);
     for (TRIVERTEX &v : vertices) {
         v.x = c.i32le();
         v.y = c.i32le();
@@ -187,7 +188,7 @@ bool PlayGradient(Playback &pb, const Record &r) {
     }
     // Mesh entries that name a vertex the record does not hold are dropped.
     if (mode == GRADIENT_FILL_TRIANGLE) {
-        std::vector<GRADIENT_TRIANGLE> mesh;
+        BudgetVector<GRADIENT_TRIANGLE> mesh;
         for (uint32_t i = 0; i < nTri; i++) {
             GRADIENT_TRIANGLE t{c.u32le(), c.u32le(), c.u32le()};
             if (t.Vertex1 < nVer && t.Vertex2 < nVer && t.Vertex3 < nVer) mesh.push_back(t);
@@ -195,7 +196,7 @@ bool PlayGradient(Playback &pb, const Record &r) {
         if (mesh.empty()) return false;
         return GradientFill(pb.dc, vertices.data(), nVer, mesh.data(), ULONG(mesh.size()), mode) != 0;
     }
-    std::vector<GRADIENT_RECT> mesh;
+    BudgetVector<GRADIENT_RECT> mesh;
     for (uint32_t i = 0; i < nTri; i++) {
         GRADIENT_RECT g{c.u32le(), c.u32le()};
         if (g.UpperLeft < nVer && g.LowerRight < nVer) mesh.push_back(g);

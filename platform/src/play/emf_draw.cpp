@@ -1,5 +1,6 @@
 // EMF records that draw lines, curves and shapes, and the path brackets.
 #include "play/emf_internal.h"
+#include "util/memory_budget.h"
 
 namespace zeph::emf {
 
@@ -10,7 +11,7 @@ namespace {
 constexpr size_t kPolyCount = kAfterBounds;
 constexpr size_t kPolyPoints = kAfterBounds + 4;
 
-bool ReadPoly(const Record &r, bool small, std::vector<POINT> *pts) {
+bool ReadPoly(const Record &r, bool small, BudgetVector<POINT> *pts) {
     uint32_t count = r.view.u32(kPolyCount);
     return ReadPoints(r, kPolyPoints, count, small, pts);
 }
@@ -24,7 +25,7 @@ void PlayPolyPoly(Playback &pb, const Record &r, bool polygon, bool small) {
     uint32_t polys = c.u32le();
     uint32_t total = c.u32le();
     if (polys == 0 || polys > r.size() / 4 || !r.holds(kPolyPolyCounts, uint64_t(polys) * 4)) return;
-    std::vector<DWORD> counts(polys);
+    BudgetVector<DWORD> counts(polys);
     uint64_t sum = 0;
     for (DWORD &n : counts) {
         n = c.u32le();
@@ -32,10 +33,10 @@ void PlayPolyPoly(Playback &pb, const Record &r, bool polygon, bool small) {
     }
     // The counts must not ask for more points than the record holds.
     if (sum > total) return;
-    std::vector<POINT> pts;
+    BudgetVector<POINT> pts;
     if (!ReadPoints(r, kPolyPolyCounts + size_t(polys) * 4, total, small, &pts)) return;
     if (polygon) {
-        std::vector<INT> ints(counts.begin(), counts.end());
+        BudgetVector<INT> ints(counts.begin(), counts.end());
         for (INT n : ints)
             if (n < 0) return;
         PolyPolygon(pb.dc, pts.data(), ints.data(), int(polys));
@@ -46,12 +47,12 @@ void PlayPolyPoly(Playback &pb, const Record &r, bool polygon, bool small) {
 
 // EMR_POLYDRAW and EMR_POLYDRAW16: as EMR_POLYLINE, then one type byte a point.
 void PlayPolyDraw(Playback &pb, const Record &r, bool small) {
-    std::vector<POINT> pts;
+    BudgetVector<POINT> pts;
     if (!ReadPoly(r, small, &pts)) return;
     size_t count = pts.size();
     size_t typesAt = kPolyPoints + count * (small ? 4 : 8);
     if (!r.holds(typesAt, count)) return;
-    std::vector<BYTE> types(r.bytes.data + typesAt, r.bytes.data + typesAt + count);
+    BudgetVector<BYTE> types(r.bytes.data + typesAt, r.bytes.data + typesAt + count);
     PolyDraw(pb.dc, pts.data(), types.data(), int(count));
 }
 
@@ -67,12 +68,12 @@ void PlayArcLike(Playback &pb, const Record &r) {
 // Point lists: rclBounds, count, points.
 template <BOOL(WINAPI *Draw)(HDC, const POINT *, DWORD), bool kSmall>
 void PlayPointsDword(Playback &pb, const Record &r) {
-    std::vector<POINT> pts;
+    BudgetVector<POINT> pts;
     if (ReadPoly(r, kSmall, &pts)) Draw(pb.dc, pts.data(), DWORD(pts.size()));
 }
 template <BOOL(WINAPI *Draw)(HDC, const POINT *, int), bool kSmall>
 void PlayPointsInt(Playback &pb, const Record &r) {
-    std::vector<POINT> pts;
+    BudgetVector<POINT> pts;
     if (ReadPoly(r, kSmall, &pts)) Draw(pb.dc, pts.data(), int(pts.size()));
 }
 

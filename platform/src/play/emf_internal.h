@@ -8,6 +8,7 @@
 #include "emf_format.h"
 #include "le_cursor.h"
 #include "zephwin.h"
+#include "util/memory_budget.h"
 
 namespace zeph::emf {
 
@@ -74,7 +75,7 @@ HGDIOBJ LookupObject(const Playback &pb, uint32_t index);
 
 // Point arrays as the records carry them: 32-bit POINTL or 16-bit POINTS.
 bool ReadPoints(const Record &r, size_t offset, uint64_t count, bool small,
-                std::vector<POINT> *out);
+                BudgetVector<POINT> *out);
 RECT ReadRect(LeCursor &c);
 XFORM ReadXform(LeCursor &c);
 float ReadFloat(LeCursor &c);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "play/emf_internal.h"
+#include "util/memory_budget.h"
 
 namespace zeph::emf {
 
@@ -27,7 +28,7 @@ HBRUSH MonoBrush(const PreparedDib &dib) {
     int32_t w = dib.width, h = int32_t(dib.rows);
     size_t srcStride = ((size_t(w) + 31) / 32) * 4;
     size_t dstStride = ((size_t(w) + 15) / 16) * 2;
-    std::vector<uint8_t> rows(dstStride * size_t(h));
+    BudgetVector<uint8_t> rows(dstStride * size_t(h));
     for (int32_t y = 0; y < h; y++) {
         size_t src = size_t(dib.height < 0 ? y : h - 1 - y) * srcStride;
         std::memcpy(rows.data() + size_t(y) * dstStride, dib.bits + src, dstStride);
@@ -50,7 +51,7 @@ bool CreateExtPen(Playback &pb, const Record &r) {
     brush.lbColor = c.u32le();
     brush.lbHatch = c.u32le();
     uint32_t entries = c.u32le();
-    std::vector<DWORD> dashes;
+    BudgetVector<DWORD> dashes;
     if ((style & PS_STYLE_MASK) == PS_USERSTYLE) {
         constexpr size_t kStyleEntries = 52;  // elpStyleEntry, after the EXTLOGPEN32 fields
         if (entries == 0 || entries > 16 || !r.holds(kStyleEntries, uint64_t(entries) * 4)) return false;
@@ -82,7 +83,7 @@ bool CreateBitmapBrush(Playback &pb, const Record &r) {
     // and from the DIB's own colour table otherwise, as a DIB pattern brush.
     if (r.type == FMT_EMR_CREATEMONOBRUSH && IsBlackAndWhite(dib, usage))
         return StoreObject(pb, index, MonoBrush(dib));
-    std::vector<uint32_t> packed = PackDib(dib);
+    BudgetVector<uint32_t> packed = PackDib(dib);
     return StoreObject(pb, index, CreateDIBPatternBrushPt(packed.data(), usage));
 }
 
@@ -157,7 +158,7 @@ void Play_CREATEPALETTE(Playback &pb, const Record &r) {
     uint16_t version = c.u16le();
     uint16_t count = c.u16le();
     if (count == 0 || !r.holds(kEntries, uint64_t(count) * 4)) return;
-    std::vector<uint64_t> store((4 + size_t(count) * 4 + 7) / 8);
+    BudgetVector<uint64_t> store((4 + size_t(count) * 4 + 7) / 8);
     auto *lp = reinterpret_cast<LOGPALETTE *>(store.data());
     lp->palVersion = version;
     lp->palNumEntries = count;

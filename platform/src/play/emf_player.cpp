@@ -11,6 +11,7 @@
 #include "metafile/handles.h"
 #include "play/emf_internal.h"
 #include "util/work_budget.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 namespace emf {
@@ -220,7 +221,7 @@ HGDIOBJ LookupObject(const Playback &pb, uint32_t index) {
 }
 
 bool ReadPoints(const Record &r, size_t offset, uint64_t count, bool small,
-                std::vector<POINT> *out) {
+                BudgetVector<POINT> *out) {
     uint64_t each = small ? 4 : 8;
     if (count > r.size() / each || !r.holds(offset, count * each)) return false;
     out->resize(size_t(count));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "play/emf_internal.h"
+#include "util/memory_budget.h"
 
 namespace zeph::emf {
 
@@ -33,7 +34,7 @@ HRGN ReadRegion(const Record &r, size_t at, uint32_t size, const XFORM *xform) {
         return LONG(std::clamp(v, -double(kMaxCoordinate), double(kMaxCoordinate)));
     };
     size_t bytes = 32 + size_t(count) * 16;
-    std::vector<uint64_t> store((bytes + 7) / 8);
+    BudgetVector<uint64_t> store((bytes + 7) / 8);
     auto *data = reinterpret_cast<RGNDATA *>(store.data());
     data->rdh.dwSize = 32;
     data->rdh.iType = RDH_RECTANGLES;

@@ -9,6 +9,7 @@
 #include <vector>
 #include "play/dib_view.h"
 #include "play/wmf_internal.h"
+#include "util/memory_budget.h"
 
 namespace zeph::wmf {
 namespace {
@@ -45,7 +46,7 @@ bool MakeBitmap16Source(HDC target, const RecordView &r, uint64_t at, SourceDc *
     if (uint64_t(widthBytes) < rowBytes) return false;
     ByteView bits = r.tail(at + 10);
     if (bits.size < uint64_t(widthBytes)) return false;
-    std::vector<uint8_t> rows(static_cast<size_t>(rowBytes * height), 0);
+    BudgetVector<uint8_t> rows(static_cast<size_t>(rowBytes * height), 0);
     for (int y = 0; y < height; ++y) {
         ByteView row = SubView(bits, uint64_t(y) * widthBytes, rowBytes);
         if (row.size) std::memcpy(rows.data() + y * rowBytes, row.data, row.size);

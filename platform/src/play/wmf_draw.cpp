@@ -4,14 +4,15 @@
 #include <vector>
 #include "play/wmf_internal.h"
 #include "play/wmf_text_bytes.h"
+#include "util/memory_budget.h"
 
 namespace zeph::wmf {
 namespace {
 
 // `count` points of (x, y) at byte `offset`, cut to what the record holds.
-std::vector<POINT> ReadPoints(const RecordView &r, uint64_t offset, uint64_t count) {
+BudgetVector<POINT> ReadPoints(const RecordView &r, uint64_t offset, uint64_t count) {
     count = ElementsThatFit(r, offset, 4, count);
-    std::vector<POINT> points(static_cast<size_t>(count));
+    BudgetVector<POINT> points(static_cast<size_t>(count));
     for (uint64_t i = 0; i < count; ++i)
         points[i] = POINT{r.i16(offset + 4 * i), r.i16(offset + 4 * i + 2)};
     return points;
@@ -41,7 +42,7 @@ uint8_t SelectedCharset(const Player &p) {
 
 void DrawText(Player &p, int x, int y, UINT options, const RECT *rect, ByteView text,
               const RecordView *dxRecord, uint64_t dxOffset) {
-    std::vector<int16_t> dx;
+    BudgetVector<int16_t> dx;
     if (dxRecord) {
         dx.resize(text.size);
         for (size_t i = 0; i < text.size; ++i) dx[i] = dxRecord->i16(dxOffset + 2 * i);
@@ -59,11 +60,11 @@ void Play_LINETO(Player &p, const RecordView &r) { LineTo(p.dc, ParamI(r, 1), Pa
 
 // Count, then the points.
 void Play_POLYLINE(Player &p, const RecordView &r) {
-    std::vector<POINT> points = ReadPoints(r, kRecordHeaderBytes + 2, ParamU(r, 0));
+    BudgetVector<POINT> points = ReadPoints(r, kRecordHeaderBytes + 2, ParamU(r, 0));
     if (points.size() >= 2) Polyline(p.dc, points.data(), static_cast<int>(points.size()));
 }
 void Play_POLYGON(Player &p, const RecordView &r) {
-    std::vector<POINT> points = ReadPoints(r, kRecordHeaderBytes + 2, ParamU(r, 0));
+    BudgetVector<POINT> points = ReadPoints(r, kRecordHeaderBytes + 2, ParamU(r, 0));
     if (points.size() >= 2) Polygon(p.dc, points.data(), static_cast<int>(points.size()));
 }
 
@@ -74,7 +75,7 @@ void Play_POLYPOLYGON(Player &p, const RecordView &r) {
     if (!ElementsFit(r, kRecordHeaderBytes + 2, polys, 2)) return;
     uint64_t pointsAt = kRecordHeaderBytes + 2 + uint64_t{polys} * 2;
     uint64_t available = ElementsThatFit(r, pointsAt, 4, UINT64_MAX);
-    std::vector<INT> counts;
+    BudgetVector<INT> counts;
     uint64_t total = 0;
     for (uint16_t i = 0; i < polys; ++i) {
         uint16_t n = ParamU(r, 1 + i);
@@ -83,7 +84,7 @@ void Play_POLYPOLYGON(Player &p, const RecordView &r) {
         counts.push_back(n);
     }
     if (counts.empty() || total == 0) return;
-    std::vector<POINT> points = ReadPoints(r, pointsAt, total);
+    BudgetVector<POINT> points = ReadPoints(r, pointsAt, total);
     PolyPolygon(p.dc, points.data(), counts.data(), static_cast<int>(counts.size()));
 }
 

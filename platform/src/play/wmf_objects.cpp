@@ -4,6 +4,7 @@
 #include "play/dib_view.h"
 #include "play/wmf_internal.h"
 #include "play/wmf_text_bytes.h"
+#include "util/memory_budget.h"
 
 namespace zeph::wmf {
 
@@ -64,7 +65,7 @@ void Play_CREATEFONTINDIRECT(Player &p, const RecordView &r) {
 // LogPalette: version, count, entries of red, green, blue, flags.
 void Play_CREATEPALETTE(Player &p, const RecordView &r) {
     uint64_t count = ElementsThatFit(r, kRecordHeaderBytes + 4, 4, ParamU(r, 1));
-    std::vector<uint32_t> storage(1 + (count ? count : 1), 0);
+    BudgetVector<uint32_t> storage(1 + (count ? count : 1), 0);
     LOGPALETTE *palette = reinterpret_cast<LOGPALETTE *>(storage.data());
     palette->palVersion = 0x300;
     palette->palNumEntries = static_cast<WORD>(count);
@@ -81,7 +82,7 @@ void Play_CREATEPALETTE(Player &p, const RecordView &r) {
 void Play_CREATEREGION(Player &p, const RecordView &r) {
     constexpr uint64_t kScans = kRecordHeaderBytes + 22;
     uint32_t scanCount = ParamU(r, 5);
-    std::vector<RECT> rects;
+    BudgetVector<RECT> rects;
     LeCursor c = r.cursor(kScans);
     for (uint32_t s = 0; s < scanCount; ++s) {
         uint16_t xs = c.u16le();
@@ -104,7 +105,7 @@ void Play_CREATEREGION(Player &p, const RecordView &r) {
         region = CreateRectRgn(0, 0, 0, 0);
     } else {
         size_t bytes = sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT);
-        std::vector<uint32_t> storage((bytes + 3) / 4, 0);
+        BudgetVector<uint32_t> storage((bytes + 3) / 4, 0);
         RGNDATA *data = reinterpret_cast<RGNDATA *>(storage.data());
         data->rdh.dwSize = sizeof(RGNDATAHEADER);
         data->rdh.iType = RDH_RECTANGLES;
@@ -132,7 +133,7 @@ void Play_DIBCREATEPATTERNBRUSH(Player &p, const RecordView &r) {
     PreparedDib dib;
     if (!PreparePackedDib(r.tail(kRecordHeaderBytes + 4), usage, 0, DibRows::kShrinkHeight, &dib))
         return;
-    std::vector<uint32_t> packed = PackDib(dib);
+    BudgetVector<uint32_t> packed = PackDib(dib);
     AddObject(p, CreateDIBPatternBrushPt(packed.data(), usage));
 }
 
@@ -152,7 +153,7 @@ void Play_CREATEPATTERNBRUSH(Player &p, const RecordView &r) {
     uint64_t rowBytes = ((uint64_t(width) * bitsPixel + 15) / 16) * 2;
     if (uint64_t(widthBytes) < rowBytes) return;
     ByteView bits = r.tail(kRecordHeaderBytes + 32);
-    std::vector<uint8_t> rows(static_cast<size_t>(rowBytes * height), 0);
+    BudgetVector<uint8_t> rows(static_cast<size_t>(rowBytes * height), 0);
     for (int y = 0; y < height; ++y) {
         ByteView row = SubView(bits, uint64_t(y) * widthBytes, rowBytes);
         if (row.size) std::memcpy(rows.data() + y * rowBytes, row.data, row.size);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -45,7 +46,7 @@ bool FlatEnough(const Sub q[4]) {
     return std::llabs(q[3].y - q[0].y) <= std::llabs(q[3].x - q[0].x) ? FlatAlong(xs, ys) : FlatAlong(ys, xs);
 }
 
-void Halve(const Sub q[4], int halvingsLeft, std::vector<POINT> *out) {
+void Halve(const Sub q[4], int halvingsLeft, BudgetVector<POINT> *out) {
     if (halvingsLeft == 0 || FlatEnough(q)) {
         out->push_back(POINT{Whole(q[3].x), Whole(q[3].y)});
         return;
@@ -61,7 +62,7 @@ void Halve(const Sub q[4], int halvingsLeft, std::vector<POINT> *out) {
     Halve(right, halvingsLeft - 1, out);
 }
 
-void Flatten(DevPoint p0, DevPoint p1, DevPoint p2, DevPoint p3, int depth, std::vector<DevPoint> *out) {
+void Flatten(DevPoint p0, DevPoint p1, DevPoint p2, DevPoint p3, int depth, BudgetVector<DevPoint> *out) {
     // Distance of the control points from the chord, bounded cheaply.
     double ux = 3 * p1.x - 2 * p0.x - p3.x, uy = 3 * p1.y - 2 * p0.y - p3.y;
     double vx = 3 * p2.x - 2 * p3.x - p0.x, vy = 3 * p2.y - 2 * p3.y - p0.y;
@@ -81,11 +82,11 @@ void Flatten(DevPoint p0, DevPoint p1, DevPoint p2, DevPoint p3, int depth, std:
 
 }  // namespace
 
-void FlattenBezier(DevPoint p0, DevPoint p1, DevPoint p2, DevPoint p3, std::vector<DevPoint> *out) {
+void FlattenBezier(DevPoint p0, DevPoint p1, DevPoint p2, DevPoint p3, BudgetVector<DevPoint> *out) {
     Flatten(p0, p1, p2, p3, 0, out);
 }
 
-void FlattenBezierUnits(POINT p0, POINT p1, POINT p2, POINT p3, std::vector<POINT> *out) {
+void FlattenBezierUnits(POINT p0, POINT p1, POINT p2, POINT p3, BudgetVector<POINT> *out) {
     const Sub q[4] = {{int64_t(p0.x) * kUnit, int64_t(p0.y) * kUnit},
                       {int64_t(p1.x) * kUnit, int64_t(p1.y) * kUnit},
                       {int64_t(p2.x) * kUnit, int64_t(p2.y) * kUnit},
@@ -93,7 +94,7 @@ void FlattenBezierUnits(POINT p0, POINT p1, POINT p2, POINT p3, std::vector<POIN
     Halve(q, kMaxHalvings, out);
 }
 
-void EllipsePolygon(double l, double t, double r, double b, std::vector<DevPoint> *out) {
+void EllipsePolygon(double l, double t, double r, double b, BudgetVector<DevPoint> *out) {
     out->clear();
     double cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
     const double k = 0.5522847498307936;  // 4/3 (sqrt 2 - 1): a quarter circle as one cubic
@@ -107,8 +108,8 @@ void EllipsePolygon(double l, double t, double r, double b, std::vector<DevPoint
 }
 
 void RoundRectPolygon(double l, double t, double r, double b, double rx, double ry,
-                      std::vector<DevPoint> *out) {
-    std::vector<DevPoint> q;
+                      BudgetVector<DevPoint> *out) {
+    BudgetVector<DevPoint> q;
     EllipsePolygon(0, 0, 2 * rx, 2 * ry, &q);
     out->clear();
     for (const DevPoint &p : q) {

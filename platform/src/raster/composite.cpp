@@ -8,6 +8,7 @@
 
 #include "raster/blend.h"
 #include "raster/rop3.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 namespace {
@@ -162,7 +163,7 @@ bool TakesSolidPatternCopy(const Surface &, const StretchAxis &, const StretchAx
 void RunSolidPatternCopy(const Surface &s, const IRect &c, const StretchAxis &, const StretchAxis &,
                          const Picture *, const BlitParams &bp) {
     const int32_t n = c.right - c.left;
-    std::vector<uint32_t> row(static_cast<size_t>(n), PixelToRgb(s, bp.pattern->pixel));
+    BudgetVector<uint32_t> row(static_cast<size_t>(n), PixelToRgb(s, bp.pattern->pixel));
     for (int32_t y = c.top; y < c.bottom; ++y) WriteRgbRow(s, y, c.left, n, row.data(), nullptr);
 }
 
@@ -218,8 +219,8 @@ void CompositeRect(const BlitRun &r, const IRect &c) {
         BuildAxisMap(r.mxAxis, i0, i1, &mmx);
         BuildAxisMap(r.myAxis, c.top - r.ay.dstStart, c.bottom - r.ay.dstStart, &mmy);
     }
-    std::vector<uint32_t> srow(n, 0), prow(n, 0), drow(n, 0), out(n), back, mrow;
-    std::vector<uint8_t> smask(n, 1), mmask;
+    BudgetVector<uint32_t> srow(n, 0), prow(n, 0), drow(n, 0), out(n), back, mrow;
+    BudgetVector<uint8_t> smask(n, 1), mmask;
     for (int32_t y = c.top; y < c.bottom; ++y) {
         const int32_t dy = y - r.ay.dstStart;
         if (r.usesS) {
@@ -379,8 +380,8 @@ bool CompositeParallelogram(const RasterTarget &t, const DevPoint p[3], const Pi
     if (usesP && !pattern) return true;
     SourceImage img = src.Image();
     SourceImage mimg = mask ? mask->Image() : SourceImage{};
-    std::vector<uint32_t> row, srow, prow;
-    std::vector<uint8_t> on;
+    BudgetVector<uint32_t> row, srow, prow;
+    BudgetVector<uint8_t> on;
     ForEachClipRect(t, box, [&](const IRect &c) {
         const int32_t n = c.right - c.left;
         row.resize(n);

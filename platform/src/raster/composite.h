@@ -20,6 +20,7 @@
 #include "raster/stretch.h"
 #include "raster/surface.h"
 #include "raster/wide_line.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -30,8 +31,8 @@ namespace zeph {
 struct Picture {
     int32_t width = 0, height = 0;
     int32_t originX = 0, originY = 0;
-    std::vector<uint32_t> pixels;
-    std::vector<uint8_t> coverage;
+    BudgetVector<uint32_t> pixels;
+    BudgetVector<uint8_t> coverage;
     bool hasAlpha = false;
     SourceImage Image() const {
         return SourceImage{pixels.data(), width, height, static_cast<size_t>(width),

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "util/limits.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 namespace {
@@ -54,7 +55,7 @@ inline uint32_t Extract(uint32_t value, const MaskChannel &c) {
     return Widen((value & c.mask) >> c.shift, c.bits);
 }
 
-inline uint32_t TableColor(const std::vector<uint32_t> &table, uint32_t index) {
+inline uint32_t TableColor(const BudgetVector<uint32_t> &table, uint32_t index) {
     // Indices past a short colour table draw black.
     return index < table.size() ? table[index] : 0;
 }
@@ -63,9 +64,9 @@ inline uint32_t TableColor(const std::vector<uint32_t> &table, uint32_t index) {
 
 DibPalette DefaultDibPalette() { return DibPalette{kDefaultPalette, 20}; }
 
-std::vector<uint32_t> ReadDibColorTable(ByteView info, const DibFormat &f,
+BudgetVector<uint32_t> ReadDibColorTable(ByteView info, const DibFormat &f,
                                         const DibPalette *palette) {
-    std::vector<uint32_t> table(f.tableEntries, 0);
+    BudgetVector<uint32_t> table(f.tableEntries, 0);
     LeCursor c(SubView(info, f.tableOffset, static_cast<uint64_t>(f.tableEntries) * f.entrySize));
     if (f.entrySize == 2) {
         if (palette && palette->keepIndices) {
@@ -95,7 +96,7 @@ namespace {
 // stream that runs out before either is refused whole, as the platform
 // draws nothing for it.  Runs and absolute runs are cut at the row's end
 // (nothing wraps to the next row).
-DibStatus DecodeRle(ByteView bits, const DibFormat &f, const std::vector<uint32_t> &table,
+DibStatus DecodeRle(ByteView bits, const DibFormat &f, const BudgetVector<uint32_t> &table,
                     DecodedDib *out) {
     const bool four = f.compression == kBiRle4;
     const int64_t w = f.width, h = f.height;
@@ -150,11 +151,11 @@ DibStatus DecodeRle(ByteView bits, const DibFormat &f, const std::vector<uint32_
     }
 }
 
-void DecodeRows(ByteView bits, const DibFormat &f, const std::vector<uint32_t> &table,
+void DecodeRows(ByteView bits, const DibFormat &f, const BudgetVector<uint32_t> &table,
                 DecodedDib *out) {
     const size_t w = static_cast<size_t>(f.width);
     const size_t stride = static_cast<size_t>(f.stride);
-    std::vector<uint8_t> shortRow;
+    BudgetVector<uint8_t> shortRow;
     MaskChannel r = MakeChannel(f.redMask), g = MakeChannel(f.greenMask),
                 b = MakeChannel(f.blueMask), a = MakeChannel(f.alphaMask);
     const bool plain32 = f.bitCount == 32 && f.compression == kBiRgb;
@@ -225,7 +226,7 @@ DibStatus DecodeDib(ByteView info, ByteView bits, uint32_t usage, const DibPalet
     DibFormat f;
     DibStatus st = ParseDibHeader(info, usage, &f);
     if (st != DibStatus::kOk) return st;
-    std::vector<uint32_t> table = ReadDibColorTable(info, f, palette);
+    BudgetVector<uint32_t> table = ReadDibColorTable(info, f, palette);
     DecodedDib d;
     d.width = f.width;
     d.height = f.height;

@@ -8,6 +8,7 @@
 #include <vector>
 #include "le_cursor.h"
 #include "util/dib_header.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -26,13 +27,13 @@ DibPalette DefaultDibPalette();
 struct DecodedDib {
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<uint32_t> pixels;    // width * height, row 0 at the top
+    BudgetVector<uint32_t> pixels;    // width * height, row 0 at the top
     // RLE sources only: 1 where the stream set the pixel.  Pixels that a
     // delta, end of line or end of bitmap skips leave the destination alone.
-    std::vector<uint8_t> coverage;
+    BudgetVector<uint8_t> coverage;
     // 1-bit sources only: the bit of each pixel, so that a blit onto a colour
     // device can map 0 and 1 through the text and background colours.
-    std::vector<uint8_t> indices;
+    BudgetVector<uint8_t> indices;
     uint32_t monoColors[2] = {0, 0};  // the colour table's two entries
     bool hasAlpha = false;   // 32-bit source: the top byte holds its alpha
     bool shortBits = false;  // fewer pixel bytes than the rows need: the rest read as 0
@@ -48,7 +49,7 @@ DibStatus DecodePackedDib(ByteView packed, uint32_t usage, const DibPalette *pal
 
 // Colour table of an already parsed DIB as 0x00RRGGBB, tableEntries long
 // (missing entries read as black).
-std::vector<uint32_t> ReadDibColorTable(ByteView info, const DibFormat &format,
+BudgetVector<uint32_t> ReadDibColorTable(ByteView info, const DibFormat &format,
                                         const DibPalette *palette);
 
 }  // namespace zeph

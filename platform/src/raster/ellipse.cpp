@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "util/limits.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -79,7 +80,7 @@ constexpr int64_t kWalkLimit = int64_t{1} << 16;
 // next candidate steps, both steps allowed at once); one quadrant is walked
 // and mirrored.  Very narrow boxes lose their pointed tips: the walk stops
 // when x meets the centre and the rows beyond stay empty.
-void WalkEllipse(int64_t w, int64_t h, std::vector<int32_t> *inset) {
+void WalkEllipse(int64_t w, int64_t h, BudgetVector<int32_t> *inset) {
     inset->assign(static_cast<size_t>(h), -1);
     int64_t a = w - 1, b = h - 1, b1 = b & 1;
     int64_t dx = 4 * (1 - a) * b * b, dy = 4 * (b1 + 1) * a * a;
@@ -143,7 +144,7 @@ void RoundRectRowsOf(const IRect &box, int64_t cw, int64_t ch, int32_t rowMin, i
         AnalyticRows(box, cw, ch, first, out);
         return;
     }
-    std::vector<int32_t> inset;
+    BudgetVector<int32_t> inset;
     WalkEllipse(cw, ch, &inset);
     // Rows the corners leave empty (the tips of a narrow corner) still get
     // the straight part of the top or bottom side from the brush, but no pen.
@@ -222,9 +223,9 @@ void RowsOutlineSpans(const EllipseRows &rows, SpanSink *sink) {
     }
 }
 
-std::vector<IPoint> RowsOutlinePixels(const EllipseRows &rows) {
+BudgetVector<IPoint> RowsOutlinePixels(const EllipseRows &rows) {
     struct Pixels : SpanSink {
-        std::vector<IPoint> pts;
+        BudgetVector<IPoint> pts;
         void Span(int32_t y, int32_t x0, int32_t x1) override {
             for (int32_t x = x0; x < x1; ++x) pts.push_back(IPoint{x, y});
         }

@@ -12,15 +12,16 @@
 
 #include "raster/paint.h"
 #include "raster/polygon.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 
 struct EllipseRows {
     int32_t top = 0;                  // first row
-    std::vector<int32_t> left, right;  // per row: pixels left <= x < right (may be empty)
+    BudgetVector<int32_t> left, right;  // per row: pixels left <= x < right (may be empty)
     // Per row: 1 where the row belongs to the brush only (the straight top
     // or bottom side beside the empty tip rows of narrow corners).
-    std::vector<uint8_t> bare;
+    BudgetVector<uint8_t> bare;
 };
 
 // True when the shape of the box and corner size is a plain rectangle
@@ -39,7 +40,7 @@ void RoundRectRowsOf(const IRect &box, int64_t cornerW, int64_t cornerH, int32_t
 void RowsSpans(const EllipseRows &rows, SpanSink *sink);
 void RowsOutlineSpans(const EllipseRows &rows, SpanSink *sink);
 // The same outline as single pixels, row by row from the top.
-std::vector<IPoint> RowsOutlinePixels(const EllipseRows &rows);
+BudgetVector<IPoint> RowsOutlinePixels(const EllipseRows &rows);
 void RowsInteriorSpans(const EllipseRows &rows, SpanSink *sink);
 
 // Whole filled shapes (for regions).

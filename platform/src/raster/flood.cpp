@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "util/limits.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 namespace {
@@ -26,9 +27,9 @@ bool FloodArea(const RasterTarget &t, int32_t x, int32_t y, uint32_t value, bool
     int32_t w = cb.right - cb.left, h = cb.bottom - cb.top;
     uint64_t area = uint64_t(w) * uint64_t(h);
     if (area > PlatformLimits::kMaxFloodPixels) return false;
-    std::vector<uint8_t> seen(static_cast<size_t>(area), 0);
+    BudgetVector<uint8_t> seen(static_cast<size_t>(area), 0);
     RegionSink spans;
-    std::vector<Seed> stack{Seed{x, y}};
+    BudgetVector<Seed> stack{Seed{x, y}};
     while (!stack.empty()) {
         Seed q = stack.back();
         stack.pop_back();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "raster/paint.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -43,7 +44,7 @@ private:
     bool valid_ = false;
     uint32_t have_ = 0;  // bit per level
     uint32_t out_[17] = {};
-    std::vector<uint32_t> row_;
+    BudgetVector<uint32_t> row_;
 };
 
 }  // namespace zeph

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <vector>
+#include "util/memory_budget.h"
 
 namespace zeph {
 namespace {
@@ -38,7 +39,7 @@ void GradientFillRect(const GradientVertex &a, const GradientVertex &b, bool ver
                     lo.green + (int64_t{hi.green} - lo.green) * t / extent,
                     lo.blue + (int64_t{hi.blue} - lo.blue) * t / extent);
     };
-    std::vector<uint32_t> row(static_cast<size_t>(x1 - x0));
+    BudgetVector<uint32_t> row(static_cast<size_t>(x1 - x0));
     if (!vertical)
         for (int32_t x = x0; x < x1; ++x) row[x - x0] = colour(x);
     for (int32_t y = y0; y < y1; ++y) {
@@ -60,7 +61,7 @@ void GradientFillTriangle(const GradientVertex &a, const GradientVertex &b,
     const GradientVertex *v[3] = {&a, &b, &c};
     int32_t top = std::max(std::min({a.y, b.y, c.y}), bounds.top);
     int32_t bottom = std::min(std::max({a.y, b.y, c.y}), bounds.bottom);
-    std::vector<uint32_t> row;
+    BudgetVector<uint32_t> row;
     for (int32_t y = top; y < bottom; ++y) {
         // Crossings of the row with the edges that span it (upper end in, lower out).
         int64_t xs[3];

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "raster/ellipse.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -34,12 +35,12 @@ IRect InsideFrameBox(const IRect &box, int32_t w) {
 // centre and short of it below.  The direction is counter-clockwise on the
 // device whatever the mapping; a clockwise arc is the counter-clockwise one
 // with its rays exchanged.
-bool ArcPixelRun(const IRect &box, IPoint s, IPoint e, bool clockwise, std::vector<IPoint> *out,
+bool ArcPixelRun(const IRect &box, IPoint s, IPoint e, bool clockwise, BudgetVector<IPoint> *out,
                  IPoint *centre, bool *whole) {
     out->clear();
     EllipseRows rows;
     RoundRectRowsOf(box, int64_t{box.right} - box.left, int64_t{box.bottom} - box.top, box.top, box.bottom, &rows);
-    std::vector<IPoint> pixels = RowsOutlinePixels(rows);
+    BudgetVector<IPoint> pixels = RowsOutlinePixels(rows);
     if (pixels.empty()) return false;
     const int64_t sx = int64_t{box.left} + box.right, sy = int64_t{box.top} + box.bottom;
     struct Item {
@@ -48,7 +49,7 @@ bool ArcPixelRun(const IRect &box, IPoint s, IPoint e, bool clockwise, std::vect
         int64_t k0, k1;  // walk order inside the quadrant
         IPoint p;
     };
-    std::vector<Item> items;
+    BudgetVector<Item> items;
     items.reserve(pixels.size());
     const double kTwoPi = 2 * M_PI;
     for (const IPoint &p : pixels) {
@@ -110,7 +111,7 @@ bool ArcPixelRun(const IRect &box, IPoint s, IPoint e, bool clockwise, std::vect
 
 // The outline pixels of the ellipse of `box` counter-clockwise from its
 // rightmost point on the middle row, the order an arc walks them.
-bool EllipsePixelRing(const IRect &box, std::vector<IPoint> *out) {
+bool EllipsePixelRing(const IRect &box, BudgetVector<IPoint> *out) {
     const int64_t sx = int64_t{box.left} + box.right, sy = int64_t{box.top} + box.bottom;
     auto halfFloor = [](int64_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };
     IPoint c{static_cast<int32_t>(halfFloor(sx)), static_cast<int32_t>(halfFloor(sy))};
@@ -122,17 +123,17 @@ bool EllipsePixelRing(const IRect &box, std::vector<IPoint> *out) {
 // The outline pixels of a round rectangle counter-clockwise (by their angle
 // around the box's centre, y up), from the rightmost pixel of the top right
 // corner's middle row: the order a styled pen walks them.
-bool RoundRectPixelRing(const IRect &box, int64_t cw, int64_t ch, std::vector<IPoint> *out) {
+bool RoundRectPixelRing(const IRect &box, int64_t cw, int64_t ch, BudgetVector<IPoint> *out) {
     EllipseRows rows;
     RoundRectRowsOf(box, cw, ch, box.top, box.bottom, &rows);
-    std::vector<IPoint> pixels = RowsOutlinePixels(rows);
+    BudgetVector<IPoint> pixels = RowsOutlinePixels(rows);
     if (pixels.empty()) return false;
     const int64_t sx = int64_t{box.left} + box.right - 1, sy = int64_t{box.top} + box.bottom - 1;
     struct Item {
         double angle;
         IPoint p;
     };
-    std::vector<Item> items;
+    BudgetVector<Item> items;
     items.reserve(pixels.size());
     for (const IPoint &q : pixels) {
         double a = std::atan2(-double(2 * int64_t{q.y} - sy), double(2 * int64_t{q.x} - sx));
@@ -158,10 +159,10 @@ bool RoundRectPixelRing(const IRect &box, int64_t cw, int64_t ch, std::vector<IP
     return true;
 }
 
-std::vector<DevPoint> OutlinePixelCentres(const IRect &box, int64_t cornerW, int64_t cornerH) {
+BudgetVector<DevPoint> OutlinePixelCentres(const IRect &box, int64_t cornerW, int64_t cornerH) {
     EllipseRows rows;
     RoundRectRowsOf(box, cornerW, cornerH, box.top, box.bottom, &rows);
-    std::vector<DevPoint> centres;
+    BudgetVector<DevPoint> centres;
     for (const IPoint &p : RowsOutlinePixels(rows)) centres.push_back(DevPoint{p.x + 0.5, p.y + 0.5});
     double cx = (double(box.left) + box.right) / 2, cy = (double(box.top) + box.bottom) / 2;
     std::sort(centres.begin(), centres.end(), [&](const DevPoint &a, const DevPoint &b) {

@@ -10,6 +10,7 @@
 #include "raster/fast_paths.h"
 #include "raster/region.h"
 #include "raster/surface.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -29,8 +30,8 @@ struct Paint {
     bool pattern = false;
     int32_t patWidth = 0, patHeight = 0;
     int32_t originX = 0, originY = 0;
-    std::vector<uint32_t> patPixels;
-    std::vector<uint8_t> patMask;  // empty, or 0 where the pattern is transparent
+    BudgetVector<uint32_t> patPixels;
+    BudgetVector<uint8_t> patMask;  // empty, or 0 where the pattern is transparent
 };
 
 // The binary raster operation on stored pixel values (bitwise, as the platform
@@ -119,7 +120,7 @@ private:
     struct S {
         int32_t y, x0, x1;
     };
-    std::vector<S> spans_;
+    BudgetVector<S> spans_;
     bool overflow_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "util/work_budget.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -47,7 +48,7 @@ namespace {
 void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule rule,
           int32_t rowMin, int32_t rowMax, int shift, SpanSink *sink) {
     const int64_t unit = int64_t{1} << shift;
-    std::vector<Edge> edges;
+    BudgetVector<Edge> edges;
     size_t base = 0;
     for (size_t p = 0; p < polygons; ++p) {
         size_t n = counts[p];
@@ -72,8 +73,8 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
         int64_t x;
         int dir;
     };
-    std::vector<size_t> active;
-    std::vector<Crossing> xs;
+    BudgetVector<size_t> active;
+    BudgetVector<Crossing> xs;
     size_t next = 0;
     uint64_t work = 0;
     for (int64_t y = top; y < bottom; ++y) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "util/limits.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -111,7 +112,7 @@ void RegionBuilder::AddBand(int32_t top, int32_t bottom, const int32_t *xs, size
 void RegionBuilder::FlushRow() {
     haveRow_ = false;
     if (row_.empty()) return;
-    std::vector<int32_t> row;
+    BudgetVector<int32_t> row;
     row.swap(row_);
     AddBand(rowY_, rowY_ + 1, row.data(), row.size() / 2);
 }
@@ -141,7 +142,7 @@ bool Apply(RegionOp op, bool a, bool b) {
 
 // One-dimensional combination of two sorted, disjoint interval lists.
 void CombineSpans(const IRect *a, size_t na, const IRect *b, size_t nb, RegionOp op,
-                  std::vector<int32_t> *out) {
+                  BudgetVector<int32_t> *out) {
     out->clear();
     size_t ia = 0, ib = 0;
     bool inA = false, inB = false;
@@ -199,7 +200,7 @@ Region CombineRegions(const Region &a, const Region &b, RegionOp op) {
     ca.Load();
     cb.Load();
     RegionBuilder builder;
-    std::vector<int32_t> spans;
+    BudgetVector<int32_t> spans;
     int32_t y = std::min(a.bounds.top, b.bounds.top);
     while (!ca.Done() || !cb.Done()) {
         // Skip bands that end at or above y.
@@ -234,7 +235,7 @@ namespace {
 // [top, bottom), widened by one band on each side (those stay as they are
 // but may merge with the bands that change).
 void TouchedBands(const Region &r, int32_t top, int32_t bottom, size_t *first, size_t *last) {
-    const std::vector<IRect> &v = r.rects;
+    const BudgetVector<IRect> &v = r.rects;
     // Bands do not overlap, so tops and bottoms both ascend.
     size_t i0 = static_cast<size_t>(
         std::upper_bound(v.begin(), v.end(), top, [](int32_t y, const IRect &x) { return y < x.bottom; }) -
@@ -279,7 +280,7 @@ void CombineInPlace(Region *a, const Region &b, RegionOp op) {
     UpdateBounds(&middle);
     Region changed = CombineRegions(middle, b, op);
     const IRect old = a->bounds;
-    std::vector<IRect> &v = a->rects;
+    BudgetVector<IRect> &v = a->rects;
     const auto at = v.begin() + static_cast<std::ptrdiff_t>(first);
     const size_t removed = last - first, added = changed.rects.size();
     if (added <= removed) {

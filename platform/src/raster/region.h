@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -26,7 +27,7 @@ enum class RegionOp { kAnd, kOr, kXor, kDiff };
 enum class RegionKind { kNull = 1, kSimple = 2, kComplex = 3 };
 
 struct Region {
-    std::vector<IRect> rects;  // banded, see above
+    BudgetVector<IRect> rects;  // banded, see above
     IRect bounds;              // all zero when empty
 
     bool Empty() const { return rects.empty(); }
@@ -66,8 +67,8 @@ public:
 
 private:
     void FlushRow();
-    std::vector<IRect> out_;
-    std::vector<int32_t> row_;  // pairs x0, x1 of the row being gathered
+    BudgetVector<IRect> out_;
+    BudgetVector<int32_t> row_;  // pairs x0, x1 of the row being gathered
     int32_t rowY_ = 0;
     bool haveRow_ = false;
     size_t lastBandStart_ = 0;  // index in out_ of the previous band

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -49,11 +50,11 @@ bool NormaliseStretchAxis(int32_t dst, int32_t dstExtent, int32_t src, int32_t s
 // huge extent cut down by the clip costs nothing.
 struct AxisMap {
     int32_t from = 0;
-    std::vector<int32_t> lo, hi;
+    BudgetVector<int32_t> lo, hi;
     // HALFTONE: the two source pixels each destination pixel blends and the
     // weight of the second (0..65535).
-    std::vector<int32_t> near0, near1;
-    std::vector<uint32_t> weight;
+    BudgetVector<int32_t> near0, near1;
+    BudgetVector<uint32_t> weight;
     int32_t Lo(int32_t i) const { return lo[static_cast<size_t>(i - from)]; }
     int32_t Hi(int32_t i) const { return hi[static_cast<size_t>(i - from)]; }
 };

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -28,7 +29,7 @@ struct Surface {
     int bpp = 0;         // 1, 4, 8, 16, 24 or 32
     bool topDown = false;
     // Colour table of 1/4/8-bit storage, 0x00RRGGBB.
-    std::vector<uint32_t> colors;
+    BudgetVector<uint32_t> colors;
     // 16 and 32 bits: channel masks (16 bits defaults to 5-5-5).
     uint32_t redMask = 0, greenMask = 0, blueMask = 0;
     // Null for every surface but one that a vector page records.

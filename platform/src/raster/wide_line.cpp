@@ -7,6 +7,7 @@
 
 #include "raster/ellipse.h"
 #include "util/limits.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -30,7 +31,7 @@ struct Pieces {
     IRect clip;  // in pixels; empty means unbounded
     SpanSink *sink;
     bool full = false;  // the clip is covered already: nothing more can change
-    void Polygon(const std::vector<IPoint> &pts) {
+    void Polygon(const BudgetVector<IPoint> &pts) {
         if (pts.size() < 3 || full) return;
         int32_t rowMin = INT32_MIN, rowMax = INT32_MAX;
         if (!clip.Empty()) {
@@ -63,7 +64,7 @@ struct Pieces {
     }
     // Round caps and joins are the platform's ellipse of a pen-wide box
     // around the point (rounded to a pixel), as the reference draws them.
-    void Disc(DevPoint c, double r, std::vector<IPoint> *) {
+    void Disc(DevPoint c, double r, BudgetVector<IPoint> *) {
         if (full) return;
         if (DiscCoversClip(c, r)) {
             for (int32_t y = clip.top; y < clip.bottom; ++y) sink->Span(y, clip.left, clip.right);
@@ -97,7 +98,7 @@ struct Pieces {
 // by the polygon rule, that matches the reference on slanted segments of
 // every width (an exact offset band is up to a pixel off along the edges).
 bool PixelBody(DevPoint a, DevPoint b, double width, bool capStart, bool capEnd,
-               std::vector<IPoint> *poly) {
+               BudgetVector<IPoint> *poly) {
     const double lim = PlatformLimits::kMaxCoordinate;
     if (!(std::fabs(a.x) < lim && std::fabs(a.y) < lim && std::fabs(b.x) < lim && std::fabs(b.y) < lim))
         return false;
@@ -188,7 +189,7 @@ void BodyCorner(DevPoint a, DevPoint b, double width, double ux, double uy, DevP
 
 }  // namespace
 
-void CirclePolygon(DevPoint c, double r, std::vector<IPoint> *out) {
+void CirclePolygon(DevPoint c, double r, BudgetVector<IPoint> *out) {
     out->clear();
     // Enough vertices that the chord error stays under 1/8 pixel.
     int n = 8;
@@ -205,8 +206,8 @@ namespace {
 
 // The polyline without repeated points (they have no direction), and
 // without a closed figure's repeated first point.
-std::vector<DevPoint> DistinctPoints(const DevPoint *in, size_t count, bool closed) {
-    std::vector<DevPoint> pts;
+BudgetVector<DevPoint> DistinctPoints(const DevPoint *in, size_t count, bool closed) {
+    BudgetVector<DevPoint> pts;
     pts.reserve(count);
     for (size_t i = 0; i < count; ++i)
         if (pts.empty() || pts.back().x != in[i].x || pts.back().y != in[i].y) pts.push_back(in[i]);
@@ -219,7 +220,7 @@ std::vector<DevPoint> DistinctPoints(const DevPoint *in, size_t count, bool clos
 // square one, or nothing for flat caps.
 void StrokeDot(DevPoint c, const WidePen &pen, Pieces &pieces) {
     const double hw = pen.width / 2;
-    std::vector<IPoint> poly;
+    BudgetVector<IPoint> poly;
     if (pen.cap == 0) {
         pieces.Disc(c, hw, &poly);
     } else if (pen.cap == 0x100) {
@@ -237,7 +238,7 @@ void SegmentBody(DevPoint a, DevPoint b, bool first, bool last, bool closed, con
     const double hw = pen.width / 2;
     double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
     if (len == 0) return;
-    std::vector<IPoint> poly;
+    BudgetVector<IPoint> poly;
     const bool sq = !closed && pen.cap == 0x100;
     if (PixelBody(a, b, pen.width, sq && first, sq && last, &poly)) {
         pieces.Polygon(poly);
@@ -313,7 +314,7 @@ bool MiterTip(const JoinCorners &j, DevPoint p, const WidePen &pen, DevPoint *ti
 // The join at vertex p between segments a-p and p-b: a disc for round
 // joins, else a bevel, or a miter up to the miter limit.
 void Join(DevPoint a, DevPoint p, DevPoint b, const WidePen &pen, Pieces &pieces) {
-    std::vector<IPoint> poly;
+    BudgetVector<IPoint> poly;
     if (pen.join == 0) {
         pieces.Disc(p, pen.width / 2, &poly);
         return;
@@ -333,7 +334,7 @@ void Join(DevPoint a, DevPoint p, DevPoint b, const WidePen &pen, Pieces &pieces
 
 void StrokeWide(const DevPoint *in, size_t count, bool closed, const WidePen &pen,
                 const IRect &clip, SpanSink *sink) {
-    std::vector<DevPoint> pts = DistinctPoints(in, count, closed);
+    BudgetVector<DevPoint> pts = DistinctPoints(in, count, closed);
     Pieces pieces{clip, sink};
     if (pts.size() == 1) {
         StrokeDot(pts[0], pen, pieces);
@@ -348,7 +349,7 @@ void StrokeWide(const DevPoint *in, size_t count, bool closed, const WidePen &pe
     // caps at the ends of an open one.
     for (size_t i = 0; i < n; ++i) {
         if (!closed && (i == 0 || i + 1 == n)) {
-            std::vector<IPoint> poly;
+            BudgetVector<IPoint> poly;
             if (pen.cap == 0) pieces.Disc(pts[i], pen.width / 2, &poly);
             continue;
         }

@@ -8,6 +8,7 @@
 
 #include "raster/paint.h"
 #include "raster/polygon.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -41,6 +42,6 @@ void StrokeWidePolyline(const P *points, size_t count, bool closed, const WidePe
 
 // A polygon approximating the circle of radius r around c (for round joins,
 // caps and pens), in 1/16 pixels.
-void CirclePolygon(DevPoint c, double r, std::vector<IPoint> *out);
+void CirclePolygon(DevPoint c, double r, BudgetVector<IPoint> *out);
 
 }  // namespace zeph

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/font_match.h"
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -62,7 +63,7 @@ struct FontMetrics {
 // mask starts at origin.y - top).
 struct GlyphImage {
     int32_t left = 0, top = 0, width = 0, height = 0;
-    std::vector<uint8_t> levels;
+    BudgetVector<uint8_t> levels;
     // Advance in pixels along the baseline where the glyph is drawn (for
     // aliased text that of monochrome hinting), and that vector in device space.
     int32_t advance = 0;
