@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include "util/memory_budget.h"
+#include "util/work_budget.h"
 
 namespace zeph {
 
@@ -82,8 +83,11 @@ void Flatten(DevPoint p0, DevPoint p1, DevPoint p2, DevPoint p3, int depth, Budg
 
 }  // namespace
 
+// Flattening costs the points it makes.
 void FlattenBezier(DevPoint p0, DevPoint p1, DevPoint p2, DevPoint p3, BudgetVector<DevPoint> *out) {
+    const size_t before = out->size();
     Flatten(p0, p1, p2, p3, 0, out);
+    ChargeWork(out->size() - before);
 }
 
 void FlattenBezierUnits(POINT p0, POINT p1, POINT p2, POINT p3, BudgetVector<POINT> *out) {
@@ -91,7 +95,9 @@ void FlattenBezierUnits(POINT p0, POINT p1, POINT p2, POINT p3, BudgetVector<POI
                       {int64_t(p1.x) * kUnit, int64_t(p1.y) * kUnit},
                       {int64_t(p2.x) * kUnit, int64_t(p2.y) * kUnit},
                       {int64_t(p3.x) * kUnit, int64_t(p3.y) * kUnit}};
+    const size_t before = out->size();
     Halve(q, kMaxHalvings, out);
+    ChargeWork(out->size() - before);
 }
 
 void EllipsePolygon(double l, double t, double r, double b, BudgetVector<DevPoint> *out) {

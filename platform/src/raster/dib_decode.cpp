@@ -6,6 +6,7 @@
 
 #include "util/limits.h"
 #include "util/memory_budget.h"
+#include "util/work_budget.h"
 
 namespace zeph {
 namespace {
@@ -231,6 +232,9 @@ DibStatus DecodeDib(ByteView info, ByteView bits, uint32_t usage, const DibPalet
     d.width = f.width;
     d.height = f.height;
     size_t area = static_cast<size_t>(f.width) * static_cast<size_t>(f.height);  // within budget
+    // Decoding costs a few units of the playback's work budget a pixel (the
+    // pixels are unpacked, and mostly copied again by what uses them).
+    if (!ChargeWork(4 * uint64_t(area))) return DibStatus::kTooLarge;
     d.pixels.assign(area, 0);
     if (f.bitCount == 1) {
         d.indices.assign(area, 0);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "util/work_budget.h"
+
 namespace zeph {
 
 namespace {
@@ -70,6 +72,9 @@ void GlyphPainter::Draw(const GlyphMask &m) {
     // The part of the mask on the surface (a glyph far off it draws nothing).
     const int64_t x0 = std::max<int64_t>(m.x, 0), x1 = std::min<int64_t>(m.x + m.width, s.width);
     if (x0 >= x1) return;
+    // Drawing costs the mask's pixels on the surface, cached glyph or not.
+    const int64_t rows = std::min<int64_t>(m.y + m.height, s.height) - std::max<int64_t>(m.y, 0);
+    if (rows <= 0 || !ChargeWork(uint64_t(rows) * uint64_t(x1 - x0))) return;
     const bool fast = FastPaths();
     for (int32_t gy = 0; gy < m.height; ++gy) {
         const int64_t y = m.y + gy;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 #include "util/memory_budget.h"
+#include "util/work_budget.h"
 
 namespace zeph {
 namespace {
@@ -31,6 +32,7 @@ void GradientFillRect(const GradientVertex &a, const GradientVertex &b, bool ver
     int32_t x0 = std::max(left, bounds.left), x1 = std::min(right, bounds.right);
     int32_t y0 = std::max(top, bounds.top), y1 = std::min(bottom, bounds.bottom);
     if (x0 >= x1 || y0 >= y1) return;
+    if (!ChargeWork(uint64_t(int64_t{x1} - x0) * uint64_t(int64_t{y1} - y0))) return;
     const int64_t extent = vertical ? int64_t{bottom} - top : int64_t{right} - left;
     const int64_t origin = vertical ? top : left;
     auto colour = [&](int64_t at) {
@@ -81,6 +83,7 @@ void GradientFillTriangle(const GradientVertex &a, const GradientVertex &b,
         xl = std::max<int64_t>(xl, bounds.left);
         xr = std::min<int64_t>(xr, bounds.right);
         if (xl >= xr) continue;
+        if (!ChargeWork(uint64_t(xr - xl))) return;
         row.resize(static_cast<size_t>(xr - xl));
         for (int64_t x = xl; x < xr; ++x) {
             int64_t px = x - ax, py = int64_t{y} - ay;

@@ -6,6 +6,7 @@
 
 #include "raster/paint.h"
 #include "util/limits.h"
+#include "util/work_budget.h"
 
 namespace zeph {
 
@@ -227,6 +228,17 @@ void SampleStretchRow(const SourceImage &src, const StretchAxis &ax, const AxisM
                     mask[k] = 0;
                 }
             }
+            return;
+        }
+    }
+    if (combine && dx0 < dx1) {
+        // Shrinking combines every source pixel under the row: that block
+        // (cut to the picture) is what the row costs.
+        const int64_t ys = int64_t{std::min(yhi, src.height - 1)} - std::max(ylo, 0) + 1;
+        const int64_t xs = int64_t{std::min(std::max(mx.Hi(dx0), mx.Hi(dx1 - 1)), src.width - 1)} -
+                           std::max(std::min(mx.Lo(dx0), mx.Lo(dx1 - 1)), 0) + 1;
+        if (ys > 0 && xs > 0 && !ChargeWork(uint64_t(ys) * uint64_t(xs))) {
+            std::fill(mask, mask + (dx1 - dx0), uint8_t{0});
             return;
         }
     }

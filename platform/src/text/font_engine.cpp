@@ -57,8 +57,10 @@ namespace {
 
 // Realised fonts kept for reuse, most recent first.
 constexpr size_t kFontCacheSize = 48;
-// Glyph masks one realised font keeps before it starts over.
+// Glyph masks one realised font keeps before it starts over, and all the
+// fonts of the cache together (with their fallback faces) before they all do.
 constexpr uint64_t kGlyphCacheBytes = uint64_t{32} << 20;
+constexpr uint64_t kGlyphCacheTotalBytes = uint64_t{64} << 20;
 // A synthetic italic shears the hinted outline by a quarter: x += y / 4.
 constexpr FT_Fixed kItalicShear = 0x4000;
 
@@ -313,11 +315,26 @@ std::shared_ptr<RealizedFont> Create(const FontRequest &request) {
     return font;
 }
 
+void ClearGlyphs(RealizedFont &font) {
+    font.glyphs.clear();
+    font.glyphBytes = 0;
+}
+
 void StoreGlyph(RealizedFont &font, uint32_t index, std::shared_ptr<const GlyphImage> glyph) {
     uint64_t bytes = glyph->levels.size() + sizeof(GlyphImage);
-    if (font.glyphBytes + bytes > kGlyphCacheBytes) {
-        font.glyphs.clear();
-        font.glyphBytes = 0;
+    if (font.glyphBytes + bytes > kGlyphCacheBytes) ClearGlyphs(font);
+    uint64_t total = font.glyphBytes + bytes;
+    for (const auto &entry : g_fonts) {
+        const RealizedFont &f = *entry.second;
+        if (&f != &font) total += f.glyphBytes;
+        if (f.fallback && f.fallback.get() != &font) total += f.fallback->glyphBytes;
+    }
+    if (total > kGlyphCacheTotalBytes) {
+        for (const auto &entry : g_fonts) {
+            ClearGlyphs(*entry.second);
+            if (entry.second->fallback) ClearGlyphs(*entry.second->fallback);
+        }
+        ClearGlyphs(font);
     }
     font.glyphBytes += bytes;
     font.glyphs.emplace(index, std::move(glyph));
