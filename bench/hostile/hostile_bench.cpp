@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -52,6 +53,30 @@ std::vector<uint8_t> Polygon(EmfBuilder &b, int n) {
     return p;
 }
 
+// A 1-bit DIB pattern brush whose header claims 4096 x 2048 pixels over
+// four bytes: the rest is padded with zeros (a megabyte of rows), decoded
+// and kept as the brush's pattern.
+void ClaimingPatternBrush(EmfBuilder &b, uint32_t slot) {
+    b.Rec(FMT_EMR_CREATEDIBPATTERNBRUSHPT, {slot, 0, 32, 48, 80, 4, 40, 4096, 2048, 1 | 1 << 16, 0, 0, 0, 0, 2, 0,
+                                            0, 0xFFFFFF, 0x55555555});
+}
+
+// A path of 10,000 beziers between points spread over +-16000, blown up
+// 3000 times: flattened into millions of points across the picture.
+void BezierPath(EmfBuilder &b) {
+    b.Rec(FMT_EMR_SETWORLDTRANSFORM, {F(3000), 0, 0, F(3000), F(1000), F(1000)});
+    b.Rec(FMT_EMR_BEGINPATH, {});
+    std::vector<uint8_t> p;
+    const int n = 3 * 10000 + 1;
+    for (uint32_t v : {0u, 0u, 0u, 0u, uint32_t(n)}) EmfBuilder::Put32(p, v);
+    for (int64_t i = 0; i < n; ++i) {
+        const uint32_t x = uint16_t(i * 7919 % 32000 - 16000), y = uint16_t(i * 104729 % 32000 - 16000);
+        EmfBuilder::Put32(p, x | y << 16);
+    }
+    b.Raw(FMT_EMR_POLYBEZIER16, p);
+    b.Rec(FMT_EMR_ENDPATH, {});
+}
+
 struct Case {
     const char *name;
     std::function<void(EmfBuilder &)> build;
@@ -92,6 +117,24 @@ const std::vector<Case> &Cases() {
                                                2000, 2000, 40, 1, 1, 1 | 24 << 16, 0, 4, 0, 0, 0, 0,
                                                uint32_t(0x00FF00 + i)});
          }},
+        {"dib-pattern-brushes-2000",
+         [](EmfBuilder &b) {
+             b.handles = 2001;
+             for (uint32_t i = 1; i <= 2000; ++i) ClaimingPatternBrush(b, i);
+         }},
+        {"clip-path-30k-bezier-points",
+         [](EmfBuilder &b) {
+             BezierPath(b);
+             b.Rec(FMT_EMR_SELECTCLIPPATH, {RGN_COPY});
+             b.Rec(FMT_EMR_RECTANGLE, {0, 0, 2000, 2000});
+         }},
+        {"fill-path-30k-bezier-points",
+         [](EmfBuilder &b) {
+             for (int i = 0; i < 3; ++i) {
+                 BezierPath(b);
+                 b.Rec(FMT_EMR_FILLPATH, {0, 0, 2000, 2000});
+             }
+         }},
         {"extreme-transforms",
          [](EmfBuilder &b) {
              WidePen(b, PS_GEOMETRIC | PS_DASHDOT, 3);
@@ -130,7 +173,7 @@ int RunCase(const Case &c) {
     request.RowCallback = TakeRow;
     request.Info = &info;
     int32_t result = fltLoad(&request);
-    std::remove(path.c_str());
+    if (!std::getenv("ZEPH_KEEP_CASE")) std::remove(path.c_str());
     std::printf("%zu bytes, result %d\n", bytes.size(), result);
     return result == FLT_SUCCESS ? 0 : 1;
 }

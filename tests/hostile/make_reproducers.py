@@ -9,6 +9,10 @@ Each is a minimal picture of one kind of record that once cost unbounded work or
                                  under a shear of 6.5e22, three times
   insideframe-hugepen-pie.emf    a PS_INSIDEFRAME pen 40,000,000 wide on
                                  EMR_PIE inside a small clip
+  patternbrush-claims-1gib.wmf   META_CREATEPATTERNBRUSH whose Bitmap16 claims
+                                 8190 x 30000 pixels of 32 bits over no bits
+  dibbrushes-padded-rows.emf     400 EMR_CREATEDIBPATTERNBRUSHPT, each a 1-bit
+                                 DIB claiming 4096 x 2048 pixels over 4 bytes
 """
 import os
 import struct
@@ -18,7 +22,9 @@ EMR_POLYLINE, EMR_MOVETOEX, EMR_INTERSECTCLIPRECT = 4, 27, 30
 EMR_MODIFYWORLDTRANSFORM, EMR_SELECTOBJECT, EMR_CREATEPEN = 36, 37, 38
 EMR_PIE, EMR_LINETO, EMR_ARCTO = 47, 54, 55
 EMR_BEGINPATH, EMR_ENDPATH, EMR_STROKEPATH, EMR_EXTCREATEPEN = 59, 60, 64, 95
+EMR_CREATEDIBPATTERNBRUSHPT = 94
 MWT_LEFTMULTIPLY = 2
+META_SELECTOBJECT, META_RECTANGLE, META_CREATEPATTERNBRUSH = 0x012D, 0x041B, 0x01F9
 
 
 def record(kind, fmt="", *values):
@@ -38,6 +44,22 @@ def emf(records, handles):
                          0, 0, 0,                 # no pixel format, no OpenGL
                          270000, 203000)
     return header + body
+
+
+def wmf(records, objects):
+    """A placeable WMF of 2000 x 2000 units at 96 to the inch."""
+    body = b"".join(records) + struct.pack("<IH", 3, 0)
+    header = struct.pack("<HHHIHIH", 1, 9, 0x300, 9 + len(body) // 2, objects,
+                         max(len(r) for r in records) // 2, 0)
+    place = struct.pack("<IHhhhhHI", 0x9AC6CDD7, 0, 0, 0, 2000, 2000, 96, 0)
+    check = 0
+    for i in range(0, 20, 2):
+        check ^= struct.unpack("<H", place[i:i + 2])[0]
+    return place + struct.pack("<H", check) + header + body
+
+
+def wmf_record(function, payload):
+    return struct.pack("<IH", 3 + len(payload) // 2, function) + payload
 
 
 def transform(e11, e12, e21, e22, dx, dy):
@@ -65,6 +87,19 @@ def pictures():
         record(EMR_CREATEPEN, "IIiiI", 1, 6, 40000000, 0, 0x123456),   # PS_INSIDEFRAME
         record(EMR_SELECTOBJECT, "I", 1),
         record(EMR_PIE, "8i", -600, 50, -350, 200, -340, 180, -380, 50)], 2)
+    # Bitmap16: type, width, height, width in bytes, planes, bits per pixel, a
+    # pointer slot, then 18 unused bytes and the bits (none here).
+    brush = wmf_record(META_CREATEPATTERNBRUSH,
+                       struct.pack("<hhhhBBI", 0, 8190, 30000, 32760, 1, 32, 0) + bytes(18))
+    yield "patternbrush-claims-1gib.wmf", wmf([
+        brush, wmf_record(META_SELECTOBJECT, struct.pack("<H", 0)),
+        wmf_record(META_RECTANGLE, struct.pack("<4h", 1900, 1900, 0, 0))], 1)
+    # BITMAPINFOHEADER of 4096 x 2048 at 1 bit, two colours, then the bits.
+    dib = struct.pack("<IiiHHIIiiII", 40, 4096, 2048, 1, 1, 0, 0, 0, 0, 2, 0) + \
+        struct.pack("<II", 0, 0xFFFFFF) + struct.pack("<I", 0x55555555)
+    yield "dibbrushes-padded-rows.emf", emf([
+        record(EMR_CREATEDIBPATTERNBRUSHPT, "6I%ds" % len(dib), i, 0, 32, 48, 80, 4, dib)
+        for i in range(1, 401)], 401)
 
 
 if __name__ == "__main__":

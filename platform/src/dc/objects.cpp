@@ -7,7 +7,6 @@
 
 #include "util/limits.h"
 #include "zephwin_debug.h"
-#include "util/work_budget.h"
 
 namespace zeph {
 
@@ -78,9 +77,6 @@ std::shared_ptr<BitmapObject> NewBitmap(int32_t width, int32_t height, int bpp, 
     if (stride <= 0 || !CheckedMul(static_cast<uint64_t>(stride), static_cast<uint64_t>(height), &bytes) ||
         bytes > PlatformLimits::kMaxSurfaceBytes)
         return nullptr;
-    // A bitmap made during a playback costs its pixels of the work budget
-    // (cleared, then mostly filled and copied by what made it).
-    if (!ChargeWork(2 * uint64_t(width) * uint64_t(height))) return nullptr;
     auto b = std::make_shared<BitmapObject>();
     b->type = OBJ_BITMAP;
     try {

@@ -6,6 +6,7 @@
 #include "util/dib_header.h"
 #include "util/limits.h"
 #include "util/memory_budget.h"
+#include "util/work_budget.h"
 
 namespace zeph {
 namespace {
@@ -32,6 +33,10 @@ bool TakeRows(ByteView bitsView, uint64_t stride, uint32_t rows, PreparedDib *di
     dib->rows = static_cast<uint32_t>(kept);
     dib->bitsSize = static_cast<size_t>(stride * kept);
     if (kept > whole) {
+        // Rows the record lacks are made here: they cost the playback's work
+        // budget a few units a pixel (cleared, decoded, copied on).
+        const uint64_t width = uint64_t(dib->width < 0 ? -int64_t{dib->width} : dib->width);
+        if (!ChargeWork(4 * (kept - whole) * width)) return false;
         dib->ownBits.assign(dib->bitsSize, 0);
         if (present) std::memcpy(dib->ownBits.data(), bitsView.data, static_cast<size_t>(present));
         dib->bits = dib->ownBits.data();

@@ -10,8 +10,22 @@
 #include "play/dib_view.h"
 #include "play/wmf_internal.h"
 #include "util/memory_budget.h"
+#include "util/work_budget.h"
 
 namespace zeph::wmf {
+
+bool Bitmap16Rows(ByteView bits, uint64_t widthBytes, uint64_t rowBytes, int width, int height,
+                  BudgetVector<uint8_t> *rows) {
+    const uint64_t present = std::min<uint64_t>(height, (bits.size + widthBytes - 1) / widthBytes);
+    if (!ChargeWork(4 * (uint64_t(height) - present) * uint64_t(width))) return false;
+    rows->assign(static_cast<size_t>(rowBytes * height), 0);
+    for (uint64_t y = 0; y < present; ++y) {
+        ByteView row = SubView(bits, y * widthBytes, rowBytes);
+        if (row.size) std::memcpy(rows->data() + y * rowBytes, row.data, row.size);
+    }
+    return true;
+}
+
 namespace {
 
 bool HasNoSource(const RecordView &r, uint16_t function) {
@@ -46,11 +60,8 @@ bool MakeBitmap16Source(HDC target, const RecordView &r, uint64_t at, SourceDc *
     if (uint64_t(widthBytes) < rowBytes) return false;
     ByteView bits = r.tail(at + 10);
     if (bits.size < uint64_t(widthBytes)) return false;
-    BudgetVector<uint8_t> rows(static_cast<size_t>(rowBytes * height), 0);
-    for (int y = 0; y < height; ++y) {
-        ByteView row = SubView(bits, uint64_t(y) * widthBytes, rowBytes);
-        if (row.size) std::memcpy(rows.data() + y * rowBytes, row.data, row.size);
-    }
+    BudgetVector<uint8_t> rows;
+    if (!Bitmap16Rows(bits, widthBytes, rowBytes, width, height, &rows)) return false;
     out->bitmap = CreateBitmap(width, height, planes, bitsPixel, rows.data());
     if (!out->bitmap) return false;
     out->dc = CreateCompatibleDC(target);

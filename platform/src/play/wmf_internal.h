@@ -6,6 +6,7 @@
 #include "play/record_view.h"
 #include "wmf_format.h"
 #include "zephwin.h"
+#include "util/memory_budget.h"
 
 namespace zeph::wmf {
 
@@ -37,6 +38,12 @@ void AddObject(Player &p, HGDIOBJ object);
 // Empties a slot (the caller deletes or keeps the object).
 void ClearSlot(Player &p, uint32_t index);
 HGDIOBJ ObjectAt(const Player &p, uint32_t index);
+
+// The rows of a Bitmap16's bits (`widthBytes` apart in the record) as
+// CreateBitmap takes them, `rowBytes` each; rows the record lacks are zeros
+// and cost the playback's work budget.  False when that is spent.
+bool Bitmap16Rows(ByteView bits, uint64_t widthBytes, uint64_t rowBytes, int width, int height,
+                  BudgetVector<uint8_t> *rows);
 
 using Handler = void (*)(Player &p, const RecordView &r);
 

@@ -152,12 +152,8 @@ void Play_CREATEPATTERNBRUSH(Player &p, const RecordView &r) {
     // CreateBitmap takes rows padded to 16 bits.
     uint64_t rowBytes = ((uint64_t(width) * bitsPixel + 15) / 16) * 2;
     if (uint64_t(widthBytes) < rowBytes) return;
-    ByteView bits = r.tail(kRecordHeaderBytes + 32);
-    BudgetVector<uint8_t> rows(static_cast<size_t>(rowBytes * height), 0);
-    for (int y = 0; y < height; ++y) {
-        ByteView row = SubView(bits, uint64_t(y) * widthBytes, rowBytes);
-        if (row.size) std::memcpy(rows.data() + y * rowBytes, row.data, row.size);
-    }
+    BudgetVector<uint8_t> rows;
+    if (!Bitmap16Rows(r.tail(kRecordHeaderBytes + 32), widthBytes, rowBytes, width, height, &rows)) return;
     HBITMAP bitmap = CreateBitmap(width, height, planes, bitsPixel, rows.data());
     if (!bitmap) return;
     HBRUSH brush = CreatePatternBrush(bitmap);

@@ -232,9 +232,10 @@ DibStatus DecodeDib(ByteView info, ByteView bits, uint32_t usage, const DibPalet
     d.width = f.width;
     d.height = f.height;
     size_t area = static_cast<size_t>(f.width) * static_cast<size_t>(f.height);  // within budget
-    // Decoding costs a few units of the playback's work budget a pixel (the
-    // pixels are unpacked, and mostly copied again by what uses them).
-    if (!ChargeWork(4 * uint64_t(area))) return DibStatus::kTooLarge;
+    // A run-length stream may cover far more pixels than it has bytes: the
+    // pixels beyond eight a byte cost the playback's work budget.
+    if (f.IsRle() && area / 8 > bits.size && !ChargeWork(area - 8 * uint64_t(bits.size)))
+        return DibStatus::kTooLarge;
     d.pixels.assign(area, 0);
     if (f.bitCount == 1) {
         d.indices.assign(area, 0);
