@@ -4,7 +4,9 @@
 
 #include <climits>
 
+#include "emf_builder.h"
 #include "gdi_test_util.h"
+#include "util/memory_budget.h"
 #include "zephwin.h"
 #include "zephwin_debug.h"
 
@@ -80,6 +82,57 @@ TEST(HostileStates, SaveDcStopsAtTheByteBudget) {
     EXPECT_LE(levels, 7);
     EXPECT_TRUE(RestoreDC(c.dc, 1));
     EXPECT_EQ(SaveDC(c.dc), 1);
+    ZephSetPlaybackLimits(&before);
+}
+
+// The memory budget counts what the budgeted containers hold: an
+// allocation past it fails, and what is given back can be taken again.
+TEST(HostileMemory, BudgetedAllocationsStopAtTheBudget) {
+    using zeph::BudgetVector;
+    zeph::OpenMemoryBudget(1000);
+    {
+        BudgetVector<uint8_t> a(600);
+        EXPECT_THROW(BudgetVector<uint8_t>(600), std::bad_alloc);
+        a.clear();
+        a.shrink_to_fit();
+        EXPECT_NO_THROW(BudgetVector<uint8_t>(600));
+    }
+    zeph::CloseMemoryBudget();
+    EXPECT_NO_THROW(BudgetVector<uint8_t>(100000));
+}
+
+// A record whose allocation passes the playback's memory budget fails and
+// is skipped, and playback goes on: a DIB pattern brush claiming 4096 x 2048
+// pixels (a megabyte of rows padded, 32 MB decoded) under a budget of 4 MB
+// is never made, so the rectangle after it is filled with the solid brush.
+TEST(HostileMemory, ARecordPastTheMemoryBudgetIsSkippedAndPlaybackGoesOn) {
+    emftest::EmfBuilder b;
+    b.frame[2] = b.frame[3] = 64 * 25;
+    b.Rec(FMT_EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, 0x0000FF, 0});
+    b.Rec(FMT_EMR_CREATEDIBPATTERNBRUSHPT, {2, 0, 32, 48, 80, 4, 40, 4096, 2048, 1 | 1 << 16, 0, 0, 0, 0, 2, 0, 0,
+                                            0xFFFFFF, 0x55555555});
+    b.Rec(FMT_EMR_SELECTOBJECT, {1});
+    b.Rec(FMT_EMR_SELECTOBJECT, {2});
+    b.Rec(FMT_EMR_SELECTOBJECT, {0x80000008});  // NULL_PEN
+    b.Rec(FMT_EMR_RECTANGLE, {0, 0, 65, 65});
+    const std::vector<uint8_t> bytes = b.Build();
+    ZephPlaybackLimits before;
+    ZephGetPlaybackLimits(&before);
+    for (uint64_t memory : {uint64_t{4} << 20, uint64_t{0}}) {
+        SCOPED_TRACE(memory);
+        ZephPlaybackLimits limits{0, 0, before.SavedStateBytes, memory};
+        ZephSetPlaybackLimits(&limits);
+        TestCanvas c(64, 64);
+        HENHMETAFILE emf = SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());
+        ASSERT_NE(emf, nullptr);
+        const size_t objects = ZephLiveGdiObjects();
+        RECT frame{0, 0, 64, 64};
+        EXPECT_TRUE(PlayEnhMetaFile(c.dc, emf, &frame));
+        EXPECT_EQ(ZephLiveGdiObjects(), objects);
+        DeleteEnhMetaFile(emf);
+        // Without a budget the pattern is made and fills the rectangle.
+        EXPECT_EQ(c.Count(0xFF0000), memory ? 64 * 64 : 0);
+    }
     ZephSetPlaybackLimits(&before);
 }
 
