@@ -32,11 +32,19 @@ void RunEmfPlayerFuzzInput(const uint8_t *data, size_t size) {
     HGDIOBJ old = SelectObject(dc, section);
     HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(size), data);
     if (emf) {
-        // Once stretched over the bitmap, once mirrored and partly off it.
+        // Once stretched over the bitmap, once mirrored and partly off it
+        // under a memory budget so small that allocations fail part way
+        // through records: playback goes on and leaves no object behind.
         const RECT frame = {0, 0, 96, 64};
         PlayEnhMetaFile(dc, emf, &frame);
+        ZephPlaybackLimits limits;
+        ZephGetPlaybackLimits(&limits);
+        ZephPlaybackLimits tight = limits;
+        tight.MemoryBytes = 64 << 10;
+        ZephSetPlaybackLimits(&tight);
         const RECT shifted = {-40, 70, 20, -10};
         PlayEnhMetaFile(dc, emf, &shifted);
+        ZephSetPlaybackLimits(&limits);
         DeleteEnhMetaFile(emf);
     }
     SelectObject(dc, old);
