@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 
 #include "emf_builder.h"
 #include "gdi_test_util.h"
@@ -83,6 +84,49 @@ TEST(HostileStates, SaveDcStopsAtTheByteBudget) {
     EXPECT_TRUE(RestoreDC(c.dc, 1));
     EXPECT_EQ(SaveDC(c.dc), 1);
     ZephSetPlaybackLimits(&before);
+}
+
+// A world transform of any finite size is set, as the platform sets it (its
+// drawing lands far off the surface); a non-finite one fails and the one
+// before stays.  Played from records: a scale of 1e30 undone by a
+// left-multiplied 1e-30 draws the rectangle where the identity puts it.
+TEST(HostileTransforms, HugeWorldTransformsAreSetNonFiniteOnesFail) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (float bad : {inf, -inf, nan}) {
+        TestCanvas c(8, 8);
+        SetGraphicsMode(c.dc, GM_ADVANCED);
+        const XFORM twice{2, 0, 0, 2, 0, 0}, huge{1e30f, 0, 0, 1, 0, 5e20f};
+        EXPECT_TRUE(SetWorldTransform(c.dc, &twice));
+        EXPECT_TRUE(SetWorldTransform(c.dc, &huge));
+        const XFORM broken{1, bad, 0, 1, 0, 0};
+        EXPECT_FALSE(SetWorldTransform(c.dc, &broken));
+        EXPECT_FALSE(ModifyWorldTransform(c.dc, &broken, MWT_LEFTMULTIPLY));
+        XFORM now{};
+        GetWorldTransform(c.dc, &now);
+        EXPECT_EQ(now.eM11, 1e30f);
+        EXPECT_EQ(now.eDy, 5e20f);
+    }
+    emftest::EmfBuilder b;
+    b.frame[2] = b.frame[3] = 64 * 25;
+    const uint32_t one = emftest::EmfBuilder::F(1), zero = 0;
+    b.Rec(FMT_EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, 0x0000FF, 0});
+    b.Rec(FMT_EMR_SELECTOBJECT, {1});
+    b.Rec(FMT_EMR_SETWORLDTRANSFORM, {emftest::EmfBuilder::F(2), zero, zero, emftest::EmfBuilder::F(2), zero, zero});
+    b.Rec(FMT_EMR_SETWORLDTRANSFORM, {emftest::EmfBuilder::F(1e30f), zero, zero, one, zero, zero});
+    b.Rec(FMT_EMR_MODIFYWORLDTRANSFORM, {emftest::EmfBuilder::F(1e-30f), zero, zero, one, zero, zero, MWT_LEFTMULTIPLY});
+    b.Rec(FMT_EMR_RECTANGLE, {10, 10, 40, 30});
+    const std::vector<uint8_t> bytes = b.Build();
+    TestCanvas c(64, 64);
+    HENHMETAFILE emf = SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());
+    ASSERT_NE(emf, nullptr);
+    RECT frame{0, 0, 64, 64};
+    EXPECT_TRUE(PlayEnhMetaFile(c.dc, emf, &frame));
+    DeleteEnhMetaFile(emf);
+    // The reference draws the pen's outline over 10..40 by 10..30, filled red.
+    EXPECT_EQ(64 * 64 - c.Count(0xFFFFFF), 31 * 21);
+    EXPECT_EQ(c.At(10, 10), 0x000000u);
+    EXPECT_EQ(c.At(40, 30), 0x000000u);
+    EXPECT_EQ(c.At(25, 20), 0xFF0000u);
 }
 
 // The memory budget counts what the budgeted containers hold: an
