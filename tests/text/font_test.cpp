@@ -61,10 +61,16 @@ TEST(FontMatch, WindowsFacesMapToMetricCompatibleFonts) {
         {"No Such Face", FIXED_PITCH, "Liberation Mono"},
         {"No Such Face", FF_SWISS, "Liberation Sans"},
         {"", 0, "Liberation Sans"},
-        // Verdana has no metric-compatible free face: it falls back too
-        // (not to DejaVu Sans, whose Vera shapes the platform never draws).
+        // So do Windows faces the reference set-up does not install, their
+        // names kin to ones it has or not: by the pitch and family asked for.
         {"Verdana", FF_SWISS, "Liberation Sans"},
         {"Verdana", FF_ROMAN, "Liberation Serif"},
+        {"Calibri Light", FF_SWISS, "Liberation Sans"},
+        {"Cambria Math", FF_ROMAN, "Liberation Serif"},
+        {"Consolas", 0, "Liberation Sans"},
+        {"Consolas", FF_MODERN | FIXED_PITCH, "Liberation Mono"},
+        {"TimesNewRomanPSMT", FF_SWISS, "Liberation Sans"},
+        {"Arial Unicode MS", FF_ROMAN, "Liberation Serif"},
         // An installed family is used as it is named.
         {"DejaVu Serif", 0, "DejaVu Serif"},
     };
