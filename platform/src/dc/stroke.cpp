@@ -199,8 +199,12 @@ double DcPenDeviceWidth(DeviceContext &dc) {
     if (!dc.s.pen) return 1;
     const Affine &m = DcToDevice(dc);
     double w = dc.s.pen->width;
-    // The width is a length along x in logical units.
-    double dw = std::hypot(m.m11 * w, m.m12 * w);
+    // The width is a length along x in logical units, measured on the device
+    // between the pixels that the logical points (0, 0) and (w, 0) round to:
+    // a pen one unit wide under a scale of 1.18 is two pixels wide where
+    // those points straddle a pixel boundary and one pixel wide elsewhere.
+    DPoint a = Apply(m, 0, 0), b = Apply(m, w, 0);
+    double dw = std::hypot(double(RoundCoord(b.x)) - RoundCoord(a.x), double(RoundCoord(b.y)) - RoundCoord(a.y));
     return dw < 1 ? 1 : dw;
 }
 
@@ -269,9 +273,14 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
                                          : PageStroke::kRoundJoin;
     ps.miterLimit = wp.miterLimit;
     static_assert(sizeof(DPoint) == sizeof(DevPoint), "points of two doubles");
+    // The pen strokes the points as they land on whole device pixels, as a
+    // path keeps them.
+    std::vector<DPoint> whole(count);
+    for (size_t i = 0; i < count; ++i) whole[i] = DPoint{double(RoundCoord(points[i].x)), double(RoundCoord(points[i].y))};
+    points = whole.data();
     if (dashes.empty()) {
-        DevLine whole{reinterpret_cast<const DevPoint *>(points), count};
-        TargetDevices(t).StrokeLines(&whole, 1, closed, ps, pen);
+        DevLine line{reinterpret_cast<const DevPoint *>(points), count};
+        TargetDevices(t).StrokeLines(&line, 1, closed, ps, pen);
         return;
     }
     // The clip bounds (or the surface) grown by the reach of a cap or a
