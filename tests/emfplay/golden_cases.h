@@ -360,6 +360,59 @@ inline std::vector<GoldenCase> GoldenCases() {
         b.Rec(40, {1});
         out.push_back(Case("wide_square_caps", b));
     }
+    {  // Under a fractional scale (1.186 device pixels a unit) a pen's width
+       // is the distance between the pixels (0, 0) and (w, 0) round to, so
+       // it depends on the window origin; the pen strokes its points on
+       // whole pixels.  Then an isotropic mapping, whose x extent the
+       // display's unequal pixel sizes shrink, and one in MM_LOMETRIC.
+        EmfBuilder b;
+        b.Rec(17, {MM_ANISOTROPIC});
+        b.Rec(9, {1000, 1000});
+        b.Rec(11, {593, 593});
+        int row = 0;
+        for (int org : {0, 3, 7})
+            for (int w : {1, 2, 3, 5}) {
+                b.Rec(10, {uint32_t(org), uint32_t(org)});
+                if (w == 5)
+                    Pen(b, 1, PS_SOLID, w, RGB(160, 0, 0));
+                else
+                    ExtPen(b, 1, PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER, uint32_t(w), RGB(0, 0, 160));
+                Sel(b, 1);
+                int y = org + 4 + 6 * row++;
+                b.Rec(27, {uint32_t(org + 3), uint32_t(y)});
+                b.Rec(54, {uint32_t(org + 40), uint32_t(y)});
+                Poly(b, 4, {{org + 45, y - 2}, {org + 60, y + 2}, {org + 80, y - 1}});
+                Sel(b, BLACKP);
+                b.Rec(40, {1});
+            }
+        b.Rec(10, {0, 0});
+        // A geometric pen one pixel wide dashes 3 on, 1 off.
+        ExtPen(b, 1, PS_GEOMETRIC | PS_ENDCAP_ROUND | PS_DASH, 1, RGB(0, 120, 0));
+        Sel(b, 1);
+        Poly(b, 4, {{5, 80}, {40, 80}, {60, 95}});
+        Sel(b, BLACKP);
+        b.Rec(40, {1});
+        // An integer in the miter limit's FLOAT is a denormal limit: the
+        // miter joins bevel.
+        b.Rec(58, {10});
+        ExtPen(b, 1, PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER, 5, RGB(0, 120, 0));
+        Sel(b, 1);
+        Poly(b, 4, {{5, 110}, {18, 97}, {32, 112}, {45, 100}});
+        Sel(b, BLACKP);
+        b.Rec(40, {1});
+        b.Rec(17, {MM_ISOTROPIC});
+        b.Rec(9, {10000, 10000});
+        b.Rec(11, {1000, 1000});
+        b.Rec(12, {uint32_t(-850), uint32_t(-850)});
+        Sel(b, Stock(GRAY_BRUSH));
+        Box(b, 43, 9300, 9300, 9400, 9400);
+        b.Rec(12, {0, 0});
+        b.Rec(17, {MM_LOMETRIC});
+        b.Rec(12, {uint32_t(-700), uint32_t(-650)});
+        Sel(b, Stock(BLACK_BRUSH));
+        Box(b, 43, 1900, -1900, 1950, -1950);
+        out.push_back(Case("fractional_pen_widths", b));
+    }
     {  // DIB transfers: 24-bit and 8-bit stretched, a brush-only blit, a stretched blit.
         EmfBuilder b;
         auto checker = Dib24(8, 8, [](int x, int y) { return ((x ^ y) & 1) ? RGB(255, 0, 0) : RGB(0, 0, 255); });

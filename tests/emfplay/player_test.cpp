@@ -3,6 +3,8 @@
 // and the metafile's handle table.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "emf_builder.h"
 #include "play/emf_player.h"
 #include "../common/emf_recording_api.h"
@@ -341,11 +343,17 @@ TEST(EmfDecode, PenWithABitmapBrushIsNotMade) {
     EXPECT_EQ(rec::Only({"ExtCreatePen", "SelectObject"}), Calls{});
 }
 
-TEST(EmfDecode, MiterLimitReadsAsFloatOrAsAnInteger) {
+// An integer in the field (as Office writes it) is the denormal float it
+// reads as: joins under it bevel.
+TEST(EmfDecode, MiterLimitReadsAsFloatEvenWhenAnIntegerWasStored) {
     EmfBuilder b;
     b.Rec(FMT_EMR_SETMITERLIMIT, {EmfBuilder::F(4.5f)}).Rec(FMT_EMR_SETMITERLIMIT, {7});
     Play(b);
-    EXPECT_EQ(rec::Only({"SetMiterLimit"}), (Calls{"SetMiterLimit(4.5,null)", "SetMiterLimit(7,null)"}));
+    float seven;
+    const uint32_t raw = 7;
+    std::memcpy(&seven, &raw, sizeof seven);
+    EXPECT_EQ(rec::Only({"SetMiterLimit"}),
+              (Calls{"SetMiterLimit(4.5,null)", "SetMiterLimit(" + rec::Num(double(seven)) + ",null)"}));
 }
 
 }  // namespace

@@ -154,20 +154,25 @@ TEST(SaveRoundTrip, EmfComesBackAsThePictureRescaledByItsFrame) {
             const size_t at = rows + stride * (59 - yFromTop);
             return bits == 8 ? f[table + 4 * f[at + x] + k] : f[at + 3 * x + k];
         };
-        // Each pixel is one of the file's around the place it maps to.
+        // Each pixel is one of the file's around the place it maps to, or
+        // where the frame shrinks the picture by a fraction of a pixel, two
+        // neighbours ANDed together (the default BLACKONWHITE stretch).
         int off = 0;
         for (int y = 0; y < loaded.Height; ++y)
             for (int x = 0; x < loaded.Width; ++x) {
                 const int sx = x * 90 / loaded.Width, sy = y * 60 / loaded.Height;
+                auto is = [&](int cx, int cy, int ax, int ay) {
+                    if (cx < 0 || cy < 0 || cx + ax >= 90 || cy + ay >= 60) return false;
+                    for (int k = 0; k < 3; ++k)
+                        if (loaded.Pixel(x, y, k) != (filePixel(cx, cy, k) & filePixel(cx + ax, cy + ay, k)))
+                            return false;
+                    return true;
+                };
                 bool found = false;
                 for (int dy = -1; dy <= 1 && !found; ++dy)
-                    for (int dx = -1; dx <= 1 && !found; ++dx) {
-                        const int cx = sx + dx, cy = sy + dy;
-                        if (cx < 0 || cy < 0 || cx >= 90 || cy >= 60) continue;
-                        found = loaded.Pixel(x, y, 0) == filePixel(cx, cy, 0) &&
-                                loaded.Pixel(x, y, 1) == filePixel(cx, cy, 1) &&
-                                loaded.Pixel(x, y, 2) == filePixel(cx, cy, 2);
-                    }
+                    for (int dx = -1; dx <= 1 && !found; ++dx)
+                        found = is(sx + dx, sy + dy, 0, 0) || is(sx + dx, sy + dy, 1, 0) ||
+                                is(sx + dx, sy + dy, 0, 1);
                 if (!found) ++off;
             }
         EXPECT_EQ(off, 0) << "pixels unlike any source pixel nearby";

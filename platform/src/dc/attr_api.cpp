@@ -143,7 +143,8 @@ int WINAPI GetArcDirection(HDC dc) {
 
 BOOL WINAPI SetMiterLimit(HDC dc, FLOAT limit, FLOAT *previous) {
     ZEPH_DC_OR(FALSE);
-    if (!(limit >= 1.0f) || !std::isfinite(limit)) return FALSE;
+    // A limit below 1 (down to a denormal) is kept: every miter join bevels.
+    if (!(limit > 0.0f) || !std::isfinite(limit)) return FALSE;
     if (previous) *previous = d->s.miterLimit;
     d->s.miterLimit = limit;
     return TRUE;

@@ -33,7 +33,7 @@ void StrokeLogical(DeviceContext &d, const BudgetVector<POINT> &line) {
         if (dev.empty() || q.x != dev.back().x || q.y != dev.back().y) dev.push_back(q);
     }
     if (dev.size() == 1) dev.push_back(dev[0]);
-    DcStrokeDevice(d, dev.data(), dev.size(), false);
+    DcStrokeDevice(d, dev.data(), dev.size(), false, 0, true);
 }
 
 // Draws or records the curves after `start` (count a multiple of three).

@@ -202,7 +202,11 @@ void DcPathPolygon(DeviceContext &dc, const DPoint *points, size_t count);
 // ---- Drawing helpers (device space) ----------------------------------------------
 // Strokes a polyline with the selected pen (closed: back to the first point).
 // `stylePos` is where a one-pixel pen's dash pattern starts (in pixels).
-void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool closed, uint64_t stylePos = 0);
+// `paintEnd`: a solid geometric pen one pixel wide paints the last point of
+// an open figure whose last segment is slanted (lines, polylines, curves and
+// paths; not the outlines of arcs and shapes).
+void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool closed, uint64_t stylePos = 0,
+                    bool paintEnd = false);
 // Paints device pixels in order with the selected one-pixel pen's dash
 // pattern, one step of the pattern per pixel from its start (gaps in the
 // background colour when the background mode is OPAQUE).  False when the
@@ -219,14 +223,17 @@ double DcPenDeviceWidth(DeviceContext &dc);
 // Creates a DC (memory or screen) with the default state and registers it.
 HDC NewDc(bool memory);
 
-// Device capabilities of the display that every DC here reports.
+// Device capabilities of the display that every DC here reports: a
+// 1024 x 768 screen at 96 dpi.  Its millimetres (pixels * 25.4 / 96 rounded)
+// are what MM_ISOTROPIC and the metric and English mapping modes measure
+// with, so the slightly unequal pixel sizes (1024 / 271 and 768 / 203 per
+// millimetre) shrink an isotropic mapping's x extent by about 0.12 %.
 struct DisplayCaps {
-    static constexpr int kHorzRes = 1920;
-    static constexpr int kVertRes = 1080;
+    static constexpr int kHorzRes = 1024;
+    static constexpr int kVertRes = 768;
     static constexpr int kLogPixels = 96;
-    // Millimetres, pixels * 25.4 / 96 rounded.
-    static constexpr int kHorzSize = 508;
-    static constexpr int kVertSize = 286;
+    static constexpr int kHorzSize = 271;
+    static constexpr int kVertSize = 203;
 };
 
 }  // namespace zeph

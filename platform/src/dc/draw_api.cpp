@@ -49,7 +49,7 @@ BOOL WINAPI LineTo(HDC dc, int x, int y) {
         DcPathLineTo(*d, b);
     } else {
         DPoint seg[2] = {a, b};
-        DcStrokeDevice(*d, seg, 2, false);
+        DcStrokeDevice(*d, seg, 2, false, 0, true);
     }
     d->s.curPos = POINT{x, y};
     return TRUE;
@@ -65,7 +65,7 @@ BOOL WINAPI Polyline(HDC dc, const POINT *points, int count) {
         for (size_t i = 1; i < pts.size(); ++i) DcPathLineTo(*d, pts[i]);
         return TRUE;
     }
-    DcStrokeDevice(*d, pts.data(), pts.size(), false);
+    DcStrokeDevice(*d, pts.data(), pts.size(), false, 0, true);
     return TRUE;
 }
 
@@ -78,7 +78,7 @@ BOOL WINAPI PolylineTo(HDC dc, const POINT *points, DWORD count) {
     if (DcPathRecording(*d)) {
         for (size_t i = 1; i < pts.size(); ++i) DcPathLineTo(*d, pts[i]);
     } else {
-        DcStrokeDevice(*d, pts.data(), pts.size(), false);
+        DcStrokeDevice(*d, pts.data(), pts.size(), false, 0, true);
     }
     d->s.curPos = points[count - 1];
     return TRUE;
@@ -100,7 +100,7 @@ BOOL WINAPI PolyPolyline(HDC dc, const POINT *points, const DWORD *counts, DWORD
             DcPathMoveTo(*d, pts[0]);
             for (size_t k = 1; k < pts.size(); ++k) DcPathLineTo(*d, pts[k]);
         } else {
-            DcStrokeDevice(*d, pts.data(), pts.size(), false);
+            DcStrokeDevice(*d, pts.data(), pts.size(), false, 0, true);
         }
         base += counts[i];
     }

@@ -67,7 +67,7 @@ void Stroke(DeviceContext &d, const Path &path) {
         size_t use = lines.closed[f] && n > 1 ? n - 1 : n;
         for (size_t i = 0; i < use; i++)
             pts.push_back(DPoint{double(lines.points[at + i].x), double(lines.points[at + i].y)});
-        DcStrokeDevice(d, pts.data(), pts.size(), lines.closed[f]);
+        DcStrokeDevice(d, pts.data(), pts.size(), lines.closed[f], 0, true);
         at += n;
     }
 }

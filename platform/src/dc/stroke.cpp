@@ -19,15 +19,22 @@ const uint32_t kDot[] = {3, 3};
 const uint32_t kDashDot[] = {9, 6, 3, 6};
 const uint32_t kDashDotDot[] = {9, 3, 3, 3, 3, 3};
 const uint32_t kAlternate[] = {1, 1};
+// A geometric pen one pixel wide keeps its own pattern, in multiples of that
+// pixel whatever its caps.
+const uint32_t kGeometricDash[] = {3, 1};
+const uint32_t kGeometricDot[] = {1, 1};
+const uint32_t kGeometricDashDot[] = {3, 1, 1, 1};
+const uint32_t kGeometricDashDotDot[] = {3, 1, 1, 1, 1, 1};
 
 bool CosmeticStyle(const PenObject &pen, BudgetVector<uint32_t> *user, LineStyle *out) {
     const uint32_t *d = nullptr;
     int n = 0;
+    const bool geometric = pen.extended && pen.Geometric();
     switch (pen.Style()) {
-    case PS_DASH: d = kDash; n = 2; break;
-    case PS_DOT: d = kDot; n = 2; break;
-    case PS_DASHDOT: d = kDashDot; n = 4; break;
-    case PS_DASHDOTDOT: d = kDashDotDot; n = 6; break;
+    case PS_DASH: d = geometric ? kGeometricDash : kDash; n = 2; break;
+    case PS_DOT: d = geometric ? kGeometricDot : kDot; n = 2; break;
+    case PS_DASHDOT: d = geometric ? kGeometricDashDot : kDashDot; n = 4; break;
+    case PS_DASHDOTDOT: d = geometric ? kGeometricDashDotDot : kDashDotDot; n = 6; break;
     case PS_ALTERNATE: d = kAlternate; n = 2; break;
     case PS_USERSTYLE:
         user->assign(pen.userStyle.begin(), pen.userStyle.end());
@@ -208,7 +215,8 @@ double DcPenDeviceWidth(DeviceContext &dc) {
     return dw < 1 ? 1 : dw;
 }
 
-void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool closed, uint64_t stylePos) {
+void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool closed, uint64_t stylePos,
+                    bool paintEnd) {
     if (count < 2 && !(closed && count == 1)) return;
     if (!dc.s.pen || dc.s.pen->Style() == PS_NULL) return;
     RasterTarget t = DcTarget(dc);
@@ -242,6 +250,15 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
         };
         for (size_t i = 0; i + 1 < count; ++i) line(ip[i], ip[i + 1]);
         if (closed && count > 1) line(ip[count - 1], ip[0]);
+        // A solid geometric pen one pixel wide paints the last point of an
+        // open figure too, where the figure's last segment is slanted.
+        if (paintEnd && !closed && !styled && po.extended && po.Geometric()) {
+            const IPoint e = ip[count - 1];
+            size_t k = count - 1;
+            while (k > 0 && ip[k - 1].x == e.x && ip[k - 1].y == e.y) --k;
+            if (k > 0 && ip[k - 1].x != e.x && ip[k - 1].y != e.y)
+                devices.FillRectangle(IRect{e.x, e.y, e.x + 1, e.y + 1}, pen);
+        }
         return;
     }
     WidePen wp;

@@ -199,12 +199,12 @@ void Play_SETLAYOUT(Playback &pb, const Record &r) { SetValue<DWORD, DWORD, SetL
 
 // eMiterLimit.
 void Play_SETMITERLIMIT(Playback &pb, const Record &r) {
-    // The field is a FLOAT as the platform writes it; a few writers store
-    // an integer there instead, which reads as a denormal float.
+    // The field is a FLOAT.  Writers that store an integer there (Office's
+    // pictures store 10 or 4) get a denormal limit: the platform takes it
+    // as it reads, and every miter join then bevels.
     uint32_t raw = r.view.u32(kRecordParams);
     float limit;
     std::memcpy(&limit, &raw, sizeof limit);
-    if (raw != 0 && raw < 0x00800000u) limit = float(raw);
     if (!std::isfinite(limit)) return;
     SetMiterLimit(pb.dc, limit, nullptr);
 }
