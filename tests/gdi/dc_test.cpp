@@ -216,6 +216,22 @@ TEST(Mapping, AnisotropicAndIsotropicExtents) {
     DeleteDC(dc);
 }
 
+TEST(Mapping, OffsetsAreKeptInSinglePrecisionAsTheScales) {
+    // 930 units map to 27.5 pixels exactly; the scale and the offset kept as
+    // floats put the point a hair below the half and it rounds to 27 (with
+    // the offset in double it lands a hair above and rounds to 28).
+    HDC dc = CreateCompatibleDC(nullptr);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowOrgEx(dc, -1139, 1215, nullptr);
+    SetWindowExtEx(dc, 1434, -1824, nullptr);
+    SetViewportExtEx(dc, 138, 176, nullptr);
+    POINT p{72, 930};
+    LPtoDP(dc, &p, 1);
+    EXPECT_EQ(p.x, 117);
+    EXPECT_EQ(p.y, 27);
+    DeleteDC(dc);
+}
+
 TEST(Mapping, WorldTransformNeedsAdvancedMode) {
     HDC dc = CreateCompatibleDC(nullptr);
     XFORM x{2, 0, 0, 3, 5, 7};

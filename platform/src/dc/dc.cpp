@@ -61,8 +61,13 @@ void UpdateXform(DeviceContext &dc) {
     dc.toDevice = dc.s.graphicsMode == GM_ADVANCED ? Compose(dc.s.world, page) : page;
     // The platform keeps the logical-to-device transform in single precision
     // (an XFORM of FLOATs): a point that maps to a half pixel exactly can land
-    // a hair below it and round down.
-    auto single = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+    // a hair below it and round down.  Each value goes through a float in
+    // memory: GCC 12's vectoriser converted only the first four of the six
+    // (the offsets kept their double values) when this was a plain cast.
+    auto single = [](double v) {
+        volatile float f = static_cast<float>(v);
+        return static_cast<double>(f);
+    };
     dc.toDevice.m11 = single(dc.toDevice.m11);
     dc.toDevice.m12 = single(dc.toDevice.m12);
     dc.toDevice.m21 = single(dc.toDevice.m21);
