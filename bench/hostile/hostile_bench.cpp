@@ -135,6 +135,20 @@ const std::vector<Case> &Cases() {
                  b.Rec(FMT_EMR_FILLPATH, {0, 0, 2000, 2000});
              }
          }},
+        {"frame-region-20k-rects-x20",
+         [](EmfBuilder &b) {
+             // A region of 20,000 small rectangles framed by a wide brush, 20 times.
+             std::vector<uint8_t> r;
+             for (uint32_t v : {0u, 0u, 2000u, 2000u}) EmfBuilder::Put32(r, v);
+             const uint32_t n = 20000, data = 32 + n * 16;
+             for (uint32_t v : {data, 1u, 300u, 300u, 32u, 1u, n, n * 16, 0u, 0u, 2000u, 2000u})
+                 EmfBuilder::Put32(r, v);
+             for (uint32_t i = 0; i < n; ++i)
+                 for (uint32_t v : {i % 200 * 10, i / 200 * 10, i % 200 * 10 + 5, i / 200 * 10 + 5})
+                     EmfBuilder::Put32(r, v);
+             b.Rec(FMT_EMR_CREATEBRUSHINDIRECT, {1, 0, 0x0000FF, 0});
+             for (int i = 0; i < 20; ++i) b.Raw(FMT_EMR_FRAMERGN, r);
+         }},
         {"extreme-transforms",
          [](EmfBuilder &b) {
              WidePen(b, PS_GEOMETRIC | PS_DASHDOT, 3);

@@ -4,10 +4,15 @@
 #include <random>
 #include <vector>
 
+#include "dc/dc.h"
 #include "gdi_test_util.h"
 #include "raster/region.h"
 #include "util/limits.h"
 #include "zephwin.h"
+
+namespace zeph {
+Region RegionToDevice(DeviceContext &dc, const Region &r);
+}
 
 namespace {
 
@@ -305,6 +310,40 @@ TEST(RegionApi, PolygonRegionsTallerThanARegionHoldsAreRefusedOrCut) {
         EXPECT_GE(box.top, -zeph::PlatformLimits::kMaxCoordinate);
         EXPECT_LE(box.bottom, zeph::PlatformLimits::kMaxCoordinate);
         DeleteObject(r);
+    }
+}
+
+// A region under a scale (flipped, shrunk or grown) is rebuilt band by band:
+// the same region as its rectangles mapped one by one and gathered row by row.
+TEST(RegionApi, ScaledRegionsEqualTheirRectanglesGatheredRowByRow) {
+    std::mt19937 rng(7);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 300; ++round) {
+        Region r;
+        for (int i = pick(1, 30); i > 0; --i) {
+            const int x = pick(-300, 300), y = pick(-300, 300);
+            r = CombineRegions(r, zeph::RectRegion(IRect{x, y, x + pick(1, 60), y + pick(1, 60)}),
+                               i % 3 ? RegionOp::kOr : RegionOp::kXor);
+        }
+        TestCanvas c(8, 8);
+        SetMapMode(c.dc, MM_ANISOTROPIC);
+        SetWindowOrgEx(c.dc, pick(-50, 50), pick(-50, 50), nullptr);
+        SetWindowExtEx(c.dc, pick(1, 40) * (pick(0, 1) ? 1 : -1), pick(1, 40) * (pick(0, 1) ? 1 : -1), nullptr);
+        SetViewportExtEx(c.dc, pick(1, 40) * (pick(0, 1) ? 1 : -1), pick(1, 40) * (pick(0, 1) ? 1 : -1), nullptr);
+        zeph::DeviceContext &dc = *zeph::LookupDc(c.dc);
+        const zeph::Affine &m = zeph::DcToDevice(dc);
+        zeph::RegionSink rows;
+        for (const IRect &x : r.rects) {
+            zeph::DPoint a = zeph::Apply(m, x.left, x.top), b = zeph::Apply(m, x.right, x.bottom);
+            IRect d = zeph::NormalRect(zeph::RoundCoord(a.x), zeph::RoundCoord(a.y), zeph::RoundCoord(b.x),
+                                       zeph::RoundCoord(b.y));
+            for (int32_t y = d.top; y < d.bottom; ++y) rows.Span(y, d.left, d.right);
+        }
+        Region want = rows.Finish();
+        Region got = zeph::RegionToDevice(dc, r);
+        ASSERT_EQ(got.rects.size(), want.rects.size()) << "round " << round;
+        EXPECT_TRUE(got == want) << "round " << round;
+        EXPECT_TRUE(got.bounds == want.bounds) << "round " << round;
     }
 }
 

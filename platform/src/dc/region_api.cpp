@@ -9,6 +9,7 @@
 #include "util/limits.h"
 #include "zephwin.h"
 #include "util/memory_budget.h"
+#include "util/work_budget.h"
 
 using namespace zeph;
 
@@ -41,17 +42,43 @@ Region RegionToDevice(DeviceContext &dc, const Region &r) {
     const Affine &m = DcToDevice(dc);
     if (m.IsIdentity()) return r;
     if (m.IsScaleTranslate()) {
-        Region out;
-        // Each rectangle maps to a rectangle; they stay disjoint, but bands
-        // may reorder under a flip, so rebuild through the sorting sink.
-        RegionSink sink;
-        for (const IRect &x : r.rects) {
-            DPoint a = Apply(m, x.left, x.top), b = Apply(m, x.right, x.bottom);
-            IRect d = NormalRect(RoundCoord(a.x), RoundCoord(a.y), RoundCoord(b.x), RoundCoord(b.y));
-            for (int32_t y = d.top; y < d.bottom; ++y) sink.Span(y, d.left, d.right);
-            if (sink.Overflowed()) return Region{};
+        // Each rectangle maps to a rectangle, and rounding keeps the order of
+        // the bands and of the spans in a band (reversed under a flip), so
+        // the region is rebuilt band by band; spans that rounding makes
+        // touch are merged.
+        struct Band {
+            int32_t top, bottom;
+            const IRect *first;
+            size_t count;
+        };
+        BudgetVector<Band> bands;
+        ForEachBand(r, [&](int32_t top, int32_t bottom, const IRect *first, size_t count) {
+            bands.push_back(Band{top, bottom, first, count});
+        });
+        if (m.m22 < 0) std::reverse(bands.begin(), bands.end());
+        RegionBuilder out;
+        BudgetVector<int32_t> xs;
+        for (const Band &band : bands) {
+            if (!ChargeWork(band.count)) return Region{};
+            xs.clear();
+            int32_t top = 0, bottom = 0;
+            for (size_t k = 0; k < band.count; ++k) {
+                const IRect &x = band.first[m.m11 < 0 ? band.count - 1 - k : k];
+                DPoint a = Apply(m, x.left, x.top), b = Apply(m, x.right, x.bottom);
+                IRect d = NormalRect(RoundCoord(a.x), RoundCoord(a.y), RoundCoord(b.x), RoundCoord(b.y));
+                top = d.top;
+                bottom = d.bottom;
+                if (d.left >= d.right) continue;
+                if (!xs.empty() && d.left <= xs.back()) {
+                    xs.back() = std::max(xs.back(), d.right);
+                } else {
+                    xs.push_back(d.left);
+                    xs.push_back(d.right);
+                }
+            }
+            out.AddBand(top, bottom, xs.data(), xs.size() / 2);
         }
-        return sink.Finish();
+        return out.Finish();
     }
     RegionSink sink;
     for (const IRect &x : r.rects) {
