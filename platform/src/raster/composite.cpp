@@ -293,6 +293,7 @@ bool Composite(const RasterTarget &t, const StretchAxis &ax, const StretchAxis &
         r.sx.visCount = vis.right - vis.left;
         r.sy.visStart = vis.top - ay.dstStart;
         r.sy.visCount = vis.bottom - vis.top;
+        r.sy.rows = true;
     }
     const FastBlit *path = nullptr;
     if (fast)

@@ -2,6 +2,7 @@
 #include "raster/stretch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "raster/paint.h"
@@ -54,37 +55,51 @@ inline int64_t FloorDiv(int64_t num, int64_t den) {
     return (num % den != 0 && num < 0) ? q - 1 : q;
 }
 
-// Bilinear position of destination index i (lowest coordinate first) on an axis.
-inline void HalftonePos(const StretchAxis &a, int32_t i, int32_t *p0, int32_t *p1, uint32_t *f) {
+// HALFTONE on one axis.  The part of the destination that shows,
+// [v0, v0 + dn), is stretched from the source pixels [s0, s0 + sn) under it
+// at the scale sn / dn, which the platform keeps as a float.  A mirrored axis
+// runs left to right (or top down) over the source reversed.
+struct HalftoneFrame {
+    int64_t v0 = 0, s0 = 0, sn = 1;
+    float scale = 1;
+};
+
+HalftoneFrame FrameOf(const StretchAxis &a) {
     const int64_t n = a.dstCount, m = a.srcCount;
-    // The part of the destination that shows, in source order, and the
-    // source pixels stretched onto it.
     int64_t v0 = 0, v1 = n;
     if (a.visCount >= 0) {
         v0 = std::clamp<int64_t>(a.visStart, 0, n);
         v1 = std::clamp<int64_t>(int64_t{a.visStart} + a.visCount, v0, n);
-        if (a.mirror) {
-            int64_t t = n - v1;
-            v1 = n - v0;
-            v0 = t;
-        }
     }
-    int64_t s0 = v0 > 0 ? std::max<int64_t>(0, FloorDiv(v0 * m, n) - 1) : 0;
+    HalftoneFrame h;
+    h.v0 = v0;
+    h.s0 = v0 > 0 ? std::max<int64_t>(0, FloorDiv(v0 * m, n) - 1) : 0;
     int64_t s1 = v1 < n ? std::min<int64_t>(m, FloorDiv(v1 * m, n) + 1) : m;
-    int64_t dn = std::max<int64_t>(1, v1 - v0), sn = std::max<int64_t>(1, s1 - s0);
-    int64_t j = (a.mirror ? n - 1 - i : i) - v0;
-    // s0 + j * sn / dn in 16.16, split so that no product leaves 64 bits.
-    int64_t num = j * sn;
-    int64_t pos = FloorDiv(num, dn) * 65536 + (num - FloorDiv(num, dn) * dn) * 65536 / dn;
-    int64_t whole = s0 + (pos >> 16);
-    *f = static_cast<uint32_t>(pos & 0xFFFF);
-    whole = std::clamp<int64_t>(whole, 0, m - 1);
-    int64_t next = std::min<int64_t>(whole + 1, s0 + sn - 1);
-    if (a.mirror) {  // sample from the far end: the mirrored index runs backwards
-        *p0 = static_cast<int32_t>(a.srcStart + a.srcCount - 1 - whole);
+    int64_t dn = std::max<int64_t>(1, v1 - v0);
+    h.sn = std::max<int64_t>(1, s1 - h.s0);
+    h.scale = static_cast<float>(static_cast<double>(h.sn) / static_cast<double>(dn));
+    return h;
+}
+
+// The two source pixels a destination pixel blends, at `pos` source pixels
+// from the frame's first, and the weight of the second.
+inline void HalftoneAt(const StretchAxis &a, const HalftoneFrame &h, double pos, int32_t *p0,
+                       int32_t *p1, double *f) {
+    const int64_t m = a.srcCount;
+    double whole = std::floor(pos);
+    *f = pos - whole;
+    int64_t w = h.s0 + static_cast<int64_t>(whole);
+    if (w > m - 1) {
+        w = m - 1;
+        *f = 0;
+    }
+    w = std::max<int64_t>(w, 0);
+    int64_t next = std::min<int64_t>(w + 1, h.s0 + h.sn - 1);
+    if (a.mirror) {
+        *p0 = static_cast<int32_t>(a.srcStart + a.srcCount - 1 - w);
         *p1 = static_cast<int32_t>(a.srcStart + a.srcCount - 1 - next);
     } else {
-        *p0 = static_cast<int32_t>(a.srcStart + whole);
+        *p0 = static_cast<int32_t>(a.srcStart + w);
         *p1 = static_cast<int32_t>(a.srcStart + next);
     }
 }
@@ -128,7 +143,24 @@ void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *ou
         const size_t k = static_cast<size_t>(i - from);
         out->lo[k] = static_cast<int32_t>(axis.srcStart + lo);
         out->hi[k] = static_cast<int32_t>(axis.srcStart + hi);
-        HalftonePos(axis, static_cast<int32_t>(i), &out->near0[k], &out->near1[k], &out->weight[k]);
+    }
+    // HALFTONE positions: a column's is its index times the scale (in
+    // double); a row's is the one above plus the scale, summed in float.
+    const HalftoneFrame h = FrameOf(axis);
+    float acc = 0;
+    int64_t at = h.v0;
+    if (axis.rows)
+        for (; at < from; ++at) acc += h.scale;
+    for (int64_t i = from; i < to; ++i) {
+        const size_t k = static_cast<size_t>(i - from);
+        double pos;
+        if (axis.rows) {
+            pos = i >= h.v0 ? static_cast<double>(acc) : 0;
+            if (i >= h.v0) acc += h.scale;
+        } else {
+            pos = static_cast<double>(i - h.v0) * static_cast<double>(h.scale);
+        }
+        HalftoneAt(axis, h, pos, &out->near0[k], &out->near1[k], &out->weight[k]);
     }
 }
 
@@ -143,12 +175,14 @@ inline uint32_t At(const SourceImage &s, int32_t x, int32_t y) {
     return s.pixels[static_cast<size_t>(y) * s.pitch + x];
 }
 
-inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {  // f in 0..65536
+// a (1 - f) + b f per channel, rounded to nearest (halves up).
+inline uint32_t Lerp(uint32_t a, uint32_t b, double f) {  // f in [0, 1)
+    if (f == 0) return a;
     uint32_t out = 0;
     for (int sh = 0; sh < 32; sh += 8) {
-        uint32_t ca = (a >> sh) & 0xFF, cb = (b >> sh) & 0xFF;
-        uint32_t v = (ca * (65536 - f) + cb * f + 32768) >> 16;  // < 2^32
-        out |= static_cast<uint32_t>(v) << sh;
+        const double ca = (a >> sh) & 0xFF, cb = (b >> sh) & 0xFF;
+        const auto v = static_cast<uint32_t>(std::floor(ca * (1 - f) + cb * f + 0.5));
+        out |= v << sh;
     }
     return out;
 }
@@ -186,11 +220,11 @@ void SampleStretchRow(const SourceImage &src, const StretchAxis &ax, const AxisM
     if (mode == kStretchHalftone) {
         const size_t yk = static_cast<size_t>(dy - my.from);
         const int32_t y0 = my.near0[yk], y1 = my.near1[yk];
-        const uint32_t fy = my.weight[yk];
+        const double fy = my.weight[yk];
         for (int32_t i = dx0; i < dx1; ++i) {
             const size_t xk = static_cast<size_t>(i - mx.from);
             const int32_t x0 = mx.near0[xk], x1 = mx.near1[xk];
-            const uint32_t fx = mx.weight[xk];
+            const double fx = mx.weight[xk];
             size_t k = static_cast<size_t>(i - dx0);
             if (!Exists(src, x0, y0)) {
                 mask[k] = 0;

@@ -30,6 +30,9 @@ struct StretchAxis {
     // pixel more at each cut edge, onto that part alone.
     int32_t visStart = 0;
     int32_t visCount = -1;
+    // HALFTONE: the vertical axis, whose sample positions are summed row by
+    // row (in float) where columns multiply theirs out.
+    bool rows = false;
 };
 
 // An axis that copies its pixels 1:1, unmirrored and not cut down for
@@ -52,9 +55,9 @@ struct AxisMap {
     int32_t from = 0;
     BudgetVector<int32_t> lo, hi;
     // HALFTONE: the two source pixels each destination pixel blends and the
-    // weight of the second (0..65535).
+    // weight of the second (0 <= weight < 1).
     BudgetVector<int32_t> near0, near1;
-    BudgetVector<uint32_t> weight;
+    BudgetVector<double> weight;
     int32_t Lo(int32_t i) const { return lo[static_cast<size_t>(i - from)]; }
     int32_t Hi(int32_t i) const { return hi[static_cast<size_t>(i - from)]; }
 };
