@@ -617,6 +617,26 @@ inline std::vector<GoldenCase> GoldenCases() {
         out.push_back(Case("dashes_on_short_segments", b,
                            wmftest::Differing(497, "edges of wide geometric dashes on slanted steps a pixel off")));
     }
+    {  // HALFTONE blends the two source pixels nearest each sample: columns
+       // at their index times the scale (a float), rows at the running sum
+       // of the scale (in float); a mirrored blit samples the source
+       // reversed from its left or top.
+        EmfBuilder b;
+        b.Rec(21, {HALFTONE});
+        uint32_t seed = 7;
+        auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16 & 0xFF; };
+        std::vector<COLORREF> noise(97 * 58);
+        for (COLORREF &c : noise) c = RGB(next(), next(), next());
+        auto dib = [&](int w, int h) { return Dib24(w, h, [&](int x, int y) { return noise[size_t(y) * 97 + x]; }); };
+        StretchDib(b, 2, 2, 70, 12, 97, 24, dib(97, 24));   // shrunk across, 97 to 140 pixels
+        StretchDib(b, 2, 30, 41, 37, 29, 23, dib(29, 23));  // enlarged both ways
+        StretchDib(b, 96, 30, -41, 37, 29, 23, dib(29, 23));  // mirrored
+        StretchDib(b, 2, 70, 30, 18, 30, 58, dib(30, 58));  // 58 rows onto 36
+        StretchDib(b, 40, 70, 29, 28, 23, 45, dib(23, 45)); // 45 rows onto 56
+        out.push_back(Case("halftone_scale", b,
+                           wmftest::Differing(42, "rows whose sample falls where a blend is half-way between two levels "
+                                                  "round the other way in places (the row positions' float sums)")));
+    }
     {  // HALFTONE blits cut by the clip or the picture's edge are stretched
        // from the source pixels under the part that shows (one more at
        // each cut edge) onto that part; a blit of the source's own size is
@@ -636,7 +656,8 @@ inline std::vector<GoldenCase> GoldenCases() {
         StretchDib(b, 70, 60, 40, 24, 40, 24, dib);   // own size, cut
         b.Rec(34, {uint32_t(-1)});                      // RestoreDC
         out.push_back(Case("halftone_clipped", b,
-                           wmftest::AntiAliased(0.95, 0, "HALFTONE averages of source pixels round a level off in places")));
+                           wmftest::Differing(170, "rows whose sample falls where a blend is half-way between two levels "
+                                                   "round the other way in places (the row positions' float sums)")));
     }
     {  // Grey levels of text (Liberation Sans is grey up to 8 and from 18
        // pixels per em).  Under one scale on both axes (the frame doubles
