@@ -16,6 +16,7 @@
 #include <vector>
 #include <unordered_map>
 
+#include "text/glyph_coverage.h"
 #include "util/work_budget.h"
 
 namespace zeph {
@@ -507,8 +508,28 @@ std::shared_ptr<const GlyphImage> GlyphLocked(RealizedFont &font, uint32_t glyph
     // The platform's masks end at the font's cell: rows of a glyph above the
     // ascent or below the descent are cut off.
     bool upright = !font.transformed;
-    FT_Render_Mode mode = font.request.antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO;
-    if (FT_Render_Glyph(slot, mode) == 0) {
+    auto keepCell = [&](uint8_t *row, unsigned y) {
+        if (!upright) return;
+        int64_t up = int64_t(glyph->top) - 1 - y;  // the pixel row's bottom, up from the baseline
+        if (up < -int64_t(font.metrics.descent) || up >= font.metrics.ascent)
+            std::fill(row, row + glyph->width, uint8_t{0});
+    };
+    if (font.request.antialias) {
+        GlyphCoverage coverage;
+        if (CoverageBox(slot->outline, &coverage) && RenderCoverage(slot->outline, &coverage)) {
+            glyph->left = coverage.left;
+            glyph->top = coverage.top;
+            glyph->width = coverage.width;
+            glyph->height = coverage.rows;
+            glyph->levels = std::move(coverage.values);
+            for (int32_t y = 0; y < glyph->height; ++y) {
+                uint8_t *row = glyph->levels.data() + size_t(y) * size_t(glyph->width);
+                // 256 grey levels to the platform's 17 (0..16), truncating.
+                for (int32_t x = 0; x < glyph->width; ++x) row[x] = static_cast<uint8_t>((row[x] * 17) >> 8);
+                keepCell(row, unsigned(y));
+            }
+        }
+    } else if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0) {
         const FT_Bitmap &bm = slot->bitmap;
         glyph->left = slot->bitmap_left;
         glyph->top = slot->bitmap_top;
@@ -518,18 +539,8 @@ std::shared_ptr<const GlyphImage> GlyphLocked(RealizedFont &font, uint32_t glyph
         for (unsigned y = 0; y < bm.rows; ++y) {
             const unsigned char *row = bm.buffer + int64_t(y) * bm.pitch;
             uint8_t *out = glyph->levels.data() + size_t(y) * bm.width;
-            for (unsigned x = 0; x < bm.width; ++x) {
-                if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
-                    out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 16 : 0;
-                } else {
-                    // 256 grey levels to the platform's 17 (0..16), truncating.
-                    out[x] = static_cast<uint8_t>((row[x] * 17) >> 8);
-                }
-            }
-            if (!upright) continue;
-            int64_t up = int64_t(glyph->top) - 1 - y;  // the pixel row's bottom, up from the baseline
-            if (up < -int64_t(font.metrics.descent) || up >= font.metrics.ascent)
-                std::fill(out, out + bm.width, uint8_t{0});
+            for (unsigned x = 0; x < bm.width; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 16 : 0;
+            keepCell(out, y);
         }
     }
     StoreGlyph(font, glyphIndex, glyph);
