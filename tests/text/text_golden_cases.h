@@ -223,6 +223,22 @@ inline std::vector<GoldenCase> GoldenCases() {
                                 CreateFont(with(symbol, [](Font &f) { f.height = -13; f.italic = 1; })), Select(4),
                                 TextOut(180, 20, greek)}),
                      wmftest::Identical()});
+    // Grey sizes: the levels of the reference's 32-bit rasteriser, which
+    // halves quadratic arcs (the 64-bit FreeType's stepping puts a pixel
+    // here and there a level off).
+    std::vector<Bytes> grey = {BkMode(1)};
+    int y = 2;
+    for (int size = 18; size <= 30; ++size) {
+        for (Font f : {arial, serif}) {
+            f.height = -size;
+            grey.push_back(CreateFont(f));
+            grey.push_back(Select(0));
+            grey.push_back(TextOut(2, y, "abcdefghijklmnopqrstuvwxyz 0123456789 CDGJOQS"));
+            grey.push_back(Delete(0));
+            y += size + 3;
+        }
+    }
+    cases.push_back({"grey_levels", 640, y + 2, Placeable(640, y + 2, grey), wmftest::Identical()});
     return cases;
 }
 
