@@ -47,6 +47,8 @@ public:
     void LineTo(int64_t toX, int64_t toY);
     void ConicTo(int64_t cx, int64_t cy, int64_t toX, int64_t toY);
     void CubicTo(int64_t c1x, int64_t c1y, int64_t c2x, int64_t c2y, int64_t toX, int64_t toY);
+    // (FreeType skips arcs wholly above or below its band; the box holds
+    // every control point, so no arc lies outside it here.)
 
     // Coverage of pixel x of row y (y up from the box's bottom), 0..255.
     template <typename Sink>
@@ -65,10 +67,6 @@ private:
         if (cell_ < 0) return;
         cover_[size_t(cell_)] = AddWrap(cover_[size_t(cell_)], a);
         area_[size_t(cell_)] = AddWrap(area_[size_t(cell_)], int64_t(a) * b);
-    }
-    bool OutsideRows(int64_t a, int64_t b, int64_t c) const {
-        return (Trunc(a) >= rows_ && Trunc(b) >= rows_ && Trunc(c) >= rows_) ||
-               (Trunc(a) < 0 && Trunc(b) < 0 && Trunc(c) < 0);
     }
 
     int32_t width_, rows_;
@@ -189,11 +187,6 @@ void CellRaster::ConicTo(int64_t cx, int64_t cy, int64_t toX, int64_t toY) {
     arc[0] = {toX, toY};
     arc[1] = {cx, cy};
     arc[2] = {x_, y_};
-    if (OutsideRows(arc[0].y, arc[1].y, arc[2].y)) {
-        x_ = toX;
-        y_ = toY;
-        return;
-    }
     int64_t dx = std::llabs(arc[2].x + arc[0].x - 2 * arc[1].x);
     int64_t dy = std::llabs(arc[2].y + arc[0].y - 2 * arc[1].y);
     if (dx < dy) dx = dy;
@@ -242,14 +235,6 @@ void CellRaster::CubicTo(int64_t c1x, int64_t c1y, int64_t c2x, int64_t c2y, int
     arc[1] = {c2x, c2y};
     arc[2] = {c1x, c1y};
     arc[3] = {x_, y_};
-    bool above = Trunc(arc[0].y) >= rows_ && Trunc(arc[1].y) >= rows_ && Trunc(arc[2].y) >= rows_ &&
-                 Trunc(arc[3].y) >= rows_;
-    bool below = Trunc(arc[0].y) < 0 && Trunc(arc[1].y) < 0 && Trunc(arc[2].y) < 0 && Trunc(arc[3].y) < 0;
-    if (above || below) {
-        x_ = toX;
-        y_ = toY;
-        return;
-    }
     for (;;) {
         // Flat enough once both control points are within half a pixel of
         // the chord's trisection points.
