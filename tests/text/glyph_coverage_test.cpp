@@ -72,7 +72,7 @@ TEST(GlyphCoverage, SquaresCoverTheirAreaUnderEitherRuleAndWhenOversampled) {
         EXPECT_EQ(g.top, c.top) << c.name;
         EXPECT_EQ(g.width, c.width) << c.name;
         EXPECT_EQ(g.rows, c.rows) << c.name;
-        EXPECT_EQ(g.values, c.values) << c.name;
+        EXPECT_EQ(std::vector<uint8_t>(g.values.begin(), g.values.end()), c.values) << c.name;
     }
 }
 
@@ -98,7 +98,7 @@ TEST(GlyphCoverage, QuadraticArcsAreHalvedAsThe32BitRasteriserDoes) {
         229, 255, 255, 255, 255, 255, 255, 255, 255, 153, 0,
         90,  111, 122, 133, 144, 155, 166, 177, 188, 110, 0,
     };
-    EXPECT_EQ(g.values, expected);
+    EXPECT_EQ(std::vector<uint8_t>(g.values.begin(), g.values.end()), expected);
 }
 
 TEST(GlyphCoverage, BoxesBeyondSixteenBitPixelsAreRefused) {

@@ -71,7 +71,7 @@ private:
 
     int32_t width_, rows_;
     size_t stride_;
-    std::vector<int32_t> cover_, area_;
+    BudgetVector<int32_t> cover_, area_;
     int64_t cell_ = -1;
     int64_t x_ = 0, y_ = 0;
 };
@@ -328,7 +328,7 @@ bool RenderCoverage(const FT_Outline &outline, GlyphCoverage *coverage) {
     if (overlap && int64_t(w) * kOverlapScale > 0x7FFF) return false;
 
     // The outline moved so that the box's bottom-left corner is the origin.
-    std::vector<FT_Vector> points(outline.points, outline.points + outline.n_points);
+    BudgetVector<FT_Vector> points(outline.points, outline.points + outline.n_points);
     const FT_Pos shiftX = -FT_Pos{64} * coverage->left, shiftY = -FT_Pos{64} * (coverage->top - h);
     for (FT_Vector &p : points) {
         p.x += shiftX;

@@ -2,11 +2,12 @@
 // 32-bit build of FreeType computes it.
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+
+#include "util/memory_budget.h"
 
 namespace zeph {
 
@@ -14,7 +15,7 @@ struct GlyphCoverage {
     // Pixel box of the outline's control box: its top-left pixel lies `left`
     // pixels right of and `top` pixels above the origin; rows top first.
     int32_t left = 0, top = 0, width = 0, rows = 0;
-    std::vector<uint8_t> values;  // 0..255, width x rows
+    BudgetVector<uint8_t> values;  // 0..255, width x rows
 };
 
 // The pixel box FreeType gives an outline's grey bitmap (its control box
