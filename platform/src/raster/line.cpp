@@ -80,8 +80,19 @@ void TraceCosmeticLine(IPoint a, IPoint b, const IRect &bounds, LineStyle *style
     iFirst = std::max<int64_t>(iFirst, 0);
     iLast = std::min<int64_t>(iLast, steps - 1);  // the last point is not drawn
     uint64_t basePos = style ? style->position : 0;
-    for (int64_t i = iFirst; i <= iLast; ++i) {
-        int64_t off = FloorDiv(2 * i * amin + bias, 2 * steps);
+    // off(i) = floor((2*i*amin + bias) / (2*steps)), stepped: the remainder
+    // grows by 2*amin <= 2*steps a step, so the offset moves at most one.
+    const int64_t den = 2 * steps;
+    int64_t off = 0, rem = 0;
+    if (iFirst <= iLast) {
+        off = FloorDiv(2 * iFirst * amin + bias, den);
+        rem = 2 * iFirst * amin + bias - off * den;
+    }
+    for (int64_t i = iFirst; i <= iLast; ++i, rem += 2 * amin) {
+        if (rem >= den) {
+            rem -= den;
+            ++off;
+        }
         int64_t major = major0 + smaj * i;
         int64_t minor = minor0 + smin * off;
         bool on = true;
@@ -110,6 +121,16 @@ struct PaintPixels : LinePixels {
             return;
         }
         const Surface &s = *t->surface;
+        if (s.bpp == 24) {
+            NoteWritten(s, y, x, x + 1);
+            uint8_t *q = s.Row(y) + 3 * static_cast<int64_t>(x);
+            uint32_t v = p.pixel;
+            if (p.rop2 != 13) v = ApplyRop2(p.rop2, v, static_cast<uint32_t>(q[0] | (q[1] << 8) | (q[2] << 16)));
+            q[0] = static_cast<uint8_t>(v);
+            q[1] = static_cast<uint8_t>(v >> 8);
+            q[2] = static_cast<uint8_t>(v >> 16);
+            return;
+        }
         uint32_t v = p.rop2 == 13 ? p.pixel : ApplyRop2(p.rop2, p.pixel, ReadPixelValue(s, x, y));
         WritePixelValue(s, x, y, v & PixelValueMask(s));
     }
