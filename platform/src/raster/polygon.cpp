@@ -24,12 +24,16 @@ inline int64_t CeilDiv(int64_t num, int64_t den) {
     return q;
 }
 
-// ceil(num / den) for den > 0; the quotient fits in 64 bits for coordinates
-// within the clamp below.
-inline int64_t CeilDiv128(__int128 num, int64_t den) {
-    __int128 q = num / den;
-    if ((num % den) != 0 && num > 0) ++q;
-    return static_cast<int64_t>(q);
+// num = q * den + r with 0 <= r < den, for den > 0 and a quotient inside
+// 64 bits.
+inline void FloorDivMod(__int128 num, int64_t den, int64_t *q, int64_t *r) {
+    __int128 d = num / den, m = num % den;
+    if (m < 0) {
+        --d;
+        m += den;
+    }
+    *q = static_cast<int64_t>(d);
+    *r = static_cast<int64_t>(m);
 }
 
 // Coordinates past this are clamped before the arithmetic (products of two
@@ -73,27 +77,47 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
         int64_t x;
         int dir;
     };
-    BudgetVector<size_t> active;
+    // An edge crossing the rows: its x at the current sample line in
+    // subpixels is num / den (den = dy * unit), held as q + r / den with
+    // 0 <= r < den; the next row adds unit * dx, stepQ + stepR / den.  The
+    // first pixel at or right of it is ceil(num / den), q + (r != 0).
+    struct Active {
+        size_t edge;
+        int64_t den, q, r, stepQ, stepR;
+    };
+    BudgetVector<Active> active;
     BudgetVector<Crossing> xs;
     size_t next = 0;
     uint64_t work = 0;
     for (int64_t y = top; y < bottom; ++y) {
         const int64_t sy = y * unit;
-        while (next < edges.size() && edges[next].y0 <= sy) active.push_back(next++);
+        while (next < edges.size() && edges[next].y0 <= sy) {
+            const Edge &e = edges[next];
+            Active a;
+            a.edge = next++;
+            a.den = (e.y1 - e.y0) * unit;
+            // Coordinates reach 2^31 and their differences 2^32, so the
+            // starting products are worked out in 128 bits.
+            const __int128 num = static_cast<__int128>(e.x0) * (e.y1 - e.y0) +
+                                 static_cast<__int128>(sy - e.y0) * (e.x1 - e.x0);
+            FloorDivMod(num, a.den, &a.q, &a.r);
+            FloorDivMod(static_cast<__int128>(unit) * (e.x1 - e.x0), a.den, &a.stepQ, &a.stepR);
+            active.push_back(a);
+        }
         xs.clear();
         size_t keep = 0;
         for (size_t k = 0; k < active.size(); ++k) {
-            const Edge &e = edges[active[k]];
+            Active &a = active[k];
+            const Edge &e = edges[a.edge];
             if (e.y1 <= sy) continue;
-            active[keep++] = active[k];
-            if (e.y0 > sy) continue;
-            int64_t dy = e.y1 - e.y0;
-            // x at the sample line in subpixels is num / dy; the first pixel
-            // at or right of it is ceil(num / (dy * unit)).
-            // Coordinates reach 2^31 and their differences 2^32, so the
-            // products are worked out in 128 bits.
-            __int128 num = static_cast<__int128>(e.x0) * dy + static_cast<__int128>(sy - e.y0) * (e.x1 - e.x0);
-            xs.push_back(Crossing{CeilDiv128(num, dy * unit), e.dir});
+            xs.push_back(Crossing{a.q + (a.r != 0), e.dir});
+            a.q += a.stepQ;
+            a.r += a.stepR;
+            if (a.r >= a.den) {
+                a.r -= a.den;
+                ++a.q;
+            }
+            active[keep++] = a;
         }
         active.resize(keep);
         work += xs.size() + 1;
@@ -105,7 +129,14 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
             if (active.empty() && next >= edges.size()) break;
             continue;
         }
-        std::sort(xs.begin(), xs.end(), [](const Crossing &a, const Crossing &b) { return a.x < b.x; });
+        // Crossings keep much of their order from row to row: a few are put
+        // in place one by one.  (The order of equal crossings changes no span.)
+        if (xs.size() <= 16) {
+            for (size_t k = 1; k < xs.size(); ++k)
+                for (size_t j = k; j > 0 && xs[j].x < xs[j - 1].x; --j) std::swap(xs[j], xs[j - 1]);
+        } else {
+            std::sort(xs.begin(), xs.end(), [](const Crossing &a, const Crossing &b) { return a.x < b.x; });
+        }
         int wind = 0;
         for (size_t k = 0; k + 1 < xs.size(); ++k) {
             wind += rule == FillRule::kWinding ? xs[k].dir : 1;
