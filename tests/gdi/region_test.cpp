@@ -6,6 +6,7 @@
 
 #include "dc/dc.h"
 #include "gdi_test_util.h"
+#include "raster/paint.h"
 #include "raster/region.h"
 #include "util/limits.h"
 #include "zephwin.h"
@@ -75,6 +76,25 @@ TEST(RegionOps, InPlaceCombinationMatchesTheSweep) {
             ASSERT_EQ(a.bounds, want.bounds) << "round " << round << " step " << step;
             if (a.rects.size() < 80) break;
         }
+    }
+}
+
+// Spans gathered in any order, overlapping and touching, make the region
+// of their union; rows spread thinly (past the row-by-row spreading) too.
+TEST(RegionOps, SpanSinkGathersTheUnionOfItsSpans) {
+    std::mt19937 random(0x51c);
+    for (int rowSpread : {30, 100000}) {
+        zeph::RegionSink sink;
+        Region want;
+        for (int i = 0; i < 3000; ++i) {
+            int y = int(random() % 30) * (rowSpread / 30) - 7, x = int(random() % 300) - 40;
+            int x1 = x + int(random() % 25);
+            sink.Span(y, x, x1);
+            if (x < x1) want = CombineRegions(want, zeph::RectRegion(IRect{x, y, x1, y + 1}), RegionOp::kOr);
+        }
+        Region got = sink.Finish();
+        EXPECT_EQ(got.rects, want.rects) << rowSpread;
+        EXPECT_EQ(got.bounds, want.bounds) << rowSpread;
     }
 }
 

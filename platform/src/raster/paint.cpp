@@ -166,11 +166,37 @@ void RegionSink::Span(int32_t y, int32_t x0, int32_t x1) {
 }
 
 Region RegionSink::Finish() {
-    std::sort(spans_.begin(), spans_.end(), [](const S &a, const S &b) {
-        return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
-    });
+    // The builder takes spans row by row, left ends in order (spans with
+    // the same left end merge whatever their order).
+    const auto byX = [](const S &a, const S &b) { return a.x0 < b.x0; };
     RegionBuilder b;
-    for (const S &s : spans_) b.AddSpan(s.y, s.x0, s.x1);
+    int32_t top = INT32_MAX, bottom = INT32_MIN;
+    for (const S &s : spans_) top = std::min(top, s.y), bottom = std::max(bottom, s.y);
+    const uint64_t rows = spans_.empty() ? 0 : uint64_t(int64_t{bottom} - top) + 1;
+    if (rows != 0 && rows <= 4 * spans_.size() + 1024) {
+        // Spread over their rows (a counting sort), then each row in order.
+        std::vector<uint32_t> start(rows + 1, 0);
+        for (const S &s : spans_) ++start[size_t(s.y - top) + 1];
+        for (size_t r = 1; r <= rows; ++r) start[r] += start[r - 1];
+        std::vector<S> sorted(spans_.size());
+        std::vector<uint32_t> at(start.begin(), start.end() - 1);
+        for (const S &s : spans_) sorted[at[size_t(s.y - top)]++] = s;
+        for (size_t r = 0; r < rows; ++r) {
+            S *first = sorted.data() + start[r], *last = sorted.data() + start[r + 1];
+            if (last - first <= 16) {
+                for (S *k = first + 1; k < last; ++k)
+                    for (S *j = k; j > first && byX(*j, j[-1]); --j) std::swap(*j, j[-1]);
+            } else {
+                std::sort(first, last, byX);
+            }
+            for (S *k = first; k < last; ++k) b.AddSpan(k->y, k->x0, k->x1);
+        }
+    } else {
+        std::sort(spans_.begin(), spans_.end(), [](const S &a, const S &b) {
+            return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
+        });
+        for (const S &s : spans_) b.AddSpan(s.y, s.x0, s.x1);
+    }
     spans_.clear();
     return b.Finish();
 }
