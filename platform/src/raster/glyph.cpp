@@ -48,20 +48,35 @@ uint32_t GlyphPainter::Blend(uint32_t back, unsigned level) {
 
 void GlyphPainter::Draw24(int32_t y, int32_t x0, int32_t n, const uint8_t *levels) {
     const Surface &s = *t_.surface;
-    uint8_t *q = s.Row(y) + 3 * static_cast<int64_t>(x0);
+    uint8_t *row = s.Row(y) + 3 * static_cast<int64_t>(x0);
     bool any = false;
-    for (int32_t i = 0; i < n; ++i, q += 3) {
+    int32_t i = 0;
+    while (i < n) {
         const unsigned level = levels[i];
-        if (!level) continue;
-        any = true;
-        uint32_t out = fg_;
-        if (level < 16) {
-            const uint32_t back = static_cast<uint32_t>(q[0] | (q[1] << 8) | (q[2] << 16));
-            out = back == bg_ && valid_ && (have_ & (1u << level)) ? out_[level] : Blend(back, level);
+        if (!level) {
+            i += static_cast<int32_t>(FirstCovered(levels + i, n - i));
+            continue;
         }
+        any = true;
+        if (level >= 16) {
+            // A stretch of full coverage is the colour itself.
+            int32_t j = i + 1;
+            for (uint64_t w; j + 8 <= n; j += 8) {
+                std::memcpy(&w, levels + j, 8);
+                if (w != 0x1010101010101010u) break;
+            }
+            while (j < n && levels[j] >= 16) ++j;
+            StoreRun24(row + 3 * static_cast<int64_t>(i), j - i, fg_);
+            i = j;
+            continue;
+        }
+        uint8_t *q = row + 3 * static_cast<int64_t>(i);
+        const uint32_t back = static_cast<uint32_t>(q[0] | (q[1] << 8) | (q[2] << 16));
+        const uint32_t out = back == bg_ && valid_ && (have_ & (1u << level)) ? out_[level] : Blend(back, level);
         q[0] = static_cast<uint8_t>(out);
         q[1] = static_cast<uint8_t>(out >> 8);
         q[2] = static_cast<uint8_t>(out >> 16);
+        ++i;
     }
     if (any) NoteWritten(s, y, x0, x0 + n);
 }

@@ -51,23 +51,7 @@ void FillRun(const Surface &s, int32_t y, int32_t x0, int32_t x1, const Paint &p
     if (!p.pattern) {
         if (fast && p.rop2 == 13 && s.bpp == 24) {
             NoteWritten(s, y, x0, x1);
-            uint8_t *q = s.Row(y) + 3 * static_cast<int64_t>(x0);
-            uint8_t b0 = static_cast<uint8_t>(p.pixel), b1 = static_cast<uint8_t>(p.pixel >> 8),
-                    b2 = static_cast<uint8_t>(p.pixel >> 16);
-            int32_t n = x1 - x0;
-            if (n >= 32) {
-                // Long runs copy a block of 16 pixels (48 bytes) at a time.
-                uint8_t block[48];
-                for (int k = 0; k < 48; k += 3) block[k] = b0, block[k + 1] = b1, block[k + 2] = b2;
-                for (; n >= 16; n -= 16, q += 48) std::memcpy(q, block, 48);
-                std::memcpy(q, block, 3 * static_cast<size_t>(n));
-                return;
-            }
-            for (; n > 0; --n, q += 3) {
-                q[0] = b0;
-                q[1] = b1;
-                q[2] = b2;
-            }
+            StoreRun24(s.Row(y) + 3 * static_cast<int64_t>(x0), x1 - x0, p.pixel);
             return;
         }
         if (fast && s.bpp == 24) {

@@ -224,6 +224,24 @@ void WriteRun24(uint8_t *p, int32_t n, const uint32_t *rgb) {
 
 }  // namespace
 
+void StoreRun24(uint8_t *p, int32_t n, uint32_t value) {
+    const uint8_t b0 = static_cast<uint8_t>(value), b1 = static_cast<uint8_t>(value >> 8),
+                  b2 = static_cast<uint8_t>(value >> 16);
+    if (n >= 32) {
+        // Long runs copy a block of 16 pixels (48 bytes) at a time.
+        uint8_t block[48];
+        for (int k = 0; k < 48; k += 3) block[k] = b0, block[k + 1] = b1, block[k + 2] = b2;
+        for (; n >= 16; n -= 16, p += 48) std::memcpy(p, block, 48);
+        std::memcpy(p, block, 3 * static_cast<size_t>(n));
+        return;
+    }
+    for (; n > 0; --n, p += 3) {
+        p[0] = b0;
+        p[1] = b1;
+        p[2] = b2;
+    }
+}
+
 void ReadRgbRow(const Surface &s, int32_t y, int32_t x0, int32_t n, uint32_t *out) {
     if (s.bpp == 24) {
         ReadRun24(s.Row(y) + 3 * static_cast<int64_t>(x0), n, out);

@@ -66,6 +66,9 @@ void ReadRgbRow(const Surface &s, int32_t y, int32_t x0, int32_t n, uint32_t *ou
 void WriteRgbRow(const Surface &s, int32_t y, int32_t x0, int32_t n, const uint32_t *rgb,
                  const uint8_t *mask);
 
+// n copies of a stored 24-bit pixel value from byte p on (no observer told).
+void StoreRun24(uint8_t *p, int32_t n, uint32_t value);
+
 // Packs colours into a DIB row of 1, 4, 8 (nearest entry of `table`), 16
 // (5-5-5), 24 or 32 bits (fourth byte 0); `out` is zeroed beforehand.
 void PackDibRow(const uint32_t *rgb, int32_t n, int bpp, const uint32_t *table, size_t tableSize,
