@@ -159,11 +159,11 @@ Region RegionSink::Finish() {
     const uint64_t rows = spans_.empty() ? 0 : uint64_t(int64_t{bottom} - top) + 1;
     if (rows != 0 && rows <= 4 * spans_.size() + 1024) {
         // Spread over their rows (a counting sort), then each row in order.
-        std::vector<uint32_t> start(rows + 1, 0);
+        BudgetVector<uint32_t> start(rows + 1, 0);
         for (const S &s : spans_) ++start[size_t(s.y - top) + 1];
         for (size_t r = 1; r <= rows; ++r) start[r] += start[r - 1];
-        std::vector<S> sorted(spans_.size());
-        std::vector<uint32_t> at(start.begin(), start.end() - 1);
+        BudgetVector<S> sorted(spans_.size());
+        BudgetVector<uint32_t> at(start.begin(), start.end() - 1);
         for (const S &s : spans_) sorted[at[size_t(s.y - top)]++] = s;
         for (size_t r = 0; r < rows; ++r) {
             S *first = sorted.data() + start[r], *last = sorted.data() + start[r + 1];
