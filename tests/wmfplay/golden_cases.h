@@ -179,13 +179,14 @@ inline Bytes RoundRectSweep(int *width, int *height) {
 // degrees (clear of the diagonals and axes, where a ray through a pixel
 // corner makes a tie the reference may break either way);
 // the rays run through points 1000 units out.
-inline Bytes ArcSweep(int *width, int *height) {
+inline Bytes ArcSweep(int *width, int *height, bool brushOnly = false) {
     const int boxes[3][2] = {{16, 16}, {17, 11}, {9, 20}};
     const uint16_t kinds[3] = {0x0817, 0x081A, 0x0830};  // META_ARC, META_PIE, META_CHORD
-    std::vector<Bytes> r = {Pen(PS_SOLID, 1, 0), Sel(0), Brush(BS_SOLID, 0x0000FF), Sel(1)};
+    std::vector<Bytes> r = {Pen(brushOnly ? PS_NULL : PS_SOLID, 1, 0), Sel(0), Brush(BS_SOLID, 0x0000FF), Sel(1)};
     int y = 2, wide = 0;
     for (uint16_t kind : kinds)
         for (const auto &b : boxes) {
+            if (brushOnly && kind == 0x0817) continue;  // an arc has no inside
             int x = 2;
             for (int a = 7; a < 350; a += 29)
                 for (int span : {50, 170, 300}) {
@@ -473,6 +474,10 @@ inline std::vector<GoldenCase> GoldenCases() {
     cases.push_back({"roundrect_sweep", w, h, roundRects, Identical()});
     Bytes arcs = ArcSweep(&w, &h);
     cases.push_back({"arc_sweep", w, h, arcs, Identical()});
+    // Without a pen the brush of a pie or chord fills the polygon through
+    // the pixels a one-pixel pen would draw.
+    Bytes filledArcs = ArcSweep(&w, &h, true);
+    cases.push_back({"arc_sweep_brush_only", w, h, filledArcs, Identical()});
     Bytes styledCurves = StyledCurveSweep(&w, &h);
     cases.push_back({"styled_curve_sweep", w, h, styledCurves, Identical()});
     // Under unequal axis scales lfWidth is scaled by the vertical scale, as

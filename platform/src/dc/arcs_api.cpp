@@ -221,11 +221,13 @@ void DrawArc(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs,
     }
     WidePenThroughArcPixels(d, kind, l, t, r, b, xs, ys, xe, ye, &pts);
     // One-pixel pens on an axis-aligned mapping draw the ellipse's own
-    // pixels; the straight sides join the run's end pixels.
+    // pixels; the straight sides join the run's end pixels.  Without a pen
+    // the brush fills the polygon through the same pixels.
     ArcPen pen(d);
     pen.styled = ThinStyledPen(d);
     PixelArc arc;
-    bool pixelArc = (ThinSolidPen(d) || pen.styled) && DcToDevice(d).IsScaleTranslate() &&
+    const bool noPen = !d.s.pen || d.s.pen->Style() == PS_NULL;
+    bool pixelArc = (ThinSolidPen(d) || pen.styled || noPen) && DcToDevice(d).IsScaleTranslate() &&
                     ArcRun(d, ArcDeviceBox(d, l, t, r, b), xs, ys, xe, ye, 1, &arc);
     pen.target = DcTarget(d);
     pen.have = pixelArc && pen.target.surface && DcPenPaint(d, &pen.paint);
