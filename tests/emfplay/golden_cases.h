@@ -898,6 +898,35 @@ inline std::vector<GoldenCase> GoldenCases() {
         }
         out.push_back(Case("text_centred_dx", b));
     }
+    {  // Compatible-mode text turned by quarter turns under the playback
+       // transform: metric advances (11 pixels per em, aliased), the cell's
+       // top or bottom reached along the turned vertical, whole pixels; under
+       // unequal axis scales the font is sized by the vertical one.
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        const int32_t turns[] = {900, 1800, 2700};
+        const uint32_t aligns[] = {TA_TOP, TA_BASELINE, TA_BOTTOM};
+        for (int i = 0; i < 3; i++) Font(b, 1 + uint32_t(i), -11, u"Arial", 0x22, DEFAULT_QUALITY, turns[i]);
+        b.Rec(35, {F(0.5f), 0, 0, F(0.5f), 0, 0});
+        for (int a = 0; a < 3; a++) {
+            b.Rec(22, {aligns[a]});
+            Sel(b, 1);
+            TextW(b, 12 + 20 * a, 190, u"Hello abc", GM_COMPATIBLE);
+            TextDx(b, 22 + 20 * a, 190, u"Hello", GM_COMPATIBLE, 9);
+            Sel(b, 2);
+            TextW(b, 190, 12 + 12 * a, u"Hello abc", GM_COMPATIBLE);
+            TextDx(b, 190, 48 + 12 * a, u"Hello", GM_COMPATIBLE, 9);
+            Sel(b, 3);
+            TextW(b, 78 + 20 * a, 12, u"Hello abc", GM_COMPATIBLE);
+            TextDx(b, 88 + 20 * a, 12, u"Hello", GM_COMPATIBLE, 9);
+        }
+        Font(b, 4, -16, u"Arial", 0x22, DEFAULT_QUALITY, 900);
+        Sel(b, 4);
+        b.Rec(35, {F(0.5f), 0, 0, F(0.585f), 0, 0});
+        b.Rec(22, {TA_BASELINE});
+        TextDx(b, 160, 160, u"SomT", GM_COMPATIBLE, 11);
+        out.push_back(Case("text_quarter_turns", b));
+    }
     return out;
 }
 

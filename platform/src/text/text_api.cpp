@@ -66,6 +66,21 @@ int32_t ClampScaled(double v) {
     return static_cast<int32_t>(std::lround(v));
 }
 
+// Text whose baseline runs along an axis other than rightwards: turned by a
+// quarter, a half or three quarters.
+bool QuarterTurned(const PlacedFont &pf) {
+    double bl = std::hypot(pf.bx, pf.by);
+    if (!(bl > 0)) return false;
+    double c = pf.bx / bl, sn = -pf.by / bl;
+    return (std::fabs(c) < 1e-6 || std::fabs(sn) < 1e-6) && !(c > 0.5);
+}
+
+// Text turned by quarter turns as a metafile plays it, under its transform
+// (an EMF record, of either graphics mode).
+bool PlayedQuarterTurn(const DeviceContext &dc, const PlacedFont &pf) {
+    return QuarterTurned(pf) && (dc.compatibleText || dc.s.graphicsMode == GM_ADVANCED);
+}
+
 // Compatible-mode text turned by an escapement that is not a quarter turn
 // (quarter turns keep the rules of upright text).
 bool TurnedCompatible(const PlacedFont &pf) {
@@ -146,7 +161,9 @@ bool PlaceAdvanced(const DeviceContext &dc, const Affine &t, const LOGFONTW &lf,
         Dx = -By * dl / bl;
         Dy = Bx * dl / bl;
     }
-    f->heightScale = dl;
+    // Text of a compatible-mode record is sized by the vertical scale, as
+    // compatible mode sizes it, whichever way its escapement turns it.
+    f->heightScale = dc.compatibleText && t.IsScaleTranslate() ? std::fabs(t.m22) : dl;
     f->widthScale = bl;
     f->baselineScale = bl;
     f->lfWidthScale = bl;
@@ -390,8 +407,9 @@ Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextCha
     // reference platform places and measures exactly so).  With extra
     // spacing the metric advances place the glyphs too.
     bool spaced = extra != 0 || (breakTotal != 0 && breaks > 0);
-    // Turned text of compatible mode is placed by the metric advances too.
-    bool turned = TurnedCompatible(pf);
+    // Turned text of compatible mode is placed by the metric advances too,
+    // and so is text turned by quarter turns under the metafile's transform.
+    bool turned = TurnedCompatible(pf) || PlayedQuarterTurn(dc, pf);
     double pos = 0, width = 0;
     double accX = 0, accY = 0, wX = 0, wY = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -586,7 +604,19 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
     case TA_BOTTOM: down = -CellOffset(dc, pf, m.descent); break;
     default: down = 0; break;
     }
-    double baseX = sx + down * pf.alignX, baseY = sy + down * pf.alignY;
+    double alignX = down * pf.alignX, alignY = down * pf.alignY;
+    // Played under the metafile's transform, text turned by a quarter, a
+    // half or three quarters moves by the ascent or descent along its
+    // vertical and by nothing across it, where the sine or cosine of the
+    // turn leaves a trace below a pixel: a trace that points up or left
+    // moves the text a whole pixel that way.
+    const bool quarterTurn = PlayedQuarterTurn(dc, pf);
+    if (quarterTurn) {
+        auto whole = [](double v) { return std::fabs(v) >= 1e-6 ? std::floor(v + 0.5) : (v < 0 ? -1.0 : 0.0); };
+        alignX = whole(alignX);
+        alignY = whole(alignY);
+    }
+    double baseX = sx + alignX, baseY = sy + alignY;
 
     if (surface) {
         if (dc.s.bkMode == OPAQUE) {
@@ -613,11 +643,10 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
         // placement, pixel for pixel).
         int32_t nudgeX = 0, nudgeY = 0;
         double bl = std::hypot(pf.bx, pf.by);
-        if (bl > 0) {
+        if (bl > 0 && !quarterTurn && QuarterTurned(pf)) {
             double c = pf.bx / bl, sn = -pf.by / bl;
-            bool axis = std::fabs(c) < 1e-6 || std::fabs(sn) < 1e-6;
-            if (axis && c < -0.5) nudgeX = -1;
-            if (axis && sn > 0.5) nudgeY = -1;
+            if (c < -0.5) nudgeX = -1;
+            if (sn > 0.5) nudgeY = -1;
         }
         const bool turned = TurnedCompatible(pf);
         std::vector<IPoint> origins(chars.size());
