@@ -149,6 +149,31 @@ const std::vector<Case> &Cases() {
              b.Rec(FMT_EMR_CREATEBRUSHINDIRECT, {1, 0, 0x0000FF, 0});
              for (int i = 0; i < 20; ++i) b.Raw(FMT_EMR_FRAMERGN, r);
          }},
+        {"gradient-fill-5k-full-surface",
+         [](EmfBuilder &b) {
+             // GRADIENT_FILL_RECT_H over the whole picture, again and again.
+             for (uint32_t i = 0; i < 5000; ++i)
+                 b.Rec(FMT_EMR_GRADIENTFILL, {0, 0, 2000, 2000, 2, 1, 0, 0, 0, i << 8, 0, 2000, 2000, 0xFF00FF00,
+                                              0xFF00, 0, 1});
+         }},
+        {"text-200-fonts-huge-glyphs",
+         [](EmfBuilder &b) {
+             // A face at 200 sizes near 1500 pixels, each drawing a line of
+             // twenty capitals: a few megabytes of glyph mask each.
+             std::vector<uint8_t> text;
+             for (uint32_t v : {0u, 0u, 2000u, 2000u, 1u, F(1), F(1), 0u, 0u, 20u, 76u, 0u, 0u, 0u, 0u, 0u, 0u})
+                 EmfBuilder::Put32(text, v);
+             for (int i = 0; i < 10; ++i) EmfBuilder::Put32(text, 'W' | 'M' << 16);
+             for (int i = 0; i < 200; ++i) {
+                 std::vector<uint8_t> font;
+                 for (uint32_t v : {1u, uint32_t(-(1400 + i)), 0u, 0u, 0u, 700u, 0u, 0u}) EmfBuilder::Put32(font, v);
+                 for (char ch : std::string("Arial")) font.insert(font.end(), {uint8_t(ch), 0});
+                 font.resize(4 + 92, 0);
+                 b.Raw(FMT_EMR_EXTCREATEFONTINDIRECTW, font);
+                 b.Rec(FMT_EMR_SELECTOBJECT, {1});
+                 b.Raw(FMT_EMR_EXTTEXTOUTW, text);
+             }
+         }},
         {"extreme-transforms",
          [](EmfBuilder &b) {
              WidePen(b, PS_GEOMETRIC | PS_DASHDOT, 3);
