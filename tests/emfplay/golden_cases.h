@@ -463,9 +463,7 @@ inline std::vector<GoldenCase> GoldenCases() {
                        {c + r, c}});
         Sel(b, BLACKP);
         Poly16(b, 85, {{2600, 400}, {3400, 200}, {2000, 3000}, {3000, 3000}});
-        out.push_back(Case("curves_in_fine_units", b,
-                           wmftest::Differing(14, "the wide pen's joins between the many short pieces: a "
-                                                  "pixel more or less at the ends of the ring's diameters")));
+        out.push_back(Case("curves_in_fine_units", b));
     }
     {  // SaveDC and RestoreDC bring back the mapping, objects and clip.
         EmfBuilder b;
@@ -615,7 +613,7 @@ inline std::vector<GoldenCase> GoldenCases() {
         Path(b, 60);
         Path(b, 64);
         out.push_back(Case("dashes_on_short_segments", b,
-                           wmftest::Differing(497, "edges of wide geometric dashes on slanted steps a pixel off")));
+                           wmftest::Differing(486, "edges of wide geometric dashes on slanted steps a pixel off")));
     }
     {  // HALFTONE blends the two source pixels nearest each sample: columns
        // at their index times the scale (a float), rows at the running sum

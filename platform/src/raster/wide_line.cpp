@@ -156,12 +156,6 @@ bool PixelBody(DevPoint a, DevPoint b, double width, bool capStart, bool capEnd,
     return true;
 }
 
-// Whether segment a-b, its ends rounded to whole pixels, is slanted (so it
-// takes a whole-pixel body).
-bool SlantedOnPixels(DevPoint a, DevPoint b) {
-    return std::floor(a.x + 0.5) != std::floor(b.x + 0.5) && std::floor(a.y + 0.5) != std::floor(b.y + 0.5);
-}
-
 // The corner at `at` (an end of segment a-b) of the segment's whole-pixel
 // body on the side (ux, uy) points to; leaves *out alone when the segment
 // keeps the exact band (axis-aligned or degenerate).
@@ -253,61 +247,73 @@ void SegmentBody(DevPoint a, DevPoint b, bool first, bool last, bool closed, con
     pieces.Polygon(poly);
 }
 
-// The corners of a bevel join at p between segments a-p and p-b: outer
-// (o0, o1) and inner (i0, i1) corners of the two bodies, the whole-pixel
-// bodies' own corners where both segments take one.
-struct JoinCorners {
-    DevPoint o0, o1, i0, i1;
-    double d0x, d0y, d1x, d1y;  // unit directions of the two segments
-    bool pixelBodies;
-};
-
-bool JoinCornersOf(DevPoint a, DevPoint p, DevPoint b, const WidePen &pen, JoinCorners *j) {
-    const double hw = pen.width / 2;
-    double d0x = p.x - a.x, d0y = p.y - a.y, d1x = b.x - p.x, d1y = b.y - p.y;
-    double l0 = std::hypot(d0x, d0y), l1 = std::hypot(d1x, d1y);
-    if (l0 == 0 || l1 == 0) return false;
-    d0x /= l0; d0y /= l0; d1x /= l1; d1y /= l1;
-    double cross = d0x * d1y - d0y * d1x;
-    if (cross == 0) return false;
-    // The outer side of the turn.
-    double side = cross > 0 ? -1 : 1;
-    j->o0 = DevPoint{p.x - d0y * hw * side, p.y + d0x * hw * side};
-    j->o1 = DevPoint{p.x - d1y * hw * side, p.y + d1x * hw * side};
-    // The inner corners close the join against the bodies.
-    j->i0 = DevPoint{p.x + d0y * hw * side, p.y - d0x * hw * side};
-    j->i1 = DevPoint{p.x + d1y * hw * side, p.y - d1x * hw * side};
-    j->pixelBodies = SlantedOnPixels(a, p) && SlantedOnPixels(p, b);
-    if (j->pixelBodies) {
-        // Where both segments take whole-pixel bodies the join meets
-        // their corners.
-        BodyCorner(a, p, pen.width, -d0y * side, d0x * side, p, &j->o0);
-        BodyCorner(p, b, pen.width, -d1y * side, d1x * side, p, &j->o1);
-        BodyCorner(a, p, pen.width, d0y * side, -d0x * side, p, &j->i0);
-        BodyCorner(p, b, pen.width, d1y * side, -d1x * side, p, &j->i1);
+// The corner of segment a-b's body at its end (`atEnd`) or start, on the
+// side (ux, uy) points to, its ends on whole pixels.  A slanted segment takes
+// its whole-pixel body's corner; a level or upright one the edge of its band
+// (⌊w/2⌋ pixels above or left of the centre line and w pixels on), at the
+// end one pixel back along the segment (on its last pixel), at the start on
+// the point itself.  False for a segment of no length.
+bool FaceCorner(DevPoint a, DevPoint b, double width, bool atEnd, double ux, double uy, DevPoint *out) {
+    double x0 = std::floor(a.x + 0.5), y0 = std::floor(a.y + 0.5);
+    double x1 = std::floor(b.x + 0.5), y1 = std::floor(b.y + 0.5);
+    double dx = x1 - x0, dy = y1 - y0;
+    if (dx == 0 && dy == 0) return false;
+    if (dx != 0 && dy != 0) {
+        BodyCorner(a, b, width, ux, uy, atEnd ? b : a, out);
+        return true;
     }
-    j->d0x = d0x; j->d0y = d0y; j->d1x = d1x; j->d1y = d1y;
+    const double w = std::max(1.0, std::floor(width + 0.5));
+    const double px = atEnd ? x1 : x0, py = atEnd ? y1 : y0;
+    if (dy == 0) {
+        const double top = py - std::floor(w / 2);
+        *out = DevPoint{atEnd ? px - (dx > 0 ? 1 : -1) : px, uy > 0 ? top + w : top};
+    } else {
+        const double left = px - std::floor(w / 2);
+        *out = DevPoint{ux > 0 ? left + w : left, atEnd ? py - (dy > 0 ? 1 : -1) : py};
+    }
     return true;
 }
 
-// A miter join's tip, where the two outer edges meet (o0 + t·d0 = o1 − u·d1);
-// false when the miter is longer than the limit allows (the join bevels).
-bool MiterTip(const JoinCorners &j, DevPoint p, const WidePen &pen, DevPoint *tip) {
-    const double hw = pen.width / 2;
-    double cosTheta = -(j.d0x * j.d1x + j.d0y * j.d1y);  // angle between the segments
-    double sinHalf = std::sqrt(std::max(0.0, (1 - cosTheta) / 2));
-    double miter = sinHalf > 0 ? 1 / sinHalf : 1e9;  // miter length / width
-    if (miter > pen.miterLimit) return false;
-    double det = j.d0x * (-j.d1y) - j.d0y * (-j.d1x);
-    if (det == 0) return false;
-    double rx = j.o1.x - j.o0.x, ry = j.o1.y - j.o0.y;
-    double t = (rx * (-j.d1y) - ry * (-j.d1x)) / det;
-    *tip = DevPoint{j.o0.x + j.d0x * t, j.o0.y + j.d0y * t};
-    if (j.pixelBodies) *tip = DevPoint{std::floor(tip->x + 0.5), std::floor(tip->y + 0.5)};
-    // Corners moved to whole pixels can make nearly parallel edges meet far
-    // out: keep the tip within its miter length (plus the rounding), else
-    // bevel.
-    if (std::hypot(tip->x - p.x, tip->y - p.y) > hw * miter + 2) *tip = j.o0;
+// Bevel and miter joins at p, from the corners of the two bodies on whole
+// pixels (see FaceCorner): a bevel is the triangle of the first segment's end
+// face (both its corners) and the second segment's outer corner at its
+// start; a miter adds the tip where the outer edges through those two outer
+// corners meet, rounded to a whole pixel, while the miter length (over the
+// width) stays within the limit.
+bool JoinPolygon(DevPoint a, DevPoint p, DevPoint b, const WidePen &pen, BudgetVector<IPoint> *poly) {
+    double d0x = p.x - a.x, d0y = p.y - a.y, d1x = b.x - p.x, d1y = b.y - p.y;
+    const double l0 = std::hypot(d0x, d0y), l1 = std::hypot(d1x, d1y);
+    if (l0 == 0 || l1 == 0) return false;
+    d0x /= l0; d0y /= l0; d1x /= l1; d1y /= l1;
+    const double cross = d0x * d1y - d0y * d1x;
+    if (cross == 0) return false;
+    const double side = cross > 0 ? -1 : 1;  // the outer side of the turn
+    DevPoint in0, out0, out1;
+    if (!FaceCorner(a, p, pen.width, true, d0y * side, -d0x * side, &in0) ||
+        !FaceCorner(a, p, pen.width, true, -d0y * side, d0x * side, &out0) ||
+        !FaceCorner(p, b, pen.width, false, -d1y * side, d1x * side, &out1))
+        return false;
+    if (pen.join == 0x2000) {
+        const double cosTheta = -(d0x * d1x + d0y * d1y);  // the angle between the segments
+        const double sinHalf = std::sqrt(std::max(0.0, (1 - cosTheta) / 2));
+        const double miter = sinHalf > 0 ? 1 / sinHalf : 1e300;
+        // out0 + t·d0 = out1 − u·d1
+        const double det = d0x * -d1y - d0y * -d1x;
+        if (miter <= pen.miterLimit && det != 0) {
+            const double rx = out1.x - out0.x, ry = out1.y - out0.y;
+            const double t = (rx * -d1y - ry * -d1x) / det;
+            const DevPoint tip{std::floor(out0.x + d0x * t + 0.5), std::floor(out0.y + d0y * t + 0.5)};
+            // The corners' rounding moves the tip by up to a pixel over the
+            // sine of half the angle (so up to the limit in pixels); a tip
+            // farther out than that from nearly parallel edges bevels.
+            const double reach = (pen.width / 2 + 1) * pen.miterLimit + 2;
+            if (std::hypot(tip.x - p.x, tip.y - p.y) <= reach) {
+                *poly = {ToSub(in0.x, in0.y), ToSub(out0.x, out0.y), ToSub(tip.x, tip.y), ToSub(out1.x, out1.y)};
+                return true;
+            }
+        }
+    }
+    *poly = {ToSub(in0.x, in0.y), ToSub(out0.x, out0.y), ToSub(out1.x, out1.y)};
     return true;
 }
 
@@ -319,15 +325,7 @@ void Join(DevPoint a, DevPoint p, DevPoint b, const WidePen &pen, Pieces &pieces
         pieces.Disc(p, pen.width / 2, &poly);
         return;
     }
-    JoinCorners j;
-    if (!JoinCornersOf(a, p, b, pen, &j)) return;
-    DevPoint tip;
-    if (pen.join == 0x2000 && MiterTip(j, p, pen, &tip))
-        poly = {ToSub(j.i0.x, j.i0.y), ToSub(j.o0.x, j.o0.y), ToSub(tip.x, tip.y), ToSub(j.o1.x, j.o1.y),
-                ToSub(j.i1.x, j.i1.y)};
-    else
-        poly = {ToSub(j.i0.x, j.i0.y), ToSub(j.o0.x, j.o0.y), ToSub(j.o1.x, j.o1.y), ToSub(j.i1.x, j.i1.y)};
-    pieces.Polygon(poly);
+    if (JoinPolygon(a, p, b, pen, &poly)) pieces.Polygon(poly);
 }
 
 }  // namespace
