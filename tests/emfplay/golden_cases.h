@@ -413,6 +413,26 @@ inline std::vector<GoldenCase> GoldenCases() {
         Box(b, 43, 1900, -1900, 1950, -1950);
         out.push_back(Case("fractional_pen_widths", b));
     }
+    {  // Sharp bevel and miter joins between level, upright and slanted
+       // segments: the corners of the bodies on whole pixels meet.
+        EmfBuilder b;
+        const Pts turns[4] = {{{0, 0}, {12, 0}, {7, -6}}, {{0, -6}, {0, 6}, {-5, 0}},
+                              {{0, -3}, {11, 1}, {2, 4}}, {{0, 0}, {12, 0}, {18, 7}}};
+        for (int k = 0; k < 2; k++)
+            for (int i = 0; i < 4; i++)
+                for (int w : {3, 6}) {
+                    ExtPen(b, 1, PS_GEOMETRIC | PS_ENDCAP_FLAT | (k ? PS_JOIN_MITER : PS_JOIN_BEVEL), uint32_t(w),
+                           RGB(120, 0, 120));
+                    Sel(b, 1);
+                    int x = 6 + 24 * i, y = 12 + 24 * (2 * k + (w == 6));
+                    Pts pts;
+                    for (auto [px, py] : turns[i]) pts.push_back({x + px, y + py});
+                    Poly(b, 4, pts);
+                    Sel(b, BLACKP);
+                    b.Rec(40, {1});
+                }
+        out.push_back(Case("sharp_joins", b));
+    }
     {  // DIB transfers: 24-bit and 8-bit stretched, a brush-only blit, a stretched blit.
         EmfBuilder b;
         auto checker = Dib24(8, 8, [](int x, int y) { return ((x ^ y) & 1) ? RGB(255, 0, 0) : RGB(0, 0, 255); });
