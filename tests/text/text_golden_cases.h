@@ -223,6 +223,34 @@ inline std::vector<GoldenCase> GoldenCases() {
                                 CreateFont(with(symbol, [](Font &f) { f.height = -13; f.italic = 1; })), Select(4),
                                 TextOut(180, 20, greek)}),
                      wmftest::Identical()});
+    // Faces for a character set they lack: symbols asked of a face without
+    // them (installed or not) draw with Marlett; a face of symbols alone,
+    // asked for ANSI, falls back by pitch and family; a symbol font draws
+    // the characters it lacks as its own box (Symbol has none at 0xA0 and
+    // 0xFF).
+    struct SetCase {
+        const char *face;
+        int charset, pitchAndFamily;
+        std::string text;
+    };
+    const SetCase sets[] = {{"MT Extra", 2, 0x10, "LAab()Mr"}, {"Times New Roman", 2, 0x12, "LAab K"},
+                            {"Wingdings", 2, 0, "LAabn n"},    {"Wingdings", 0, 0, "LAabn n"},
+                            {"Marlett", 1, 0, "LAab K"},        {"Symbol", 2, 0x10, "A\xa0\xff\xe0 A"}};
+    std::vector<Bytes> setRecords = {BkMode(1)};
+    int row = 2;
+    for (const SetCase &c : sets) {
+        Font f;
+        f.height = -24;
+        f.face = c.face;
+        f.charset = c.charset;
+        f.pitchAndFamily = c.pitchAndFamily;
+        setRecords.push_back(CreateFont(f));
+        setRecords.push_back(Select(0));
+        setRecords.push_back(TextOut(2, row, c.text));
+        setRecords.push_back(Delete(0));
+        row += 28;
+    }
+    cases.push_back({"charset_faces", 200, row, Placeable(200, row, setRecords), wmftest::Identical()});
     // Grey sizes: the levels of the reference's 32-bit rasteriser, which
     // halves quadratic arcs (the 64-bit FreeType's stepping puts a pixel
     // here and there a level off).

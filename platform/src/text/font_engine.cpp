@@ -202,15 +202,12 @@ void ComputeMetrics(RealizedFont *f, double ppemX, double ppemY, double exactEm)
     }
 }
 
-std::shared_ptr<RealizedFont> Create(const FontRequest &request) {
-    FT_Library library = Library();
-    if (!library) return nullptr;
-    auto font = std::make_shared<RealizedFont>();
-    font->request = request;
-    if (!MatchFont(request.query, &font->match)) return nullptr;
+// The face matching `query`, with the character map its text is looked up in.
+bool OpenFace(FT_Library library, const FontQuery &query, RealizedFont *font) {
+    if (!MatchFont(query, &font->match)) return false;
     if (FT_New_Face(library, font->match.file.c_str(), font->match.index, &font->face) != 0) {
         font->face = nullptr;
-        return nullptr;
+        return false;
     }
     FT_Face face = font->face;
     font->symbolCmap = HasSymbolCmap(face);
@@ -219,6 +216,34 @@ std::shared_ptr<RealizedFont> Create(const FontRequest &request) {
         FT_Set_Charmap(face, face->charmaps[0]);
     if (!font->symbolCmap) font->bytePositions = SymbolBytePositions(face);
     if (!font->bytePositions.empty()) HideUnicodeTables(face);
+    return true;
+}
+
+std::shared_ptr<RealizedFont> Create(const FontRequest &request) {
+    FT_Library library = Library();
+    if (!library) return nullptr;
+    auto font = std::make_shared<RealizedFont>();
+    font->request = request;
+    if (!OpenFace(library, request.query, font.get())) return nullptr;
+    // The platform takes a face only for a character set it has.  A request
+    // for symbols that finds a face without them draws with Marlett (the
+    // first symbol font installed), and a face of symbols alone asked for
+    // another set than symbols or the default one falls back by pitch and
+    // family.
+    FontQuery other = request.query;
+    const uint8_t charset = request.query.charset;
+    bool symbols = font->symbolCmap || !font->bytePositions.empty();
+    if (charset == SYMBOL_CHARSET && !symbols) other.face = u"Marlett";
+    else if (font->symbolCmap && charset != SYMBOL_CHARSET && charset != DEFAULT_CHARSET) other.face.clear();
+    if (other.face != request.query.face) {
+        auto instead = std::make_shared<RealizedFont>();
+        instead->request = request;
+        // Marlett missing (a build without the Wine fonts): the face found first.
+        if (OpenFace(library, other, instead.get()) &&
+            (charset != SYMBOL_CHARSET || instead->symbolCmap || !instead->bytePositions.empty()))
+            font = instead;
+    }
+    FT_Face face = font->face;
 
     double upem = face->units_per_EM ? face->units_per_EM : 2048;
     TT_OS2 *os2 = static_cast<TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
@@ -435,7 +460,8 @@ uint32_t OwnGlyphIndex(RealizedFont &font, uint32_t codePoint) {
     }
     if (!font.bytePositions.empty()) {
         uint32_t c = codePoint >= 0xF000 && codePoint <= 0xF0FF ? codePoint & 0xFF : codePoint;
-        if (c <= 0xFF && font.bytePositions[c]) return font.bytePositions[c];
+        // A byte the table leaves out is a missing glyph (0xA0, 0xFF).
+        if (c <= 0xFF) return font.bytePositions[c];
     }
     uint32_t index = FT_Get_Char_Index(face, codePoint);
     // Text meant for a symbol font, drawn with an ordinary one.
@@ -552,7 +578,9 @@ std::shared_ptr<const GlyphImage> GlyphLocked(RealizedFont &font, uint32_t glyph
 uint32_t GlyphIndexOf(RealizedFont &font, uint32_t codePoint) {
     std::lock_guard<std::mutex> lock(FontMutex());
     uint32_t index = OwnGlyphIndex(font, codePoint);
-    if (index || codePoint < 0x20 || font.request.query.face.empty()) return index;
+    // A symbol font draws what it lacks as its own missing-glyph box.
+    bool symbols = font.symbolCmap || !font.bytePositions.empty();
+    if (index || codePoint < 0x20 || font.request.query.face.empty() || symbols) return index;
     if (!font.fallbackTried) {
         font.fallbackTried = true;
         FontRequest request = font.request;
