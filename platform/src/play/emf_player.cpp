@@ -382,18 +382,22 @@ bool PlayEmfBytes(HDC dc, const uint8_t *data, size_t size, const RECT *rect) {
     XFORM frame = FrameXform(header, target, &visible);
     if (!visible) return true;
 
-    int level = SaveDC(dc);
-    int oldMode = GetGraphicsMode(dc);
+    int level = 0, oldMode = 0;
     XFORM dcWorld{1, 0, 0, 1, 0, 0};
-    GetWorldTransform(dc, &dcWorld);
-    SetGraphicsMode(dc, GM_ADVANCED);
-    // The picture starts from the default stretch mode whatever the DC had
-    // (the raster load sets COLORONCOLOR; the platform's playback still
-    // shrinks bitmaps with BLACKONWHITE until a record says otherwise).
-    SetStretchBltMode(dc, BLACKONWHITE);
-    pb.frame = Combine(frame, dcWorld);
-    pb.frameToDevice = Combine(pb.frame, DcMappingXform(dc));
-    UpdateTransform(pb);
+    {
+        MemoryBudgetLifted lifted;
+        level = SaveDC(dc);
+        oldMode = GetGraphicsMode(dc);
+        GetWorldTransform(dc, &dcWorld);
+        SetGraphicsMode(dc, GM_ADVANCED);
+        // The picture starts from the default stretch mode whatever the DC had
+        // (the raster load sets COLORONCOLOR; the platform's playback still
+        // shrinks bitmaps with BLACKONWHITE until a record says otherwise).
+        SetStretchBltMode(dc, BLACKONWHITE);
+        pb.frame = Combine(frame, dcWorld);
+        pb.frameToDevice = Combine(pb.frame, DcMappingXform(dc));
+        UpdateTransform(pb);
+    }
 
     // Records follow the header.  A size under 8, not a multiple of 4 or
     // running past the end ends the walk: nothing after it can be found
@@ -420,6 +424,7 @@ bool PlayEmfBytes(HDC dc, const uint8_t *data, size_t size, const RECT *rect) {
         offset += recordSize;
     }
 
+    MemoryBudgetLifted lifted;
     RestoreDC(dc, level > 0 ? level : -1);
     SetWorldTransform(dc, &dcWorld);
     SetGraphicsMode(dc, oldMode);

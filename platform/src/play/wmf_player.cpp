@@ -18,6 +18,7 @@
 #include <array>
 #include <new>
 #include "play/wmf_internal.h"
+#include "util/memory_budget.h"
 #include "util/work_budget.h"
 
 namespace zeph {
@@ -218,7 +219,10 @@ bool PlayWmfBytes(HDC dc, const uint8_t *data, size_t size) {
 
     Selection selection;
     // Without a copy of the clip to put back the picture is not drawn.
-    if (!SaveSelection(dc, &selection)) return true;
+    {
+        MemoryBudgetLifted lifted;
+        if (!SaveSelection(dc, &selection)) return true;
+    }
     ByteView file = MakeByteView(data, size);
     // The walk also ends once the playback's work budget is spent.  A record
     // whose allocation fails (memory or the playback's memory budget) is
@@ -242,6 +246,7 @@ bool PlayWmfBytes(HDC dc, const uint8_t *data, size_t size) {
     }
 
     // The objects are deleted whatever putting the selection back meets.
+    MemoryBudgetLifted lifted;
     try {
         RestoreSelection(dc, selection);
     } catch (const std::bad_alloc &) {

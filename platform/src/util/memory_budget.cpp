@@ -34,4 +34,8 @@ void OpenMemoryBudget(uint64_t limit) {
 
 void CloseMemoryBudget() { t_memory.active = false; }
 
+MemoryBudgetLifted::MemoryBudgetLifted() : active_(t_memory.active) { t_memory.active = false; }
+
+MemoryBudgetLifted::~MemoryBudgetLifted() { t_memory.active = active_; }
+
 }  // namespace zeph

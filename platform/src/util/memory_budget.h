@@ -26,6 +26,20 @@ void ReleaseBytes(size_t bytes);
 void OpenMemoryBudget(uint64_t limit);
 void CloseMemoryBudget();
 
+// Lifts the running playback's memory budget for its lifetime, for what a
+// player does around the records (saving the DC's state and putting it
+// back), which the file does not size and which must not fail half way.
+class MemoryBudgetLifted {
+public:
+    MemoryBudgetLifted();
+    ~MemoryBudgetLifted();
+    MemoryBudgetLifted(const MemoryBudgetLifted &) = delete;
+    MemoryBudgetLifted &operator=(const MemoryBudgetLifted &) = delete;
+
+private:
+    bool active_;
+};
+
 template <typename T>
 struct BudgetAllocator {
     using value_type = T;
