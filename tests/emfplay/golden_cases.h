@@ -572,6 +572,29 @@ inline std::vector<GoldenCase> GoldenCases() {
         Box(b, 43, 55, 55, 95, 95);
         out.push_back(Case("brushes", b));
     }
+    {  // A monochrome brush of DIB_PAL_MONO (no colour table) takes the
+       // record's bits as a device bitmap's rows: top down, two bytes a row,
+       // whatever the DIB header says; 0 bits in the text colour, 1 bits in
+       // the background colour, under both background modes.
+        EmfBuilder b;
+        Sel(b, NULLP);
+        b.Rec(24, {RGB(200, 0, 0)});   // SetTextColor
+        b.Rec(25, {RGB(0, 0, 160)});   // SetBkColor
+        std::vector<uint8_t> mono = Bytes({40, 8, 8, 0x00010001u, 0, 32, 0, 0, 0, 0});
+        const uint8_t pattern[8] = {0x0F, 0x33, 0x55, 0xAA, 0xF0, 0xCC, 0x00, 0x81};
+        std::vector<uint8_t> rows;
+        for (uint8_t v : pattern) rows.insert(rows.end(), {v, 0, 0, 0});
+        std::vector<uint8_t> m = Bytes({1, 2, 32, uint32_t(mono.size()), uint32_t(32 + mono.size()),
+                                        uint32_t(rows.size())});
+        m.insert(m.end(), mono.begin(), mono.end());
+        m.insert(m.end(), rows.begin(), rows.end());
+        b.Raw(93, m);
+        Sel(b, 1);
+        Box(b, 43, 5, 5, 60, 45);
+        b.Rec(18, {TRANSPARENT});
+        Box(b, 43, 40, 55, 95, 95);
+        out.push_back(Case("mono_brush_pal_mono", b));
+    }
     {  // Arcs, chords, pies, round rectangles, AngleArc and ArcTo, both arc directions.
         EmfBuilder b;
         Sel(b, BLACKP);

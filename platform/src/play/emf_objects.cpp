@@ -1,5 +1,6 @@
 // EMF records that create, select and delete objects: pens, brushes,
 // palettes (fonts are with the text records).
+#include <algorithm>
 #include <cstring>
 
 #include "play/emf_internal.h"
@@ -8,6 +9,8 @@
 namespace zeph::emf {
 
 namespace {
+
+constexpr uint32_t kDibPalMono = 2;  // usage of a monochrome DIB without colour table
 
 // A 1-bit DIB whose colours are black then white is a monochrome pattern:
 // drawn in the DC's text and background colours at the time of use, as a
@@ -33,6 +36,22 @@ HBRUSH MonoBrush(const PreparedDib &dib) {
         size_t src = size_t(dib.height < 0 ? y : h - 1 - y) * srcStride;
         std::memcpy(rows.data() + size_t(y) * dstStride, dib.bits + src, dstStride);
     }
+    HBITMAP bitmap = CreateBitmap(w, h, 1, 1, rows.data());
+    if (!bitmap) return nullptr;
+    HBRUSH brush = CreatePatternBrush(bitmap);
+    DeleteObject(bitmap);
+    return brush;
+}
+
+// EMR_CREATEMONOBRUSH with DIB_PAL_MONO (no colour table): the reference
+// takes the record's bits as they lie for a 1-bit device bitmap (rows top
+// down, padded to 16 bits) whatever the DIB header says of its rows, drawn in
+// the text and background colours.  Bits the record lacks are 0.
+HBRUSH MonoBrushFromBits(const PreparedDib &dib) {
+    int32_t w = dib.width, h = dib.height < 0 ? -dib.height : dib.height;
+    size_t stride = ((size_t(w) + 15) / 16) * 2;
+    BudgetVector<uint8_t> rows(stride * size_t(h), 0);
+    std::memcpy(rows.data(), dib.bits, std::min(rows.size(), dib.bitsSize));
     HBITMAP bitmap = CreateBitmap(w, h, 1, 1, rows.data());
     if (!bitmap) return nullptr;
     HBRUSH brush = CreatePatternBrush(bitmap);
@@ -83,6 +102,9 @@ bool CreateBitmapBrush(Playback &pb, const Record &r) {
     // and from the DIB's own colour table otherwise, as a DIB pattern brush.
     if (r.type == FMT_EMR_CREATEMONOBRUSH && IsBlackAndWhite(dib, usage))
         return StoreObject(pb, index, MonoBrush(dib));
+    if (r.type == FMT_EMR_CREATEMONOBRUSH && usage == kDibPalMono && dib.bitCount == 1 &&
+        dib.compression == BI_RGB)
+        return StoreObject(pb, index, MonoBrushFromBits(dib));
     BudgetVector<uint32_t> packed = PackDib(dib);
     return StoreObject(pb, index, CreateDIBPatternBrushPt(packed.data(), usage));
 }
