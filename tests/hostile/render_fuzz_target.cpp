@@ -125,7 +125,17 @@ void RunRenderFuzzInput(const uint8_t *data, size_t size) {
     const size_t handles = ZephLiveMetafileHandles(), objects = ZephLiveGdiObjects();
     FltImageInfo info;
     std::memset(&info, 0, sizeof info);
-    if (Identify(&info)) RasterLoad(info);
+    if (Identify(&info)) {
+        // Inputs of odd length load under a memory budget so small that
+        // allocations fail part way through records (of either format).
+        ZephPlaybackLimits limits;
+        ZephGetPlaybackLimits(&limits);
+        ZephPlaybackLimits tight = limits;
+        if (size & 1) tight.MemoryBytes = 64 << 10;
+        ZephSetPlaybackLimits(&tight);
+        RasterLoad(info);
+        ZephSetPlaybackLimits(&limits);
+    }
     VectorLoad();
     if (ZephLiveMetafileHandles() != handles) Broken("metafile handle left");
     if (ZephLiveGdiObjects() != objects) Broken("graphics object left");
