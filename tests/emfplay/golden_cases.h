@@ -433,6 +433,24 @@ inline std::vector<GoldenCase> GoldenCases() {
                 }
         out.push_back(Case("sharp_joins", b));
     }
+    {  // Under R2_NOT each pixel painted twice comes back: with a one-pixel
+       // pen the brush of an ellipse or round rectangle covers the outline
+       // too, and a rectangle's brush (in the advanced mode) its top and left
+       // edges, which the pen then paints again.
+        EmfBuilder b;
+        Sel(b, Stock(LTGRAY_BRUSH));
+        Box(b, 43, 0, 0, 100, 100);
+        b.Rec(20, {R2_NOT});
+        Sel(b, BLACKP);
+        Sel(b, Stock(BLACK_BRUSH));
+        Box(b, 43, 5, 5, 45, 30);
+        Box(b, 42, 55, 5, 95, 30);
+        b.Rec(44, {5, 40, 45, 70, 14, 10});
+        Box(b, 42, 55, 40, 58, 70);
+        Box(b, 42, 65, 40, 95, 70);
+        b.Rec(44, {5, 78, 45, 95, 60, 60});
+        out.push_back(Case("raster_op_outlines", b));
+    }
     {  // DIB transfers: 24-bit and 8-bit stretched, a brush-only blit, a stretched blit.
         EmfBuilder b;
         auto checker = Dib24(8, 8, [](int x, int y) { return ((x ^ y) & 1) ? RGB(255, 0, 0) : RGB(0, 0, 255); });

@@ -185,10 +185,13 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
             if (frame.bottom < frame.top) frame.bottom = frame.top;
         }
         // The brush fills the inside of the frame's centre line; without a
-        // pen it fills the shape less its right and bottom edges.
+        // pen it fills the shape less its right and bottom edges, and so it
+        // does under a one-pixel pen in the advanced mode, where the frame
+        // then paints the top and left edges over the brush (which a raster
+        // operation such as R2_NOT shows).
         IPoint fill[4] = {{frame.left, frame.top}, {frame.right, frame.top},
                           {frame.right, frame.bottom}, {frame.left, frame.bottom}};
-        if (pen) {
+        if (pen && !(d->s.graphicsMode == GM_ADVANCED && w <= 1)) {
             ++fill[0].x; ++fill[0].y; ++fill[1].y; ++fill[3].x;
         }
         size_t four = 4;

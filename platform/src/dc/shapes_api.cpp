@@ -62,16 +62,16 @@ struct RowsShape {
     bool ellipse = false;
 };
 
-// The brush over the shape's rows: inside the outline when a pen draws it,
-// everything without one.
+// The brush over the shape's rows, its outline included: a one-pixel pen
+// then paints the outline over the brush (which a raster operation such as
+// R2_NOT shows).
 void FillShapeRows(const RasterTarget &t, const RowsShape &shape, const EllipseRows &rows,
-                   const Paint &brush, bool pen) {
+                   const Paint &brush) {
     VectorPage *page = PageOf(t.surface);
     VectorPage::Hold hold(page, page && page->RoundRect(shape.box, shape.cornerW, shape.cornerH, false,
                                                         brush, t.clip));
     PaintSink sink(t, brush);
-    if (pen) RowsInteriorSpans(rows, &sink);
-    else RowsSpans(rows, &sink);
+    RowsSpans(rows, &sink);
 }
 
 // A one-pixel pen with dashes: the pattern runs along the outline pixels
@@ -194,7 +194,7 @@ void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, b
     EllipseRows rows;
     RoundRectRowsOf(box, shape.cornerW, shape.cornerH, t.clip->bounds.top - 1, t.clip->bounds.bottom + 1,
                     &rows);
-    if (haveBrush) FillShapeRows(t, shape, rows, brush, pen);
+    if (haveBrush) FillShapeRows(t, shape, rows, brush);
     if (!pen) return;
     if (StyledThinPen(d)) StrokeStyledOutline(d, shape);
     else StrokeOutlinePixels(d, t, shape, rows);
