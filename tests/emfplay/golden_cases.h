@@ -942,6 +942,25 @@ inline std::vector<GoldenCase> GoldenCases() {
         out.push_back(Case("text_cell_offset", b,
                            wmftest::Differing(4, "the serif S is hinted a pixel otherwise than the reference's")));
     }
+    {  // Advanced-mode text under unequal axis scales is drawn from the font
+       // at its logical size; the top or bottom of its cell is that font's
+       // ascent or descent mapped, rounded at both ends.
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        Font(b, 1, -37, u"Calibri");
+        Sel(b, 1);
+        const float ys[] = {0, 0.4f, 1.3f, 2.2f};
+        for (int i = 0; i < 4; i++) {
+            b.Rec(35, {F(0.1706f), 0, 0, F(0.17015f), F(2 + 24 * i), F(ys[i])});
+            b.Rec(22, {TA_TOP});
+            TextW(b, 0, 10, u"Top", GM_ADVANCED);
+            b.Rec(22, {TA_BOTTOM});
+            TextW(b, 0, 300, u"Bot", GM_ADVANCED);
+        }
+        out.push_back(Case("text_cell_offset_logical", b,
+                           wmftest::Differing(85, "the last bottom-aligned line sits a row higher: the reference's "
+                                                  "descent of the 37-pixel font is 9 units where ours rounds 9.94 to 10")));
+    }
     {  // Centred text with a dx array under a scale that is not whole: the
        // logical sum scaled and rounded to whole pixels, then halved and cut
        // toward zero (9 units at 1.37 are 12 pixels, 6 to the left).

@@ -526,21 +526,33 @@ void DescribeGlyphs(RealizedFont &font, const std::vector<TextChar> &chars, cons
     run->file = outline.file;
 }
 
-// How far the top (ascent) or bottom (descent) of the cell of compatible-mode
-// text lies from the baseline on the device.  Under a mapping that scales the vertical axis the
-// distance goes through logical units as a whole number, as the text metrics
-// report it, and back as the difference of two mapped points, each rounded to
-// a pixel (the origin and the point that many units further along logical y,
-// whichever way that runs on the device): an ascent of 14 pixels under a
-// scale of 1.34 is 10 units, 13 pixels on the device; 11 pixels at 1.2975 are
-// 8 units, 10 or 11 pixels by where the mapping puts the logical origin.
-double CellOffset(DeviceContext &dc, const PlacedFont &pf, int32_t pixels) {
+// How far the top (ascent) or bottom (descent) of the cell lies from the
+// baseline on the device under a mapping that scales the vertical axis: a
+// whole number of logical units mapped back as the difference of two points,
+// each rounded to a pixel (the origin and the point that many units further
+// along logical y, whichever way that runs on the device).  Compatible-mode
+// text takes its device ascent to logical units as the text metrics report
+// it: 14 pixels under a scale of 1.34 are 10 units, 13 pixels on the device;
+// 11 pixels at 1.2975 are 8 units, 10 or 11 pixels by where the mapping puts
+// the logical origin.  Advanced-mode text drawn from the font at its logical
+// size takes that font's own ascent or descent.
+double CellOffset(DeviceContext &dc, const PlacedFont &pf, int32_t pixels, bool ascent) {
     const Affine &t = DcToDevice(dc);
-    bool compatible = dc.s.graphicsMode != GM_ADVANCED || dc.compatibleText;
-    if (!compatible || pf.escaped || !t.IsScaleTranslate() || std::fabs(pf.alignX) > 1e-9) return pixels;
+    if (pf.escaped || !t.IsScaleTranslate() || std::fabs(pf.alignX) > 1e-9) return pixels;
     double s = std::fabs(t.m22);
-    if (!(s > 0) || s == 1) return pixels;
-    double units = std::floor(pixels / s + 0.5);
+    if (!(s > 0)) return pixels;
+    double units;
+    if (pf.logicalFont) {
+        // Advanced-mode text drawn from the font at its logical size: that
+        // font's own ascent or descent, mapped.
+        const FontMetrics &lm = MetricsOf(*pf.logicalFont);
+        units = ascent ? lm.ascent : lm.descent;
+    } else if (dc.s.graphicsMode != GM_ADVANCED || dc.compatibleText) {
+        if (s == 1) return pixels;
+        units = std::floor(pixels / s + 0.5);
+    } else {
+        return pixels;
+    }
     return std::abs(RoundCoord(t.m22 * units + t.dy) - RoundCoord(t.dy));
 }
 
@@ -600,8 +612,8 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
     // the three (0x10) leaves the baseline there, as TA_BASELINE does.
     double down = 0;
     switch (align & TA_BASELINE) {
-    case TA_TOP: down = CellOffset(dc, pf, m.ascent); break;
-    case TA_BOTTOM: down = -CellOffset(dc, pf, m.descent); break;
+    case TA_TOP: down = CellOffset(dc, pf, m.ascent, true); break;
+    case TA_BOTTOM: down = -CellOffset(dc, pf, m.descent, false); break;
     default: down = 0; break;
     }
     double alignX = down * pf.alignX, alignY = down * pf.alignY;
