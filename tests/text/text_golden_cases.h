@@ -251,6 +251,23 @@ inline std::vector<GoldenCase> GoldenCases() {
         row += 28;
     }
     cases.push_back({"charset_faces", 200, row, Placeable(200, row, setRecords), wmftest::Identical()});
+    // Tahoma at the sizes it has bitmaps for is drawn from them; a centred
+    // line is placed by the outlines' advances all the same.
+    std::vector<Bytes> strikes = {BkMode(1)};
+    int line = 2;
+    for (int size = 8; size <= 17; ++size) {
+        Font f;
+        f.height = -size;
+        f.face = "Tahoma";
+        f.pitchAndFamily = 0;
+        strikes.push_back(CreateFont(f));
+        strikes.push_back(Select(0));
+        strikes.push_back(TextAlign(size == 11 ? 6 : 0));
+        strikes.push_back(TextOut(size == 11 ? 110 : 2, line, "Prezentacija 10.00 Wg"));
+        strikes.push_back(Delete(0));
+        line += size + 3;
+    }
+    cases.push_back({"tahoma_strikes", 220, line, Placeable(220, line, strikes), wmftest::Identical()});
     // Grey sizes: the levels of the reference's 32-bit rasteriser, which
     // halves quadratic arcs (the 64-bit FreeType's stepping puts a pixel
     // here and there a level off).

@@ -40,6 +40,9 @@ struct RealizedFont {
     double hintScale = 1;        // device pixels per pixel of the hint size
     FT_Pos emboldenStrength = 0; // 26.6
     double stretch = 1;          // horizontal scale after hinting (lfWidth)
+    // The face holds a bitmap strike of this size, and its glyphs are drawn
+    // from it rather than from the outlines.
+    bool strike = false;
     double emX = 0, emY = 0;     // pixels per em the face is set to
     // The face of the font's pitch and family that draws characters this
     // face lacks; made when first needed.
@@ -338,6 +341,20 @@ std::shared_ptr<RealizedFont> Create(const FontRequest &request) {
     }
     if (font->match.syntheticBold)
         font->emboldenStrength = std::max<FT_Pos>(64, static_cast<FT_Pos>(std::lround(ppemY * 64 / 24)));
+    // Upright Tahoma of a size the face has bitmaps for (8 to 16 pixels but
+    // 14) is drawn from those bitmaps, as the platform draws it.  (Wine's
+    // MS Sans Serif, Small Fonts and Courier carry strikes too, but the
+    // reference draws those faces otherwise: their strikes stay unused, and
+    // so do Tahoma's where it stands in for MS Sans Serif.)
+    std::u16string asked = request.query.face;
+    for (char16_t &c : asked) c = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    if (asked == u"tahoma" && font->match.family == "Tahoma" && !font->transformed &&
+        !font->match.syntheticBold && !font->match.syntheticItalic) {
+        for (int i = 0; i < face->num_fixed_sizes; ++i) {
+            const FT_Bitmap_Size &b = face->available_sizes[i];
+            if (b.y_ppem == sizeY && b.x_ppem == sizeX) font->strike = true;
+        }
+    }
     return font;
 }
 
@@ -371,10 +388,12 @@ void StoreGlyph(RealizedFont &font, uint32_t index, std::shared_ptr<const GlyphI
 bool LoadOutline(RealizedFont &font, uint32_t index, bool forDrawing) {
     // Aliased glyphs are hinted for monochrome output, which moves their
     // advances too; the metrics keep the advances of grey-level hinting.
-    FT_Int32 flags = FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP;
+    // A strike's bitmaps are drawn, but the metrics keep the outlines'.
+    FT_Int32 flags = font.strike && forDrawing ? FT_LOAD_DEFAULT : FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP;
     if (forDrawing && !font.request.antialias) flags |= FT_LOAD_TARGET_MONO;
     if (FT_Load_Glyph(font.face, index, flags) != 0) return false;
     FT_GlyphSlot slot = font.face->glyph;
+    if (font.strike && slot->format == FT_GLYPH_FORMAT_BITMAP) return true;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
     if (font.emboldenStrength) FT_Outline_EmboldenXY(&slot->outline, font.emboldenStrength, 0);
     if (font.match.syntheticItalic) {
@@ -482,6 +501,28 @@ int32_t AdvanceLocked(RealizedFont &font, uint32_t glyphIndex) {
     return adv;
 }
 
+// A glyph's bitmap (a strike's, or a monochrome rendering): set pixels are
+// full coverage, grey ones keep their levels cut to 17.  With a cell, rows
+// above its ascent or below its descent are cut off.
+void CopyBitmap(FT_GlyphSlot slot, const FontMetrics *cell, GlyphImage *glyph) {
+    const FT_Bitmap &bm = slot->bitmap;
+    glyph->left = slot->bitmap_left;
+    glyph->top = slot->bitmap_top;
+    glyph->width = static_cast<int32_t>(bm.width);
+    glyph->height = static_cast<int32_t>(bm.rows);
+    glyph->levels.assign(size_t(bm.width) * bm.rows, 0);
+    for (unsigned y = 0; y < bm.rows; ++y) {
+        const unsigned char *row = bm.buffer + int64_t(y) * bm.pitch;
+        uint8_t *out = glyph->levels.data() + size_t(y) * bm.width;
+        for (unsigned x = 0; x < bm.width; ++x) {
+            if (bm.pixel_mode == FT_PIXEL_MODE_MONO) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 16 : 0;
+            else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) out[x] = static_cast<uint8_t>((row[x] * 17) >> 8);
+        }
+        int64_t up = int64_t(glyph->top) - 1 - y;
+        if (cell && (up < -int64_t(cell->descent) || up >= cell->ascent)) std::fill(out, out + bm.width, uint8_t{0});
+    }
+}
+
 std::shared_ptr<const GlyphImage> GlyphLocked(RealizedFont &font, uint32_t glyphIndex) {
     if ((glyphIndex & kFallbackGlyph) && font.fallback)
         return GlyphLocked(*font.fallback, glyphIndex & ~kFallbackGlyph);
@@ -497,6 +538,11 @@ std::shared_ptr<const GlyphImage> GlyphLocked(RealizedFont &font, uint32_t glyph
     glyph->advance = HintedAdvance(font);
     glyph->advanceX = glyph->advance;
     glyph->advanceY = 0;
+    if (slot->format == FT_GLYPH_FORMAT_BITMAP) {
+        CopyBitmap(slot, &font.metrics, glyph.get());
+        StoreGlyph(font, glyphIndex, glyph);
+        return glyph;
+    }
     if (font.transformed) {
         const FontRequest &s = font.request;
         glyph->advanceX = s.m11 * glyph->advance;
@@ -556,18 +602,7 @@ std::shared_ptr<const GlyphImage> GlyphLocked(RealizedFont &font, uint32_t glyph
             }
         }
     } else if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0) {
-        const FT_Bitmap &bm = slot->bitmap;
-        glyph->left = slot->bitmap_left;
-        glyph->top = slot->bitmap_top;
-        glyph->width = static_cast<int32_t>(bm.width);
-        glyph->height = static_cast<int32_t>(bm.rows);
-        glyph->levels.assign(size_t(bm.width) * bm.rows, 0);
-        for (unsigned y = 0; y < bm.rows; ++y) {
-            const unsigned char *row = bm.buffer + int64_t(y) * bm.pitch;
-            uint8_t *out = glyph->levels.data() + size_t(y) * bm.width;
-            for (unsigned x = 0; x < bm.width; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 16 : 0;
-            keepCell(out, y);
-        }
+        CopyBitmap(slot, upright ? &font.metrics : nullptr, glyph.get());
     }
     StoreGlyph(font, glyphIndex, glyph);
     return glyph;
