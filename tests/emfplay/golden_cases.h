@@ -465,6 +465,25 @@ inline std::vector<GoldenCase> GoldenCases() {
         Blt(b, 55, 55, 40, 40, SRCCOPY, &grad, 4, 4);
         out.push_back(Case("bitmaps", b));
     }
+    {  // Blits under a rotating world transform cover the upright box between
+       // the destination rectangle's two corners as the transform places
+       // them (mirrored where an extent turns negative), not the turned
+       // rectangle: a BitBlt stretches, a brush-only blit fills the box.
+        EmfBuilder b;
+        b.Rec(21, {COLORONCOLOR});
+        auto grad = Dib24(12, 8, [](int x, int y) { return RGB(x * 20, y * 30, 128); });
+        b.Rec(35, {F(0.8660254f), F(0.5f), F(-0.5f), F(0.8660254f), F(20), F(5)});   // 30 degrees
+        StretchDib(b, 0, 0, 30, 20, 12, 8, grad);
+        Blt(b, 0, 30, 12, 8, SRCCOPY, &grad, 12, 8);
+        b.Rec(35, {0, F(1), F(-1), 0, F(95), F(5)});                                 // 90 degrees
+        StretchDib(b, 0, 0, 30, 20, 12, 8, grad);
+        Brush(b, 1, RGB(0, 160, 0));
+        Sel(b, 1);
+        Blt(b, 40, 5, 20, 10, PATCOPY);
+        b.Rec(35, {F(-1), F(1.2246469e-16f), F(-1.2246469e-16f), F(-1), F(95), F(95)});  // 180 degrees
+        Blt(b, 0, 0, 30, 20, SRCCOPY, &grad, 12, 8);
+        out.push_back(Case("blits_rotated", b));
+    }
     {  // 16-bit point records, PolyDraw, PolyPolygon16, beziers.
         EmfBuilder b;
         Sel(b, BLACKP);

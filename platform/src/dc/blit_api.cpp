@@ -81,12 +81,13 @@ bool RunBlit(DeviceContext &dc, const StretchAxis &ax, const StretchAxis &ay, co
     return CompositeBlit(t, ax, ay, src, bp);
 }
 
-// Device pixels of a logical rectangle's edges, as (origin, extent) per axis;
-// false when the transform rotates or shears (the caller takes the
-// parallelogram path) or the result leaves 32 bits.
-bool DeviceExtents(DeviceContext &dc, int x, int y, int w, int h, int32_t *dx, int32_t *dw,
-                   int32_t *dy, int32_t *dh) {
-    if (!DcToDevice(dc).IsScaleTranslate()) return false;
+// Device pixels of a logical rectangle's corners (x, y) and (x + w, y + h)
+// through the whole transform, as (origin, extent) per axis; false when the
+// result leaves 32 bits.  Under a rotating or shearing transform the blit
+// still covers the upright box between the two corners (mirrored where an
+// extent comes out negative), as the reference draws it.
+bool DeviceBox(DeviceContext &dc, int x, int y, int w, int h, int32_t *dx, int32_t *dw,
+               int32_t *dy, int32_t *dh) {
     POINT a = DcToDevicePoint(dc, x, y);
     POINT b = DcToDevicePoint(dc, static_cast<double>(x) + w, static_cast<double>(y) + h);
     int64_t ew = int64_t{b.x} - a.x, eh = int64_t{b.y} - a.y;
@@ -98,8 +99,16 @@ bool DeviceExtents(DeviceContext &dc, int x, int y, int w, int h, int32_t *dx, i
     return true;
 }
 
-// Parallelogram blit (PlgBlt, and blits under a rotating world transform):
-// the brush resolved when the operation reads a pattern.
+// The same for a source DC, whose rotating or shearing transform the caller
+// takes apart itself (false then).
+bool DeviceExtents(DeviceContext &dc, int x, int y, int w, int h, int32_t *dx, int32_t *dw,
+                   int32_t *dy, int32_t *dh) {
+    if (!DcToDevice(dc).IsScaleTranslate()) return false;
+    return DeviceBox(dc, x, y, w, h, dx, dw, dy, dh);
+}
+
+// Parallelogram blit (PlgBlt): the brush resolved when the operation reads a
+// pattern.
 bool RunParallelogram(DeviceContext &dc, const DPoint p[3], const Picture &src, double sx,
                       double sy, double sw, double sh, uint8_t rop, const Picture *mask,
                       double mdx, double mdy) {
@@ -123,31 +132,12 @@ bool RunParallelogram(DeviceContext &dc, const DPoint p[3], const Picture &src, 
     return CompositeParallelogram(t, d, src, sx, sy, sw, sh, rop, pattern, mask, mdx, mdy);
 }
 
-// A logical rectangle's corners in device space (for the parallelogram path).
-void DeviceCorners(DeviceContext &dc, int x, int y, int w, int h, DPoint out[3]) {
-    out[0] = DcTransform(dc, x, y);
-    out[1] = DcTransform(dc, static_cast<double>(x) + w, y);
-    out[2] = DcTransform(dc, x, static_cast<double>(y) + h);
-}
-
 // Draws a source picture into a logical destination rectangle.  The source
 // rectangle is in the picture's coordinates (top row 0) after `srcOrigin`.
 bool BlitPicture(DeviceContext &dc, int x, int y, int w, int h, const Picture *src, int32_t xs,
                  int32_t ys, int32_t ws, int32_t hs, BlitParams bp) {
     int32_t dx, dw, dy, dh;
-    if (!DeviceExtents(dc, x, y, w, h, &dx, &dw, &dy, &dh)) {
-        if (!src || bp.mode != BlitMode::kRop || bp.mask) {
-            // Rotated alpha and transparent blits are rare: draw them on the
-            // bounding rectangle instead of failing.
-            DPoint c[3];
-            DeviceCorners(dc, x, y, w, h, c);
-            if (!src) return true;
-            return RunParallelogram(dc, c, *src, xs, ys, ws, hs, 0xCC, nullptr, 0, 0);
-        }
-        DPoint c[3];
-        DeviceCorners(dc, x, y, w, h, c);
-        return RunParallelogram(dc, c, *src, xs, ys, ws, hs, bp.rop, nullptr, 0, 0);
-    }
+    if (!DeviceBox(dc, x, y, w, h, &dx, &dw, &dy, &dh)) return true;
     StretchAxis ax, ay;
     if (!NormaliseStretchAxis(dx, dw, xs, ws, &ax) || !NormaliseStretchAxis(dy, dh, ys, hs, &ay))
         return true;  // an empty rectangle draws nothing
