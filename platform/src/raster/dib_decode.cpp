@@ -152,6 +152,20 @@ DibStatus DecodeRle(ByteView bits, const DibFormat &f, const BudgetVector<uint32
     }
 }
 
+// n 24-bit pixels from p on as 0x00RRGGBB: every pixel but the last read as
+// a little-endian word whose fourth byte (the next pixel's) is masked off.
+void Unpack24(const uint8_t *p, size_t n, uint32_t *out) {
+    size_t x = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    for (; x + 1 < n; ++x) {
+        uint32_t v;
+        std::memcpy(&v, p + 3 * x, 4);
+        out[x] = v & 0xFFFFFF;
+    }
+#endif
+    for (; x < n; ++x) out[x] = p[3 * x] | (p[3 * x + 1] << 8) | (p[3 * x + 2] << 16);
+}
+
 void DecodeRows(ByteView bits, const DibFormat &f, const BudgetVector<uint32_t> &table,
                 DecodedDib *out) {
     const size_t w = static_cast<size_t>(f.width);
@@ -160,6 +174,9 @@ void DecodeRows(ByteView bits, const DibFormat &f, const BudgetVector<uint32_t> 
     MaskChannel r = MakeChannel(f.redMask), g = MakeChannel(f.greenMask),
                 b = MakeChannel(f.blueMask), a = MakeChannel(f.alphaMask);
     const bool plain32 = f.bitCount == 32 && f.compression == kBiRgb;
+    // Indexed pixels through all 256 indices, those past the table black.
+    uint32_t lut[256];
+    for (uint32_t i = 0; i < 256; ++i) lut[i] = TableColor(table, i);
     for (int32_t row = 0; row < f.height; ++row) {
         uint64_t at = static_cast<uint64_t>(row) * stride;
         const uint8_t *src;
@@ -185,11 +202,10 @@ void DecodeRows(ByteView bits, const DibFormat &f, const BudgetVector<uint32_t> 
                 break;
             }
             case 4:
-                for (size_t x = 0; x < w; ++x)
-                    dst[x] = TableColor(table, (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4));
+                for (size_t x = 0; x < w; ++x) dst[x] = lut[(x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4)];
                 break;
             case 8:
-                for (size_t x = 0; x < w; ++x) dst[x] = TableColor(table, src[x]);
+                for (size_t x = 0; x < w; ++x) dst[x] = lut[src[x]];
                 break;
             case 16:
                 for (size_t x = 0; x < w; ++x) {
@@ -199,8 +215,7 @@ void DecodeRows(ByteView bits, const DibFormat &f, const BudgetVector<uint32_t> 
                 }
                 break;
             case 24:
-                for (size_t x = 0; x < w; ++x)
-                    dst[x] = src[3 * x] | (src[3 * x + 1] << 8) | (src[3 * x + 2] << 16);
+                Unpack24(src, w, dst);
                 break;
             case 32:
                 if (plain32) {

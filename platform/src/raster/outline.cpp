@@ -162,12 +162,22 @@ bool RoundRectPixelRing(const IRect &box, int64_t cw, int64_t ch, BudgetVector<I
 BudgetVector<DevPoint> OutlinePixelCentres(const IRect &box, int64_t cornerW, int64_t cornerH) {
     EllipseRows rows;
     RoundRectRowsOf(box, cornerW, cornerH, box.top, box.bottom, &rows);
+    const double cx = (double(box.left) + box.right) / 2, cy = (double(box.top) + box.bottom) / 2;
+    // By angle around the centre, each angle worked out once (sorting the
+    // angles makes the moves sorting the points by them would make).
+    struct Item {
+        double angle;
+        DevPoint p;
+    };
+    BudgetVector<Item> items;
+    for (const IPoint &q : RowsOutlinePixels(rows)) {
+        const DevPoint p{q.x + 0.5, q.y + 0.5};
+        items.push_back(Item{std::atan2(-(p.y - cy), p.x - cx), p});
+    }
+    std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) { return a.angle < b.angle; });
     BudgetVector<DevPoint> centres;
-    for (const IPoint &p : RowsOutlinePixels(rows)) centres.push_back(DevPoint{p.x + 0.5, p.y + 0.5});
-    double cx = (double(box.left) + box.right) / 2, cy = (double(box.top) + box.bottom) / 2;
-    std::sort(centres.begin(), centres.end(), [&](const DevPoint &a, const DevPoint &b) {
-        return std::atan2(-(a.y - cy), a.x - cx) < std::atan2(-(b.y - cy), b.x - cx);
-    });
+    centres.reserve(items.size());
+    for (const Item &i : items) centres.push_back(i.p);
     return centres;
 }
 

@@ -53,6 +53,10 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
           int32_t rowMin, int32_t rowMax, int shift, SpanSink *sink) {
     const int64_t unit = int64_t{1} << shift;
     BudgetVector<Edge> edges;
+    // Small polygons (the pieces of wide lines) allocate their edges once.
+    size_t total = 0;
+    for (size_t p = 0; p < polygons && total < 256; ++p) total += counts[p];
+    edges.reserve(std::min<size_t>(total, 256));
     size_t base = 0;
     for (size_t p = 0; p < polygons; ++p) {
         size_t n = counts[p];
@@ -87,6 +91,8 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
     };
     BudgetVector<Active> active;
     BudgetVector<Crossing> xs;
+    active.reserve(std::min<size_t>(edges.size(), 64));
+    xs.reserve(std::min<size_t>(edges.size(), 64));
     size_t next = 0;
     uint64_t work = 0;
     for (int64_t y = top; y < bottom; ++y) {

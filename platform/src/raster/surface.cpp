@@ -183,38 +183,27 @@ uint32_t RgbToPixel(const Surface &s, uint32_t rgb) {
 
 namespace {
 
-// 24-bit pixels four at a time: three little-endian words hold four pixels.
-inline uint32_t LoadWord(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline void StoreWord(uint8_t *p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
+// 24-bit pixels as little-endian words where the byte order allows: a
+// pixel read or written as a word of four bytes, the fourth (the next
+// pixel's first) masked off or written over by the next pixel; the last
+// pixel of a run byte by byte, so nothing past the run is touched.
 void ReadRun24(const uint8_t *p, int32_t n, uint32_t *out) {
     int32_t i = 0;
-    for (; i + 4 <= n; i += 4, p += 12) {
-        const uint32_t w0 = LoadWord(p), w1 = LoadWord(p + 4), w2 = LoadWord(p + 8);
-        out[i] = w0 & 0xFFFFFF;
-        out[i + 1] = (w0 >> 24 | w1 << 8) & 0xFFFFFF;
-        out[i + 2] = (w1 >> 16 | w2 << 16) & 0xFFFFFF;
-        out[i + 3] = w2 >> 8;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    for (; i + 1 < n; ++i, p += 3) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        out[i] = v & 0xFFFFFF;
     }
+#endif
     for (; i < n; ++i, p += 3) out[i] = static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
 }
 
 void WriteRun24(uint8_t *p, int32_t n, const uint32_t *rgb) {
     int32_t i = 0;
-    for (; i + 4 <= n; i += 4, p += 12) {
-        const uint32_t a = rgb[i] & 0xFFFFFF, b = rgb[i + 1] & 0xFFFFFF, c = rgb[i + 2] & 0xFFFFFF,
-                       d = rgb[i + 3] & 0xFFFFFF;
-        StoreWord(p, a | b << 24);
-        StoreWord(p + 4, b >> 8 | c << 16);
-        StoreWord(p + 8, c >> 16 | d << 8);
-    }
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    for (; i + 1 < n; ++i, p += 3) std::memcpy(p, rgb + i, 4);
+#endif
     for (; i < n; ++i, p += 3) {
         p[0] = static_cast<uint8_t>(rgb[i]);
         p[1] = static_cast<uint8_t>(rgb[i] >> 8);
