@@ -84,7 +84,16 @@ uint32_t DrawRandom(int bpp, bool fast) {
         zeph::GlyphPainter painter(t, rng.Next() & 0xFFFFFF, [](uint32_t fg, uint32_t bg, unsigned level) {
             return level >= 16 ? fg : (fg & 0xF0F0F0) / 16 * level + (bg & 0xF0F0F0) / 16 * (16 - level);
         });
-        painter.Draw(zeph::GlyphMask{levels.data(), gw, gh, rng.In(-20, w), rng.In(-15, h)});
+        // Every other mask comes with its rows' covered stretches, as the glyph cache gives them.
+        std::vector<int32_t> spans;
+        for (int32_t y = 0; y < gh; ++y) {
+            int32_t a = 0, b = gw;
+            while (a < b && !levels[size_t(y * gw + a)]) ++a;
+            while (b > a && !levels[size_t(y * gw + b - 1)]) --b;
+            spans.push_back(a < b ? a : 0);
+            spans.push_back(a < b ? b : 0);
+        }
+        painter.Draw(zeph::GlyphMask{levels.data(), gw, gh, rng.In(-20, w), rng.In(-15, h), (i & 1) ? spans.data() : nullptr});
     }
     zeph::SetFastPaths(true);
     return Crc(bits);

@@ -97,9 +97,16 @@ void GlyphPainter::Draw(const GlyphMask &m) {
         const uint8_t *levels = m.levels + static_cast<size_t>(gy) * m.width;
         // Only the stretch of the row between its first and last covered
         // pixels is read and written back.
-        const int64_t c0 = x0 + FirstCovered(levels + (x0 - m.x), x1 - x0);
-        if (c0 >= x1) continue;
-        const int64_t c1 = c0 + EndCovered(levels + (c0 - m.x), x1 - c0);
+        int64_t c0, c1;
+        if (m.rowSpans && x0 == m.x && x1 == m.x + m.width) {
+            c0 = m.x + m.rowSpans[2 * gy];
+            c1 = m.x + m.rowSpans[2 * gy + 1];
+            if (c0 >= c1) continue;
+        } else {
+            c0 = x0 + FirstCovered(levels + (x0 - m.x), x1 - x0);
+            if (c0 >= x1) continue;
+            c1 = c0 + EndCovered(levels + (c0 - m.x), x1 - c0);
+        }
         ForEachClipSpan(t_, static_cast<int32_t>(y), static_cast<int32_t>(c0),
                         static_cast<int32_t>(c1), [&](int32_t a, int32_t b) {
             const int32_t n = b - a;

@@ -17,6 +17,9 @@ struct GlyphMask {
     const uint8_t *levels = nullptr;
     int32_t width = 0, height = 0;
     int64_t x = 0, y = 0;
+    // Optional: per row the first covered column and one past the last
+    // (equal for a blank row), so rows need not be searched for them.
+    const int32_t *rowSpans = nullptr;
 };
 
 // The colour of `fg` over `bg` at coverage `level` (1..16; 16 is full

@@ -181,7 +181,8 @@ inline uint32_t Lerp(uint32_t a, uint32_t b, double f) {  // f in [0, 1)
     uint32_t out = 0;
     for (int sh = 0; sh < 32; sh += 8) {
         const double ca = (a >> sh) & 0xFF, cb = (b >> sh) & 0xFF;
-        const auto v = static_cast<uint32_t>(std::floor(ca * (1 - f) + cb * f + 0.5));
+        // The sum is at least 0.5, so truncation is its floor.
+        const auto v = static_cast<uint32_t>(ca * (1 - f) + cb * f + 0.5);
         out |= v << sh;
     }
     return out;

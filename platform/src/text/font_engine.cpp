@@ -363,8 +363,20 @@ void ClearGlyphs(RealizedFont &font) {
     font.glyphBytes = 0;
 }
 
+// The covered stretch of each row of a finished mask.
+void FindRowSpans(GlyphImage *g) {
+    g->rowSpans.assign(2 * size_t(std::max(g->height, 0)), 0);
+    for (int32_t y = 0; y < g->height; ++y) {
+        const uint8_t *row = g->levels.data() + size_t(y) * size_t(g->width);
+        int32_t a = 0, b = g->width;
+        while (a < b && !row[a]) ++a;
+        while (b > a && !row[b - 1]) --b;
+        if (a < b) g->rowSpans[2 * size_t(y)] = a, g->rowSpans[2 * size_t(y) + 1] = b;
+    }
+}
+
 void StoreGlyph(RealizedFont &font, uint32_t index, std::shared_ptr<const GlyphImage> glyph) {
-    uint64_t bytes = glyph->levels.size() + sizeof(GlyphImage);
+    uint64_t bytes = glyph->levels.size() + glyph->rowSpans.size() * sizeof(int32_t) + sizeof(GlyphImage);
     if (font.glyphBytes + bytes > kGlyphCacheBytes) ClearGlyphs(font);
     uint64_t total = font.glyphBytes + bytes;
     for (const auto &entry : g_fonts) {
@@ -604,6 +616,7 @@ std::shared_ptr<const GlyphImage> GlyphLocked(RealizedFont &font, uint32_t glyph
     } else if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0) {
         CopyBitmap(slot, upright ? &font.metrics : nullptr, glyph.get());
     }
+    FindRowSpans(glyph.get());
     StoreGlyph(font, glyphIndex, glyph);
     return glyph;
 }

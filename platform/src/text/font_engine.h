@@ -64,6 +64,9 @@ struct FontMetrics {
 struct GlyphImage {
     int32_t left = 0, top = 0, width = 0, height = 0;
     BudgetVector<uint8_t> levels;
+    // Per row, the first covered column and one past the last (0, 0 for a
+    // blank row): what the painter would otherwise find row by row.
+    BudgetVector<int32_t> rowSpans;
     // Advance in pixels along the baseline where the glyph is drawn (for
     // aliased text that of monochrome hinting), and that vector in device space.
     int32_t advance = 0;

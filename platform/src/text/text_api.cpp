@@ -684,7 +684,8 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
             images[i] = GlyphOf(*pf.font, chars[i].glyph);
             const GlyphImage &g = *images[i];
             run.masks[i] = GlyphMask{g.levels.data(), g.width, g.height, int64_t{origins[i].x} + g.left,
-                                     int64_t{origins[i].y} - g.top};
+                                     int64_t{origins[i].y} - g.top,
+                                     g.rowSpans.size() == 2 * size_t(std::max(g.height, 0)) ? g.rowSpans.data() : nullptr};
         }
         if (PageOf(surface)) DescribeGlyphs(*pf.font, chars, origins, &run);
         TargetDevices(clipped).GlyphRun(run);
