@@ -451,6 +451,24 @@ inline std::vector<GoldenCase> GoldenCases() {
         b.Rec(44, {5, 78, 45, 95, 60, 60});
         out.push_back(Case("raster_op_outlines", b));
     }
+    {  // Wide pens under shearing and turning world transforms: the width is
+       // the distance between the pixels (0, 0) and (w, 0) round to, cut to
+       // whole pixels.
+        EmfBuilder b;
+        const float m[4][4] = {{1, 1, 0, 1}, {0.5f, 1, 0, 2}, {0.7071f, 0.7071f, -0.7071f, 0.7071f},
+                               {1, -0.4f, 0.3f, 1}};
+        for (int k = 0; k < 4; k++)
+            for (int i = 0; i < 4; i++) {
+                b.Rec(35, {F(m[k][0] / 2), F(m[k][1] / 2), F(m[k][2] / 2), F(m[k][3] / 2), F(float(12 + 24 * i)),
+                           F(float(8 + 24 * k))});
+                ExtPen(b, 1, PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER, uint32_t(3 + 2 * i), RGB(0, 90, 160));
+                Sel(b, 1);
+                Poly(b, 4, {{0, 0}, {0, 24}, {14, 30}});
+                Sel(b, BLACKP);
+                b.Rec(40, {1});
+            }
+        out.push_back(Case("turned_pen_widths", b));
+    }
     {  // DIB transfers: 24-bit and 8-bit stretched, a brush-only blit, a stretched blit.
         EmfBuilder b;
         auto checker = Dib24(8, 8, [](int x, int y) { return ((x ^ y) & 1) ? RGB(255, 0, 0) : RGB(0, 0, 255); });

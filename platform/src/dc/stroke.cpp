@@ -210,8 +210,14 @@ double DcPenDeviceWidth(DeviceContext &dc) {
     // between the pixels that the logical points (0, 0) and (w, 0) round to:
     // a pen one unit wide under a scale of 1.18 is two pixels wide where
     // those points straddle a pixel boundary and one pixel wide elsewhere.
+    // Turned or sheared, that distance is cut to whole pixels.
     DPoint a = Apply(m, 0, 0), b = Apply(m, w, 0);
-    double dw = std::hypot(double(RoundCoord(b.x)) - RoundCoord(a.x), double(RoundCoord(b.y)) - RoundCoord(a.y));
+    // A width past the coordinate space stays as it is: an overflow of the
+    // transform, which draws nothing.
+    const double exact = std::hypot(b.x - a.x, b.y - a.y);
+    if (!(exact <= PlatformLimits::kMaxCoordinate)) return exact;
+    double dw = std::floor(
+        std::hypot(double(RoundCoord(b.x)) - RoundCoord(a.x), double(RoundCoord(b.y)) - RoundCoord(a.y)));
     return dw < 1 ? 1 : dw;
 }
 
