@@ -589,8 +589,7 @@ inline std::vector<GoldenCase> GoldenCases() {
         t.push_back(1);
         t.push_back(2);
         b.Raw(118, Bytes(t));
-        out.push_back(Case("gradient", b,
-                           wmftest::Differing(15, "gradient colours one level off where the interpolated value is near a half")));
+        out.push_back(Case("gradient", b));
     }
     {  // Brushes: hatched with background modes, DIB pattern, monochrome pattern.
         EmfBuilder b;

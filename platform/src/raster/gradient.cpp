@@ -2,6 +2,7 @@
 #include "raster/gradient.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 #include "util/memory_budget.h"
 #include "util/work_budget.h"
@@ -18,6 +19,14 @@ inline uint32_t Pack(int64_t r, int64_t g, int64_t b) {
 inline int64_t CeilDiv(int64_t num, int64_t den) {
     int64_t q = num / den;
     if (num % den != 0 && num > 0) ++q;
+    return q;
+}
+
+// Largest integer <= num/den (den of either sign).
+inline int64_t FloorDiv(int64_t num, int64_t den) {
+    if (den < 0) num = -num, den = -den;
+    int64_t q = num / den;
+    if (num % den != 0 && num < 0) --q;
     return q;
 }
 
@@ -91,13 +100,14 @@ void GradientFillTriangle(const GradientVertex &a, const GradientVertex &b,
             int64_t wb = px * e2y - py * e2x;
             int64_t wc = e1x * py - e1y * px;
             auto lerp = [&](uint16_t ca, uint16_t cb, uint16_t cc) -> int64_t {
+                // The interpolated value is rounded down (toward lower values).
                 if (exact)
-                    return ca + ((int64_t{cb} - ca) * wb + (int64_t{cc} - ca) * wc) / area;
+                    return ca + FloorDiv((int64_t{cb} - ca) * wb + (int64_t{cc} - ca) * wc, area);
                 // Weights of huge triangles would overflow the products above.
                 double v = (static_cast<double>(int64_t{cb} - ca) * static_cast<double>(wb) +
                             static_cast<double>(int64_t{cc} - ca) * static_cast<double>(wc)) /
                            static_cast<double>(area);
-                return ca + static_cast<int64_t>(std::clamp(v, -65536.0, 65536.0));
+                return ca + static_cast<int64_t>(std::floor(std::clamp(v, -65536.0, 65536.0)));
             };
             row[x - xl] = Pack(lerp(a.red, b.red, c.red), lerp(a.green, b.green, c.green),
                                lerp(a.blue, b.blue, c.blue));
