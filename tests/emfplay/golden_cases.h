@@ -774,8 +774,7 @@ inline std::vector<GoldenCase> GoldenCases() {
         Sel(b, 3);
         TextW(b, 0, 0, u"Grey 7 at 14", GM_ADVANCED);
         TextW(b, 0, 12, u"Black 7 at 14", GM_COMPATIBLE);
-        out.push_back(Case("text_grey_levels", b,
-                           wmftest::AntiAliased(0.98, 0, "grey glyph edges differ by a few levels from the reference's")));
+        out.push_back(Case("text_grey_levels", b));
     }
     {  // ANTIALIASED_QUALITY draws grey only where the face's gasp table
        // allows it, as the default quality does (the frame doubles: 6 and
@@ -790,10 +789,7 @@ inline std::vector<GoldenCase> GoldenCases() {
         TextW(b, 2, 10, u"Quality 4 at 13", GM_COMPATIBLE);
         Sel(b, 3);
         TextW(b, 2, 20, u"Quality 3 at 13", GM_COMPATIBLE);
-        out.push_back(Case("text_quality", b,
-                           wmftest::Differing(480, "the aliased 13-pixel glyphs are hinted otherwise than the "
-                                              "reference's (stems a column over); the 6-pixel line's grey "
-                                              "levels differ")));
+        out.push_back(Case("text_quality", b));
     }
     {  // A font sized on the device (compatible mode, or advanced mode under
        // one scale on both axes) whose height comes out below a pixel is
@@ -826,8 +822,7 @@ inline std::vector<GoldenCase> GoldenCases() {
         TextW(b, 0, 0, u"Narrow", GM_COMPATIBLE);
         b.Rec(35, {F(1.3f), 0, 0, F(0.9f), F(2), F(30)});
         TextW(b, 0, 0, u"Wide", GM_COMPATIBLE);
-        out.push_back(Case("text_compatible_proportions", b,
-                           wmftest::AntiAliased(0.99, 0, "grey glyph edges differ by a few levels from the reference's")));
+        out.push_back(Case("text_compatible_proportions", b));
     }
     {  // Advanced-mode text mirrors with a mirroring transform; its cell's
        // top (TA_TOP) lies down the page from the baseline whichever way the
@@ -845,9 +840,7 @@ inline std::vector<GoldenCase> GoldenCases() {
         TextW(b, 5, 25, u"Half Rg", GM_ADVANCED);
         b.Rec(35, {0, F(1), F(-1), 0, F(95), F(0)});
         TextW(b, 40, 5, u"Quarter", GM_ADVANCED);
-        out.push_back(Case("text_mirrored", b,
-                           wmftest::AntiAliased(0.975, 0, "grey edges of mirrored glyphs differ by a few levels from the "
-                                                   "reference's")));
+        out.push_back(Case("text_mirrored", b));
     }
     {  // Advanced-mode text under different scales on the two axes advances
        // by the hinted advances at its logical size (12 pixels per em: 3 for
@@ -862,9 +855,7 @@ inline std::vector<GoldenCase> GoldenCases() {
         b.Rec(35, {F(0.8f), 0, 0, F(1.2f), F(2), F(50)});
         TextW(b, 0, 0, u"iiiiiiiiii", GM_ADVANCED);
         TextW(b, 0, 15, u"Stretched", GM_ADVANCED);
-        out.push_back(Case("text_stretched_advances", b,
-                           wmftest::Differing(330, "aliased glyphs of a face stretched by lfWidth: stems and bowls end a "
-                                             "row or column off")));
+        out.push_back(Case("text_stretched_advances", b));
     }
     {  // Advanced-mode glyphs under a transform that is not one scale on both
        // axes are hinted at their logical size (30 and 40 pixels per em)
