@@ -108,6 +108,16 @@ inline Bytes Placeable(int w, int h, const std::vector<Bytes> &records) {
     return b;
 }
 
+// A line of text in its own font, the font deleted after it.
+inline void AddLine(std::vector<Bytes> *records, const Font &f, int x, int y, const std::string &text,
+                    int align = 0) {
+    records->push_back(CreateFont(f));
+    records->push_back(Select(0));
+    records->push_back(TextAlign(align));
+    records->push_back(TextOut(x, y, text));
+    records->push_back(Delete(0));
+}
+
 struct GoldenCase {
     std::string name;
     int width, height;
@@ -244,13 +254,22 @@ inline std::vector<GoldenCase> GoldenCases() {
         f.face = c.face;
         f.charset = c.charset;
         f.pitchAndFamily = c.pitchAndFamily;
-        setRecords.push_back(CreateFont(f));
-        setRecords.push_back(Select(0));
-        setRecords.push_back(TextOut(2, row, c.text));
-        setRecords.push_back(Delete(0));
+        AddLine(&setRecords, f, 2, row, c.text);
         row += 28;
     }
     cases.push_back({"charset_faces", 200, row, Placeable(200, row, setRecords), wmftest::Identical()});
+    // Aliased sizes: the drop-out pixels the rasteriser adds just outside the
+    // outline's box stay (serif terminals, Arial at 9 pixels).
+    std::vector<Bytes> aliased = {BkMode(1)};
+    int top = 2;
+    for (Font f : {arial, serif}) {
+        for (int size = 9; size <= 16; ++size) {
+            f.height = -size;
+            AddLine(&aliased, f, 2, top, "Place 3sCa fast si Hamburgefonts 0123456789");
+            top += size + 3;
+        }
+    }
+    cases.push_back({"aliased_drop_outs", 360, top + 2, Placeable(360, top + 2, aliased), wmftest::Identical()});
     // Tahoma at the sizes it has bitmaps for is drawn from them; a centred
     // line is placed by the outlines' advances all the same.
     std::vector<Bytes> strikes = {BkMode(1)};
@@ -260,11 +279,7 @@ inline std::vector<GoldenCase> GoldenCases() {
         f.height = -size;
         f.face = "Tahoma";
         f.pitchAndFamily = 0;
-        strikes.push_back(CreateFont(f));
-        strikes.push_back(Select(0));
-        strikes.push_back(TextAlign(size == 11 ? 6 : 0));
-        strikes.push_back(TextOut(size == 11 ? 110 : 2, line, "Prezentacija 10.00 Wg"));
-        strikes.push_back(Delete(0));
+        AddLine(&strikes, f, size == 11 ? 110 : 2, line, "Prezentacija 10.00 Wg", size == 11 ? 6 : 0);
         line += size + 3;
     }
     cases.push_back({"tahoma_strikes", 220, line, Placeable(220, line, strikes), wmftest::Identical()});
@@ -276,10 +291,7 @@ inline std::vector<GoldenCase> GoldenCases() {
     for (int size = 18; size <= 30; ++size) {
         for (Font f : {arial, serif}) {
             f.height = -size;
-            grey.push_back(CreateFont(f));
-            grey.push_back(Select(0));
-            grey.push_back(TextOut(2, y, "abcdefghijklmnopqrstuvwxyz 0123456789 CDGJOQS"));
-            grey.push_back(Delete(0));
+            AddLine(&grey, f, 2, y, "abcdefghijklmnopqrstuvwxyz 0123456789 CDGJOQS");
             y += size + 3;
         }
     }

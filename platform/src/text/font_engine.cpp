@@ -535,6 +535,41 @@ void CopyBitmap(FT_GlyphSlot slot, const FontMetrics *cell, GlyphImage *glyph) {
     }
 }
 
+// An aliased glyph rendered into the whole pixels its control box touches.
+// FreeType's own monochrome box rounds the box's edges to the nearest pixel
+// and so cuts off a drop-out pixel its rasteriser adds beyond them (the
+// bottom-left terminal of a serif 3 at 11 pixels); the platform keeps it.
+void RenderMono(FT_GlyphSlot slot, const FontMetrics *cell, GlyphImage *glyph) {
+    GlyphCoverage box;
+    if (!CoverageBox(slot->outline, &box)) return;
+    const unsigned pitch = (unsigned(box.width) + 7) / 8;
+    BudgetVector<unsigned char> bits(size_t(pitch) * size_t(box.rows), 0);
+    FT_Bitmap bm{};
+    bm.rows = unsigned(box.rows);
+    bm.width = unsigned(box.width);
+    bm.pitch = int(pitch);
+    bm.buffer = bits.data();
+    bm.pixel_mode = FT_PIXEL_MODE_MONO;
+    bm.num_grays = 2;
+    const FT_Pos dx = -FT_Pos{64} * box.left, dy = -FT_Pos{64} * (box.top - box.rows);
+    FT_Outline_Translate(&slot->outline, dx, dy);
+    FT_Error error = FT_Outline_Get_Bitmap(slot->library, &slot->outline, &bm);
+    FT_Outline_Translate(&slot->outline, -dx, -dy);
+    if (error != 0) return;
+    glyph->left = box.left;
+    glyph->top = box.top;
+    glyph->width = box.width;
+    glyph->height = box.rows;
+    glyph->levels.assign(size_t(bm.width) * bm.rows, 0);
+    for (unsigned y = 0; y < bm.rows; ++y) {
+        const unsigned char *row = bm.buffer + size_t(y) * pitch;
+        uint8_t *out = glyph->levels.data() + size_t(y) * bm.width;
+        for (unsigned x = 0; x < bm.width; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 16 : 0;
+        int64_t up = int64_t(glyph->top) - 1 - y;
+        if (cell && (up < -int64_t(cell->descent) || up >= cell->ascent)) std::fill(out, out + bm.width, uint8_t{0});
+    }
+}
+
 std::shared_ptr<const GlyphImage> GlyphLocked(RealizedFont &font, uint32_t glyphIndex) {
     if ((glyphIndex & kFallbackGlyph) && font.fallback)
         return GlyphLocked(*font.fallback, glyphIndex & ~kFallbackGlyph);
@@ -613,8 +648,8 @@ std::shared_ptr<const GlyphImage> GlyphLocked(RealizedFont &font, uint32_t glyph
                 keepCell(row, unsigned(y));
             }
         }
-    } else if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0) {
-        CopyBitmap(slot, upright ? &font.metrics : nullptr, glyph.get());
+    } else {
+        RenderMono(slot, upright ? &font.metrics : nullptr, glyph.get());
     }
     FindRowSpans(glyph.get());
     StoreGlyph(font, glyphIndex, glyph);
