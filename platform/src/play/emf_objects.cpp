@@ -27,6 +27,16 @@ bool IsBlackAndWhite(const PreparedDib &dib, uint32_t usage) {
     return true;
 }
 
+// A pattern brush over a 1-bit device bitmap of these rows (top down, padded
+// to 16 bits): drawn in the text and background colours of each use.
+HBRUSH MonoPatternBrush(int32_t w, int32_t h, const uint8_t *rows) {
+    HBITMAP bitmap = CreateBitmap(w, h, 1, 1, rows);
+    if (!bitmap) return nullptr;
+    HBRUSH brush = CreatePatternBrush(bitmap);
+    DeleteObject(bitmap);
+    return brush;
+}
+
 HBRUSH MonoBrush(const PreparedDib &dib) {
     int32_t w = dib.width, h = int32_t(dib.rows);
     size_t srcStride = ((size_t(w) + 31) / 32) * 4;
@@ -36,11 +46,7 @@ HBRUSH MonoBrush(const PreparedDib &dib) {
         size_t src = size_t(dib.height < 0 ? y : h - 1 - y) * srcStride;
         std::memcpy(rows.data() + size_t(y) * dstStride, dib.bits + src, dstStride);
     }
-    HBITMAP bitmap = CreateBitmap(w, h, 1, 1, rows.data());
-    if (!bitmap) return nullptr;
-    HBRUSH brush = CreatePatternBrush(bitmap);
-    DeleteObject(bitmap);
-    return brush;
+    return MonoPatternBrush(w, h, rows.data());
 }
 
 // EMR_CREATEMONOBRUSH with DIB_PAL_MONO (no colour table): the reference
@@ -48,15 +54,11 @@ HBRUSH MonoBrush(const PreparedDib &dib) {
 // down, padded to 16 bits) whatever the DIB header says of its rows, drawn in
 // the text and background colours.  Bits the record lacks are 0.
 HBRUSH MonoBrushFromBits(const PreparedDib &dib) {
-    int32_t w = dib.width, h = dib.height < 0 ? -dib.height : dib.height;
+    int32_t w = dib.width, h = int32_t(dib.rows);
     size_t stride = ((size_t(w) + 15) / 16) * 2;
     BudgetVector<uint8_t> rows(stride * size_t(h), 0);
-    std::memcpy(rows.data(), dib.bits, std::min(rows.size(), dib.bitsSize));
-    HBITMAP bitmap = CreateBitmap(w, h, 1, 1, rows.data());
-    if (!bitmap) return nullptr;
-    HBRUSH brush = CreatePatternBrush(bitmap);
-    DeleteObject(bitmap);
-    return brush;
+    if (dib.bits) std::memcpy(rows.data(), dib.bits, std::min(rows.size(), dib.bitsSize));
+    return MonoPatternBrush(w, h, rows.data());
 }
 
 bool CreateExtPen(Playback &pb, const Record &r) {
