@@ -79,11 +79,7 @@ std::shared_ptr<BitmapObject> NewBitmap(int32_t width, int32_t height, int bpp, 
         return nullptr;
     auto b = std::make_shared<BitmapObject>();
     b->type = OBJ_BITMAP;
-    try {
-        b->storage.assign(static_cast<size_t>(bytes), 0);
-    } catch (const std::bad_alloc &) {
-        return nullptr;
-    }
+    if (!b->storage.Allocate(static_cast<size_t>(bytes))) return nullptr;
     b->surface.bits = b->storage.data();
     b->surface.width = width;
     b->surface.height = height;

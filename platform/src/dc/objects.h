@@ -83,7 +83,7 @@ struct FontObject : GdiObject {
 
 struct BitmapObject : GdiObject {
     Surface surface;
-    BudgetVector<uint8_t> storage;  // owns surface.bits
+    ZeroedBytes storage;  // owns surface.bits
     bool dibSection = false;
     BITMAPINFOHEADER header{};     // what GetObject reports for a DIB section
     DWORD bitfields[3] = {0, 0, 0};

@@ -1,5 +1,7 @@
 #include "util/memory_budget.h"
 
+#include <cstdlib>
+
 namespace zeph {
 
 namespace {
@@ -25,6 +27,26 @@ bool ChargeBytes(size_t bytes) {
 }
 
 void ReleaseBytes(size_t bytes) { t_memory.held -= bytes > size_t(INT64_MAX) ? INT64_MAX : int64_t(bytes); }
+
+bool ZeroedBytes::Allocate(size_t n) {
+    Reset();
+    if (n == 0 || !ChargeBytes(n)) return n == 0;
+    data_ = static_cast<uint8_t *>(std::calloc(n, 1));
+    if (!data_) {
+        ReleaseBytes(n);
+        return false;
+    }
+    size_ = n;
+    return true;
+}
+
+void ZeroedBytes::Reset() {
+    if (!data_) return;
+    std::free(data_);
+    ReleaseBytes(size_);
+    data_ = nullptr;
+    size_ = 0;
+}
 
 void OpenMemoryBudget(uint64_t limit) {
     MemoryState &m = t_memory;

@@ -74,4 +74,25 @@ struct BudgetAllocator {
 template <typename T>
 using BudgetVector = std::vector<T, BudgetAllocator<T>>;
 
+// A block of zeroed bytes counted like a BudgetVector's.  It comes from
+// calloc, so a large block arrives zero from the system instead of being
+// written over first (a surface is whitened or drawn over straight after).
+class ZeroedBytes {
+public:
+    ZeroedBytes() = default;
+    ~ZeroedBytes() { Reset(); }
+    ZeroedBytes(const ZeroedBytes &) = delete;
+    ZeroedBytes &operator=(const ZeroedBytes &) = delete;
+    // Replaces the block by n zero bytes; false (and empty) when the budget
+    // or the system refuses them.
+    bool Allocate(size_t n);
+    void Reset();
+    uint8_t *data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    uint8_t *data_ = nullptr;
+    size_t size_ = 0;
+};
+
 }  // namespace zeph
