@@ -205,6 +205,31 @@ inline Bytes ArcSweep(int *width, int *height, bool brushOnly = false) {
     return Placeable(*width, *height, MetafileOf(r));
 }
 
+// Arcs and pies whose rays run along the centre row or column of odd and
+// even boxes: on an odd height the outline pixel at angle 0 counts as short
+// of an end ray there (and past a start ray).
+inline Bytes AxisRaySweep(int *width, int *height) {
+    const int boxes[4][2] = {{21, 29}, {20, 28}, {21, 28}, {20, 29}};
+    const int rays[9][4] = {{30, 18, 30, 0},  {0, -30, 30, 0}, {30, 0, 0, -30}, {-30, 0, 0, 30}, {0, 30, -30, 0},
+                            {30, 0, -30, 0}, {-30, 0, 30, 0}, {0, -30, 0, 30}, {0, 30, 0, -30}};
+    std::vector<Bytes> r = {Pen(PS_SOLID, 1, 0), Sel(0), Brush(BS_SOLID, 0x0000FF), Sel(1)};
+    int y = 4, wide = 0;
+    for (uint16_t kind : {uint16_t(0x0817), uint16_t(0x081A)})  // META_ARC, META_PIE
+        for (const auto &b : boxes) {
+            int x = 4;
+            for (const auto &ray : rays) {
+                int cx = x + (b[0] - 1) / 2, cy = y + (b[1] - 1) / 2;
+                r.push_back(Record(kind, {cy + ray[3], cx + ray[2], cy + ray[1], cx + ray[0], y + b[1], x + b[0], y, x}));
+                x += b[0] + 8;
+            }
+            wide = std::max(wide, x);
+            y += b[1] + 8;
+        }
+    *width = wide;
+    *height = y;
+    return Placeable(*width, *height, MetafileOf(r));
+}
+
 // One-pixel styled pens on curves: per style (dash, dot, dash-dot,
 // dash-dot-dot) a row of ellipses of several boxes, then arcs, pies,
 // chords and round rectangles; the last row repeats the dots with an opaque
@@ -478,6 +503,8 @@ inline std::vector<GoldenCase> GoldenCases() {
     // the pixels a one-pixel pen would draw.
     Bytes filledArcs = ArcSweep(&w, &h, true);
     cases.push_back({"arc_sweep_brush_only", w, h, filledArcs, Identical()});
+    Bytes axisRays = AxisRaySweep(&w, &h);
+    cases.push_back({"arc_axis_rays", w, h, axisRays, Identical()});
     Bytes styledCurves = StyledCurveSweep(&w, &h);
     cases.push_back({"styled_curve_sweep", w, h, styledCurves, Identical()});
     // Under unequal axis scales lfWidth is scaled by the vertical scale, as

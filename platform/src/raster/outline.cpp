@@ -48,6 +48,7 @@ bool ArcPixelRun(const IRect &box, IPoint s, IPoint e, bool clockwise, BudgetVec
         int quad;  // 0..3 counter-clockwise from the top right; 2 and 3 are below the centre
         int64_t k0, k1;  // walk order inside the quadrant
         IPoint p;
+        bool rightAxis;  // on the centre row, right of the centre (angle 0)
     };
     BudgetVector<Item> items;
     items.reserve(pixels.size());
@@ -69,7 +70,7 @@ bool ArcPixelRun(const IRect &box, IPoint s, IPoint e, bool clockwise, BudgetVec
         case 2: k0 = p.y; k1 = p.x; break;
         default: k0 = p.x; k1 = -int64_t{p.y}; break;
         }
-        items.push_back(Item{a, quad, k0, k1, p});
+        items.push_back(Item{a, quad, k0, k1, p, dy == 0 && qx > 0});
     }
     std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
         if (a.angle != b.angle) return a.angle < b.angle;
@@ -91,7 +92,9 @@ bool ArcPixelRun(const IRect &box, IPoint s, IPoint e, bool clockwise, BudgetVec
     if (sweep < 0) sweep += kTwoPi;
     *whole = sweep == 0;
     // A pixel exactly on a ray counts as past it above the centre and short
-    // of it below.
+    // of it below; the one at angle 0 on the centre row (of an odd height) is
+    // past the start ray and, counter-clockwise, short of the end ray (of a
+    // clockwise arc, whose rays were exchanged above, it is past its start).
     size_t n = items.size(), k = n;
     for (size_t i = 0; i < n; ++i)
         if (items[i].quad < 2 ? items[i].angle >= sa : items[i].angle > sa) {
@@ -101,7 +104,7 @@ bool ArcPixelRun(const IRect &box, IPoint s, IPoint e, bool clockwise, BudgetVec
     for (size_t j = 0; j < n; ++j) {
         size_t idx = (k + j) % n;
         double off = items[idx].angle - sa + (k + j >= n ? kTwoPi : 0);
-        bool inside = off < sweep || (items[idx].quad >= 2 && off == sweep);
+        bool inside = off < sweep || ((items[idx].quad >= 2 || (items[idx].rightAxis && !clockwise)) && off == sweep);
         if (!*whole && !inside) break;
         out->push_back(items[idx].p);
     }
