@@ -13,6 +13,9 @@ Each is a minimal picture of one kind of record that once cost unbounded work or
                                  8190 x 30000 pixels of 32 bits over no bits
   dibbrushes-padded-rows.emf     400 EMR_CREATEDIBPATTERNBRUSHPT, each a 1-bit
                                  DIB claiming 4096 x 2048 pixels over 4 bytes
+  halftone-stretch-tiny-frame.emf  EMR_STRETCHDIBITS of a 10 x 10 DIB under
+                                 HALFTONE, 40 times, in a frame of 2.4 mm that
+                                 a host renders at any size
 """
 import os
 import struct
@@ -23,6 +26,7 @@ EMR_MODIFYWORLDTRANSFORM, EMR_SELECTOBJECT, EMR_CREATEPEN = 36, 37, 38
 EMR_PIE, EMR_LINETO, EMR_ARCTO = 47, 54, 55
 EMR_BEGINPATH, EMR_ENDPATH, EMR_STROKEPATH, EMR_EXTCREATEPEN = 59, 60, 64, 95
 EMR_CREATEDIBPATTERNBRUSHPT = 94
+EMR_SETSTRETCHBLTMODE, EMR_STRETCHDIBITS = 21, 81
 MWT_LEFTMULTIPLY = 2
 META_SELECTOBJECT, META_RECTANGLE, META_CREATEPATTERNBRUSH = 0x012D, 0x041B, 0x01F9
 
@@ -44,6 +48,12 @@ def emf(records, handles):
                          0, 0, 0,                 # no pixel format, no OpenGL
                          270000, 203000)
     return header + body
+
+
+def emf_framed(records, handles, frame):
+    """An EMF whose frame is `frame` hundredths of a millimetre square."""
+    data = emf(records, handles)
+    return data[:24] + struct.pack("<4i", 0, 0, frame, frame) + data[40:]
 
 
 def wmf(records, objects):
@@ -97,6 +107,17 @@ def pictures():
     # BITMAPINFOHEADER of 4096 x 2048 at 1 bit, two colours, then the bits.
     dib = struct.pack("<IiiHHIIiiII", 40, 4096, 2048, 1, 1, 0, 0, 0, 0, 2, 0) + \
         struct.pack("<II", 0, 0xFFFFFF) + struct.pack("<I", 0x55555555)
+    # BITMAPINFOHEADER of 10 x 10 at 1 bit, two colours, rows of 4 bytes.
+    dib = struct.pack("<IiiHHIIiiII", 40, 10, 10, 1, 1, 0, 40, 0, 0, 2, 0) + \
+        struct.pack("<II", 0xFF0000, 0x00FF00)
+    bits = bytes((0x55 if y % 2 else 0xAA, 0x40, 0, 0)[i] for y in range(10) for i in range(4))
+    # rclBounds, dest x y, src x y cx cy, offBmi cbBmi offBits cbBits,
+    # iUsage, dwRop, dest cx cy
+    stretch = record(EMR_STRETCHDIBITS, "4i6i4I2I2i%ds%ds" % (len(dib), len(bits)),
+                     0, 0, 9, 9, 0, 0, 0, 0, 10, 10, 80, len(dib), 80 + len(dib), len(bits),
+                     0, 0x00CC0020, 10, 10, dib, bits)
+    yield "halftone-stretch-tiny-frame.emf", emf_framed(
+        [record(EMR_SETSTRETCHBLTMODE, "I", 4)] + [stretch] * 40, 1, 238)
     yield "dibbrushes-padded-rows.emf", emf([
         record(EMR_CREATEDIBPATTERNBRUSHPT, "6I%ds" % len(dib), i, 0, 32, 48, 80, 4, dib)
         for i in range(1, 401)], 401)

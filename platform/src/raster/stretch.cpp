@@ -219,6 +219,11 @@ void SampleStretchRow(const SourceImage &src, const StretchAxis &ax, const AxisM
         return;
     }
     if (mode == kStretchHalftone) {
+        // Four samples blended per channel cost more than a pixel painted.
+        if (!ChargeWork(16 * uint64_t(dx1 - dx0))) {
+            std::fill(mask, mask + (dx1 - dx0), uint8_t{0});
+            return;
+        }
         const size_t yk = static_cast<size_t>(dy - my.from);
         const int32_t y0 = my.near0[yk], y1 = my.near1[yk];
         const double fy = my.weight[yk];

@@ -621,9 +621,10 @@ std::shared_ptr<const GlyphImage> GlyphLocked(RealizedFont &font, uint32_t glyph
         StoreGlyph(font, glyphIndex, glyph);
         return glyph;
     }
-    // Rendering costs its mask's pixels of the playback's budget; once that
+    // Rendering costs the playback's budget some units a pixel of its mask
+    // (the cells are cleared, accumulated and turned into levels); once that
     // is spent the glyph draws nothing (and is not kept).
-    if (!ChargeWork(uint64_t(w * h))) return glyph;
+    if (!ChargeWork(8 * uint64_t(w * h))) return glyph;
     // The platform's masks end at the font's cell: rows of a glyph above the
     // ascent or below the descent are cut off.
     bool upright = !font.transformed;
