@@ -258,6 +258,20 @@ inline std::vector<GoldenCase> GoldenCases() {
         row += 28;
     }
     cases.push_back({"charset_faces", 200, row, Placeable(200, row, setRecords), wmftest::Identical()});
+    // Break extra: a negative one widens the breaks by a pixel less than its
+    // size; strings with a dx array ignore it.
+    std::vector<Bytes> justified = {BkMode(1), CreateFont(arial), Select(0), TextAlign(24)};
+    const std::string words = "80,00 sq. ft.";
+    const std::vector<int> wordDx = {9, 9, 4, 9, 9, 5, 8, 9, 4, 5, 4, 4, 4};
+    int base = 20;
+    for (auto [extra, count] : {std::pair{-1, 2}, {-4, 2}, {-7, 2}, {3, 2}, {5, 3}, {-2, 1}}) {
+        justified.push_back(Justify(extra, count));
+        justified.push_back(TextOut(5, base, words, 0, {}, wordDx));
+        justified.push_back(TextOut(150, base, words));
+        base += 20;
+    }
+    justified.push_back(Justify(0, 0));
+    cases.push_back({"justification", 300, base, Placeable(300, base, justified), wmftest::Identical()});
     // Aliased sizes: the drop-out pixels the rasteriser adds just outside the
     // outline's box stay (serif terminals, Arial at 9 pixels).
     std::vector<Bytes> aliased = {BkMode(1)};

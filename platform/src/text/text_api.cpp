@@ -344,7 +344,11 @@ Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextCha
     // The DC's character extra and the break extra of SetTextJustification
     // (spread over the break characters) widen every advance, dx or not.
     int32_t extra = ClampScaled(dc.s.charExtra * pf.scaleAlong);
-    int32_t breakTotal = ClampScaled(dc.s.breakExtra * pf.scaleAlong);
+    // A negative break extra widens the breaks too, by one pixel less than
+    // its size (-3 spreads 2 pixels), as the reference platform draws it;
+    // strings with a dx array ignore the justification.
+    int32_t breakExtra = dc.s.breakExtra < 0 ? -(dc.s.breakExtra + 1) : dc.s.breakExtra;
+    int32_t breakTotal = dxArray ? 0 : ClampScaled(breakExtra * pf.scaleAlong);
     int32_t breaks = dc.s.breakCount > 0 ? dc.s.breakCount : 0;
     int32_t breaksSeen = 0;
     auto extraOf = [&](size_t i) {
