@@ -74,6 +74,7 @@ uint32_t DrawRandom(int bpp, bool fast) {
         zeph::RasterTarget lt{&s, (i & 1) ? &box : &clip};
         zeph::Paint p = zeph::SolidPaint(s, rng.Next() & 0xFFFFFF, 1 + static_cast<int>(rng.Next() % 16));
         zeph::IPoint a{rng.In(-30, w + 30), rng.In(-30, h + 30)}, b{rng.In(-30, w + 30), rng.In(-30, h + 30)};
+        if (i % 4 == 1) b.y = a.y;  // horizontal lines either way, drawn as runs
         zeph::DrawCosmeticLine(lt, a, b, nullptr, p, nullptr);
     }
     // Glyph masks of every level, over and past the edges, through the clip.

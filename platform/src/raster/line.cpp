@@ -79,6 +79,12 @@ void TraceCosmeticLine(IPoint a, IPoint b, const IRect &bounds, LineStyle *style
     }
     iFirst = std::max<int64_t>(iFirst, 0);
     iLast = std::min<int64_t>(iLast, steps - 1);  // the last point is not drawn
+    if (!style && amin == 0 && xMajor && iFirst <= iLast) {
+        const int64_t xa = smaj > 0 ? major0 + iFirst : major0 - iLast;
+        if (out->Row(static_cast<int32_t>(minor0), static_cast<int32_t>(xa),
+                     static_cast<int32_t>(xa + (iLast - iFirst) + 1)))
+            return;
+    }
     uint64_t basePos = style ? style->position : 0;
     // off(i) = floor((2*i*amin + bias) / (2*steps)), stepped: the remainder
     // grows by 2*amin <= 2*steps a step, so the offset moves at most one.
@@ -137,6 +143,13 @@ struct PaintPixels : LinePixels {
     void Pixel(int32_t x, int32_t y, bool on) override {
         if (on) Put(x, y, *pen);
         else if (gap) Put(x, y, *gap);
+    }
+    // The pixels Put would write one by one, as one run (with no observer
+    // to tell them to pixel by pixel).
+    bool Row(int32_t y, int32_t x0, int32_t x1) override {
+        if (!direct || pen->pattern || t->surface->observer) return false;
+        PaintRun(*t->surface, y, x0, x1, *pen);
+        return true;
     }
 };
 

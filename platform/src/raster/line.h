@@ -31,6 +31,12 @@ struct LineStyle {
 struct LinePixels {
     virtual ~LinePixels() = default;
     virtual void Pixel(int32_t x, int32_t y, bool on) = 0;
+    // Pixels x0 <= x < x1 of row y, all on (an unstyled horizontal line):
+    // true when taken as one run, false to have them come one by one.
+    virtual bool Row(int32_t y, int32_t x0, int32_t x1) {
+        (void)y, (void)x0, (void)x1;
+        return false;
+    }
 };
 
 void TraceCosmeticLine(IPoint a, IPoint b, const IRect &bounds, LineStyle *style,

@@ -72,6 +72,9 @@ void ForEachClipSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, F
     }
 }
 
+// Pixels x0 <= x < x1 of row y, all inside the surface, painted with no
+// clip and nothing charged to the work budget.
+void PaintRun(const Surface &s, int32_t y, int32_t x0, int32_t x1, const Paint &p);
 // Fills device pixels x0 <= x < x1 of row y (clipped by the target).
 void FillSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, const Paint &p);
 // Fills a rectangle (right and bottom excluded).
