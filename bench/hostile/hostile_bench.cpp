@@ -117,6 +117,22 @@ const std::vector<Case> &Cases() {
                                                2000, 2000, 40, 1, 1, 1 | 24 << 16, 0, 4, 0, 0, 0, 0,
                                                uint32_t(0x00FF00 + i)});
          }},
+        {"halftone-stretch-1k-full-surface",
+         [](EmfBuilder &b) {
+             // A 10 x 10 bitmap blended up over the whole picture, again and again.
+             b.Rec(FMT_EMR_SETSTRETCHBLTMODE, {4});
+             for (int i = 0; i < 1000; ++i) {
+                 std::vector<uint32_t> words = {0, 0, 2000, 2000, 0, 0, 0, 0, 10, 10, 80, 40, 120, 400, 0,
+                                                0x00CC0020, 2000, 2000, 40, 10, 10, 1 | 32 << 16, 0, 400, 0, 0, 0, 0};
+                 for (uint32_t k = 0; k < 100; ++k) words.push_back(k * 0x10305 + uint32_t(i));
+                 std::vector<uint8_t> bytes;
+                 for (size_t k = 4; k < words.size(); ++k) EmfBuilder::Put32(bytes, words[k]);
+                 std::vector<uint8_t> record;
+                 for (size_t k = 0; k < 4; ++k) EmfBuilder::Put32(record, words[k]);
+                 record.insert(record.end(), bytes.begin(), bytes.end());
+                 b.Raw(FMT_EMR_STRETCHDIBITS, record);
+             }
+         }},
         {"dib-pattern-brushes-2000",
          [](EmfBuilder &b) {
              b.handles = 2001;
