@@ -7,6 +7,10 @@
 // pixels of most glyphs.  This rasteriser accumulates the same cells (cover
 // and doubled area in 1/256 pixel) along the same segments, so its levels
 // are the 32-bit library's to the bit.
+//
+// The cell accumulation follows the algorithm of FreeType's smooth
+// rasteriser (portions of this software are copyright The FreeType
+// Project, www.freetype.org; FreeType License).
 #include "text/glyph_coverage.h"
 
 #include <algorithm>
