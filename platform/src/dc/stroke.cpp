@@ -8,6 +8,7 @@
 #include "raster/wide_line.h"
 #include "util/limits.h"
 #include "util/memory_budget.h"
+#include "util/work_budget.h"
 
 namespace zeph {
 
@@ -116,6 +117,10 @@ bool SegmentInBox(DPoint a, DPoint b, double len, const DRectBox &box, double *f
     return true;
 }
 
+// What a dash costs the playback's work budget as it is cut (each is then
+// stroked as a figure of its own).
+constexpr uint64_t kDashPieceWork = 16;
+
 // Cuts a polyline into its dashes (each an open polyline; a dash of length 0
 // is a single point).  The pattern runs on across the segments.  Where a
 // segment leaves `box` (the clip bounds grown by what a pen's caps and joins
@@ -156,7 +161,7 @@ void SplitDashes(const DPoint *pts, size_t count, bool closed, const BudgetVecto
                     if (on && !cur.empty()) {
                         cur.push_back(at(pos));
                         out->push_back(cur);
-                        if (++pieces > PlatformLimits::kMaxPoints) return;
+                        if (++pieces > PlatformLimits::kMaxPoints || !ChargeWork(kDashPieceWork)) return;
                     }
                     cur.clear();
                     double d = target - pos - left;
@@ -179,7 +184,7 @@ void SplitDashes(const DPoint *pts, size_t count, bool closed, const BudgetVecto
                 if (on) {
                     cur.push_back(at(pos));
                     out->push_back(cur);
-                    if (++pieces > PlatformLimits::kMaxPoints) return;
+                    if (++pieces > PlatformLimits::kMaxPoints || !ChargeWork(kDashPieceWork)) return;
                 }
                 cur.clear();
                 on = !on;
