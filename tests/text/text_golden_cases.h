@@ -194,8 +194,48 @@ inline std::vector<GoldenCase> GoldenCases() {
                                 Select(1), TextOut(280, 280, s),
                                 CreateFont(with(arial, [](Font &f) { f.escapement = 2700; })),
                                 Select(2), TextOut(200, 40, s)}),
-                     wmftest::Differing(710, "aliased glyphs turned by quarter turns: edge pixels of the "
-                                                "turned outlines hinted otherwise")});
+                     wmftest::Identical()});
+    // Turned text at each alignment: the ascent or descent that moves it
+    // along its vertical leaves a trace across it that moves it a pixel up
+    // or left when the trace points that way; on the baseline it stays put.
+    // A mirroring mapping (y up) turns it the other way.  The glyphs follow
+    // the metric advances.
+    for (bool yUp : {false, true}) {
+        std::vector<Bytes> turned = {BkMode(1)};
+        if (yUp) {
+            turned.push_back(MapMode(8));
+            turned.push_back(WindowOrg(0, 300));
+            turned.push_back(WindowExt(300, -300));
+        }
+        // One row per turn, one column per alignment (TA_TOP, TA_BOTTOM,
+        // TA_BASELINE); positions are the device pixels, the mapping's units
+        // turned upside down for y up.
+        auto deviceY = [&](int y) { return yUp ? 300 - y : y; };
+        for (int turn : {900, 1800, 2700}) {
+            int column = 0;
+            for (int align : {0, 8, 24}) {
+                Font f = with(arial, [&](Font &g) { g.height = -12; g.escapement = turn; });
+                int x = 20 + 95 * column + (turn == 1800 ? 70 : 0);
+                int y = turn == 900 ? 85 : turn == 1800 ? 125 : 160;
+                if (yUp && turn != 1800) y = turn == 900 ? 160 : 85;  // mirrored: 900 runs down, 2700 up
+                AddLine(&turned, f, x, deviceY(y), "nb Hamburg", align);
+                ++column;
+            }
+        }
+        // A dx array places the break characters itself: the break extra of
+        // SetTextJustification is left out, whichever its sign.
+        const std::vector<int> dx = {12, 9, 9, 5, 8, 9, 5, 9, 9, 5, 9, 9, 12, 9};
+        for (int extra : {-2, 6}) {
+            turned.push_back(CreateFont(arial));
+            turned.push_back(Select(0));
+            turned.push_back(Justify(extra, 2));
+            turned.push_back(TextOut(10, deviceY(extra > 0 ? 270 : 245), "Way to go home", 0, {}, dx));
+            turned.push_back(Justify(0, 0));
+            turned.push_back(Delete(0));
+        }
+        cases.push_back({yUp ? "turned_alignments_y_up" : "turned_alignments", 300, 300, Placeable(300, 300, turned),
+                         wmftest::Identical()});
+    }
     cases.push_back({"scaled_mapping", 300, 100,
                      Placeable(300, 100,
                                {WindowOrg(0, 0), WindowExt(3000, 1000), BkMode(1),

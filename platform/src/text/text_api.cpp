@@ -75,12 +75,6 @@ bool QuarterTurned(const PlacedFont &pf) {
     return (std::fabs(c) < 1e-6 || std::fabs(sn) < 1e-6) && !(c > 0.5);
 }
 
-// Text turned by quarter turns as a metafile plays it, under its transform
-// (an EMF record, of either graphics mode).
-bool PlayedQuarterTurn(const DeviceContext &dc, const PlacedFont &pf) {
-    return QuarterTurned(pf) && (dc.compatibleText || dc.s.graphicsMode == GM_ADVANCED);
-}
-
 // Compatible-mode text turned by an escapement that is not a quarter turn
 // (quarter turns keep the rules of upright text).
 bool TurnedCompatible(const PlacedFont &pf) {
@@ -412,8 +406,8 @@ Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextCha
     // spacing the metric advances place the glyphs too.
     bool spaced = extra != 0 || (breakTotal != 0 && breaks > 0);
     // Turned text of compatible mode is placed by the metric advances too,
-    // and so is text turned by quarter turns under the metafile's transform.
-    bool turned = TurnedCompatible(pf) || PlayedQuarterTurn(dc, pf);
+    // and so is any text turned by a quarter, a half or three quarters.
+    bool turned = TurnedCompatible(pf) || QuarterTurned(pf);
     double pos = 0, width = 0;
     double accX = 0, accY = 0, wX = 0, wY = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -621,13 +615,12 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
     default: down = 0; break;
     }
     double alignX = down * pf.alignX, alignY = down * pf.alignY;
-    // Played under the metafile's transform, text turned by a quarter, a
-    // half or three quarters moves by the ascent or descent along its
-    // vertical and by nothing across it, where the sine or cosine of the
-    // turn leaves a trace below a pixel: a trace that points up or left
-    // moves the text a whole pixel that way.
-    const bool quarterTurn = PlayedQuarterTurn(dc, pf);
-    if (quarterTurn) {
+    // Text turned by a quarter, a half or three quarters moves by the
+    // ascent or descent along its vertical and by nothing across it, where
+    // the sine or cosine of the turn leaves a trace below a pixel: a trace
+    // that points up or left moves the text a whole pixel that way.  Text
+    // on its baseline (TA_BASELINE) has no such offset and stays put.
+    if (QuarterTurned(pf)) {
         auto whole = [](double v) { return std::fabs(v) >= 1e-6 ? std::floor(v + 0.5) : (v < 0 ? -1.0 : 0.0); };
         alignX = whole(alignX);
         alignY = whole(alignY);
@@ -653,17 +646,6 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
             }
         }
         uint32_t rgb = DcResolveColor(dc, dc.s.textColor);
-        // Text turned by a quarter, a half or three quarters lands one pixel
-        // off where the unturned rule would put it: up when the baseline
-        // runs upwards, left when it runs leftwards (the reference platform's
-        // placement, pixel for pixel).
-        int32_t nudgeX = 0, nudgeY = 0;
-        double bl = std::hypot(pf.bx, pf.by);
-        if (bl > 0 && !quarterTurn && QuarterTurned(pf)) {
-            double c = pf.bx / bl, sn = -pf.by / bl;
-            if (c < -0.5) nudgeX = -1;
-            if (sn > 0.5) nudgeY = -1;
-        }
         const bool turned = TurnedCompatible(pf);
         std::vector<IPoint> origins(chars.size());
         for (size_t i = 0; i < chars.size(); ++i) {
@@ -671,11 +653,11 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
             // turned text is cut toward zero on each axis, as the reference
             // places it.
             if (turned) {
-                origins[i].x = RoundCoord(baseX) + ClampScaled(std::trunc(l.ox[i])) + nudgeX;
-                origins[i].y = RoundCoord(baseY) + ClampScaled(std::trunc(l.oy[i])) + nudgeY;
+                origins[i].x = RoundCoord(baseX) + ClampScaled(std::trunc(l.ox[i]));
+                origins[i].y = RoundCoord(baseY) + ClampScaled(std::trunc(l.oy[i]));
             } else {
-                origins[i].x = RoundCoord(baseX + l.ox[i]) + nudgeX;
-                origins[i].y = RoundCoord(baseY + l.oy[i]) + nudgeY;
+                origins[i].x = RoundCoord(baseX + l.ox[i]);
+                origins[i].y = RoundCoord(baseY + l.oy[i]);
             }
         }
         std::vector<std::shared_ptr<const GlyphImage>> images(chars.size());
