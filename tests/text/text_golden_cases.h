@@ -236,6 +236,18 @@ inline std::vector<GoldenCase> GoldenCases() {
         cases.push_back({yUp ? "turned_alignments_y_up" : "turned_alignments", 300, 300, Placeable(300, 300, turned),
                          wmftest::Identical()});
     }
+    // Under unequal axis scales a baseline turned upright takes its dx sums
+    // by the vertical scale (11.25 pixels a glyph here, not 10).
+    cases.push_back({"turned_dx_scaled", 200, 150,
+                     Placeable(200, 150,
+                               {MapMode(8), WindowOrg(0, 0), WindowExt(3000, 2000), BkMode(1),
+                                CreateFont(with(arial, [](Font &f) { f.height = -200; f.escapement = 900; })),
+                                Select(0), TextAlign(24), TextOut(1000, 1900, "Hamburg Wg", 0, {},
+                                                                  {150, 150, 150, 150, 150, 150, 150, 150, 150, 150}),
+                                CreateFont(with(arial, [](Font &f) { f.height = -200; f.escapement = 2700; })),
+                                Select(1), TextOut(2000, 100, "Hamburg Wg", 0, {},
+                                                   {150, 150, 150, 150, 150, 150, 150, 150, 150, 150})}),
+                     wmftest::Identical()});
     cases.push_back({"scaled_mapping", 300, 100,
                      Placeable(300, 100,
                                {WindowOrg(0, 0), WindowExt(3000, 1000), BkMode(1),

@@ -229,7 +229,9 @@ void PlaceCompatible(const DeviceContext &dc, const Affine &t, const LOGFONTW &l
         double cosTurn = std::fabs(t.m22) / turnScale;
         p->alignY = cosTurn * cosTurn;
     }
-    p->scaleAlong = f->widthScale;
+    // A baseline turned upright (90 or 270 degrees) runs along the
+    // mapping's y axis: dx sums and extras are scaled by its vertical scale.
+    p->scaleAlong = std::fabs(e.s) > 1 - 1e-9 ? f->heightScale : f->widthScale;
     p->scaleAcross = f->heightScale;
 }
 
