@@ -58,8 +58,10 @@ struct BudgetAllocator {
         }
     }
     void deallocate(T *p, size_t n) {
-        std::allocator<T>().deallocate(p, n);
+        // Counted back first: GCC 12 warns of a use after free when a call
+        // follows the delete inside an inlined vector.
         ReleaseBytes(n * sizeof(T));
+        std::allocator<T>().deallocate(p, n);
     }
     template <typename U>
     bool operator==(const BudgetAllocator<U> &) const {
