@@ -433,6 +433,48 @@ inline std::vector<GoldenCase> GoldenCases() {
                 }
         out.push_back(Case("sharp_joins", b));
     }
+    {  // StrokeAndFillPath closes the open figures it strokes: an open L gets
+       // its closing side, a single segment comes back to its start (so a
+       // level or upright line of a one-pixel pen paints its last pixel) and
+       // the ends of a wide pen become joins.  StrokePath leaves them open.
+        EmfBuilder b;
+        Brush(b, 1, RGB(255, 200, 0));
+        Sel(b, 1);
+        for (uint32_t stroke : {63u, 64u}) {
+            const int x = stroke == 63 ? 0 : 50;
+            Pen(b, 2, PS_SOLID, 1, RGB(0, 0, 160));
+            Sel(b, 2);
+            Path(b, 59);
+            b.Rec(27, {uint32_t(x + 5), 5});
+            Poly(b, 6, {{x + 40, 5}, {x + 40, 30}});
+            Path(b, 60);
+            Path(b, stroke);
+            ExtPen(b, 3, PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER, 2, RGB(160, 0, 0));
+            Sel(b, 3);
+            Path(b, 59);
+            b.Rec(27, {uint32_t(x + 5), 40});
+            Poly(b, 6, {{x + 20, 60}, {x + 35, 40}});
+            b.Rec(27, {uint32_t(x + 10), 70});
+            Poly(b, 6, {{x + 40, 80}});
+            Path(b, 60);
+            Path(b, stroke);
+            // One device pixel wide: half a unit under the frame's scale of 2.
+            b.Rec(36, {F(0.5f), 0, 0, F(0.5f), 0, 0, MWT_LEFTMULTIPLY});
+            ExtPen(b, 4, PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER, 2, RGB(0, 120, 0));
+            Sel(b, 4);
+            Path(b, 59);
+            b.Rec(27, {uint32_t(2 * x + 10), 180});
+            b.Rec(54, {uint32_t(2 * x + 50), 180});
+            b.Rec(27, {uint32_t(2 * x + 60), 190});
+            b.Rec(54, {uint32_t(2 * x + 60), 170});
+            Path(b, 60);
+            Path(b, stroke);
+            b.Rec(36, {0, 0, 0, 0, 0, 0, MWT_IDENTITY});
+            Sel(b, BLACKP);
+            for (uint32_t ih : {2u, 3u, 4u}) b.Rec(40, {ih});
+        }
+        out.push_back(Case("stroke_and_fill_open", b));
+    }
     {  // Under R2_NOT each pixel painted twice comes back: with a one-pixel
        // pen the brush of an ellipse or round rectangle covers the outline
        // too, and a rectangle's brush (in the advanced mode) its top and left

@@ -94,6 +94,19 @@ Region ToClipRegion(DeviceContext &d, const Path &path) {
 
 void Discard(DeviceContext &d) { d.s.path = PathData{}; }
 
+// Closes every open figure of two points or more, as StrokeAndFillPath
+// strokes them: an open line comes back to its start.
+void CloseFigures(Path *path) {
+    const size_t n = path->types.size();
+    size_t start = 0;
+    for (size_t i = 0; i < n; i++) {
+        const bool last = i + 1 == n || (path->types[i + 1] & ~PT_CLOSEFIGURE) == PT_MOVETO;
+        if (!last) continue;
+        if (i > start) path->types[i] |= PT_CLOSEFIGURE;
+        start = i + 1;
+    }
+}
+
 }  // namespace
 
 }  // namespace zeph
@@ -154,6 +167,7 @@ BOOL WINAPI StrokeAndFillPath(HDC h) {
     if (!d) return FALSE;
     Path path = ToPath(d->s.path);
     Discard(*d);
+    CloseFigures(&path);
     Fill(*d, path);
     Stroke(*d, path);
     return TRUE;
