@@ -155,6 +155,46 @@ TEST(Stretch, HalftoneSamplesBilinearly) {
     EXPECT_EQ(run(6), (V{0x0A, 0x2B, 0x4D, 0x6E, 0x8F, 0xAA}));
 }
 
+TEST(Stretch, HalftoneRowsSampleTheFloatSumBeforeItIsRounded) {
+    // Each row samples at the float sum of the rows above plus the scale,
+    // taken before that sum is rounded to float.  These rows land where the
+    // blend of the two source rows around them is half-way between two
+    // levels, so the bits the rounding drops decide the level the reference
+    // draws (a rounded sum gives the other one).
+    struct Case {
+        int32_t src, dst, row;
+        uint32_t above, below, drawn;
+    } cases[] = {
+        {105, 208, 39, 160, 232, 209},  // rounded sum 19.6875 exactly: 209.5
+        {99, 108, 42, 35, 116, 75},     // rounded sum 38.5 exactly: 75.5
+        {99, 108, 22, 135, 162, 140},   // rounded sum a hair short of 20 1/6
+        {20, 96, 12, 237, 84, 160},     // rounded sum 2.5 exactly: 160.5
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        StretchAxis ax, ay;
+        ASSERT_TRUE(NormaliseStretchAxis(0, 1, 0, 1, &ax));
+        ASSERT_TRUE(NormaliseStretchAxis(0, c.dst, 0, c.src, &ay));
+        ay.rows = true;
+        AxisMap mx, my, part;
+        BuildAxisMap(ax, &mx);
+        BuildAxisMap(ay, &my);
+        const int32_t top = my.near0[size_t(c.row)];
+        std::vector<uint32_t> pixels(size_t(c.src), 0);
+        pixels[size_t(top)] = c.above;
+        pixels[size_t(top) + 1] = c.below;
+        SourceImage img{pixels.data(), 1, c.src, 1, nullptr};
+        uint32_t out = 0;
+        uint8_t mask = 0;
+        SampleStretchRow(img, ax, mx, ay, my, kStretchHalftone, c.row, 0, 1, &out, &mask);
+        EXPECT_EQ(out, c.drawn);
+        // A map of a band of rows (a clipped blit) sums the rows above it alike.
+        BuildAxisMap(ay, c.row - 3, c.row + 2, &part);
+        SampleStretchRow(img, ax, mx, ay, part, kStretchHalftone, c.row, 0, 1, &out, &mask);
+        EXPECT_EQ(out, c.drawn);
+    }
+}
+
 TEST(Stretch, PixelsOutsideTheSourceDrawNothing) {
     std::vector<uint32_t> pixels{7, 8};
     std::vector<uint8_t> coverage{1, 0};

@@ -756,8 +756,8 @@ inline std::vector<GoldenCase> GoldenCases() {
     }
     {  // HALFTONE blends the two source pixels nearest each sample: columns
        // at their index times the scale (a float), rows at the running sum
-       // of the scale (in float); a mirrored blit samples the source
-       // reversed from its left or top.
+       // of the scale (the float sum above plus the scale, unrounded); a
+       // mirrored blit samples the source reversed from its left or top.
         EmfBuilder b;
         b.Rec(21, {HALFTONE});
         uint32_t seed = 7;
@@ -770,9 +770,7 @@ inline std::vector<GoldenCase> GoldenCases() {
         StretchDib(b, 96, 30, -41, 37, 29, 23, dib(29, 23));  // mirrored
         StretchDib(b, 2, 70, 30, 18, 30, 58, dib(30, 58));  // 58 rows onto 36
         StretchDib(b, 40, 70, 29, 28, 23, 45, dib(23, 45)); // 45 rows onto 56
-        out.push_back(Case("halftone_scale", b,
-                           wmftest::Differing(42, "rows whose sample falls where a blend is half-way between two levels "
-                                                  "round the other way in places (the row positions' float sums)")));
+        out.push_back(Case("halftone_scale", b));
     }
     {  // HALFTONE blits cut by the clip or the picture's edge are stretched
        // from the source pixels under the part that shows (one more at
@@ -792,9 +790,7 @@ inline std::vector<GoldenCase> GoldenCases() {
         StretchDib(b, 10, 45, 50, 40, 40, 24, dib);   // cut by the clip on three sides
         StretchDib(b, 70, 60, 40, 24, 40, 24, dib);   // own size, cut
         b.Rec(34, {uint32_t(-1)});                      // RestoreDC
-        out.push_back(Case("halftone_clipped", b,
-                           wmftest::Differing(170, "rows whose sample falls where a blend is half-way between two levels "
-                                                   "round the other way in places (the row positions' float sums)")));
+        out.push_back(Case("halftone_clipped", b));
     }
     {  // Grey levels of text (Liberation Sans is grey up to 8 and from 18
        // pixels per em).  Under one scale on both axes (the frame doubles

@@ -145,18 +145,26 @@ void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *ou
         out->hi[k] = static_cast<int32_t>(axis.srcStart + hi);
     }
     // HALFTONE positions: a column's is its index times the scale (in
-    // double); a row's is the one above plus the scale, summed in float.
+    // double).  Rows run a sum of the scale that is kept in float, but each
+    // row samples at the sum before that rounding: the float sum of the rows
+    // above plus the scale, exactly (two floats of like size add exactly in
+    // double).
     const HalftoneFrame h = FrameOf(axis);
     float acc = 0;
-    int64_t at = h.v0;
-    if (axis.rows)
-        for (; at < from; ++at) acc += h.scale;
+    double exact = 0;
+    for (int64_t at = h.v0 + 1; axis.rows && at < from; ++at) {
+        exact = static_cast<double>(acc) + static_cast<double>(h.scale);
+        acc = static_cast<float>(exact);
+    }
     for (int64_t i = from; i < to; ++i) {
         const size_t k = static_cast<size_t>(i - from);
         double pos;
         if (axis.rows) {
-            pos = i >= h.v0 ? static_cast<double>(acc) : 0;
-            if (i >= h.v0) acc += h.scale;
+            if (i > h.v0) {
+                exact = static_cast<double>(acc) + static_cast<double>(h.scale);
+                acc = static_cast<float>(exact);
+            }
+            pos = i > h.v0 ? exact : 0;
         } else {
             pos = static_cast<double>(i - h.v0) * static_cast<double>(h.scale);
         }
