@@ -12,6 +12,7 @@
 
 #include "dc/blit.h"
 #include "dc/dc.h"
+#include "raster/fast_paths.h"
 #include "zephwin.h"
 #include "dib_bytes.h"
 
@@ -360,6 +361,58 @@ TEST(BlitApi, HostileDibHeadersDrawNothing) {
                                 SRCCOPY),
                   0);
         EXPECT_EQ(c.At(0, 0), 0xFFFFFFu);
+    }
+}
+
+// A picture shrunk or stretched by a copy that shows one source pixel at
+// each destination pixel decodes only the rows it shows; every blit draws
+// what decoding the whole picture and the plain path draw.
+TEST(BlitApi, BlitsOfPartlyDecodedPicturesDrawTheWholePicturesPixels) {
+    struct Case {
+        const char *what;
+        int32_t h;            // the DIB's height field (negative: top down)
+        uint16_t bpp;
+        int x, y, w, hh;      // destination
+        int sx, sy, sw, sh;   // source, rows from the bottom
+        int mode;
+        DWORD rop;
+        bool clip;
+    };
+    const Case cases[] = {
+        {"shrunk", 37, 24, 1, 2, 11, 9, 0, 0, 29, 37, COLORONCOLOR, SRCCOPY, false},
+        {"shrunk, top down", -37, 24, 1, 2, 11, 9, 0, 0, 29, 37, COLORONCOLOR, SRCCOPY, false},
+        {"shrunk and mirrored", 37, 24, 12, 11, -11, -9, 0, 0, 29, 37, COLORONCOLOR, SRCCOPY, false},
+        {"part of the source, mirrored", 37, 8, 0, 0, 14, 10, 5, 20, 17, -13, COLORONCOLOR, SRCCOPY, false},
+        {"enlarged past the picture", 37, 24, 0, 0, 20, 20, -3, 30, 12, 11, BLACKONWHITE, SRCCOPY, false},
+        {"at its own size, clipped", 37, 24, -4, -6, 29, 37, 0, 0, 29, 37, COLORONCOLOR, SRCCOPY, true},
+        {"shrunk, clipped", -37, 32, 0, 0, 20, 20, 0, 0, 29, 37, COLORONCOLOR, SRCCOPY, true},
+        {"shrunk, combining", 37, 24, 1, 2, 11, 9, 0, 0, 29, 37, WHITEONBLACK, SRCCOPY, false},
+        {"halftone", 37, 24, 1, 2, 11, 9, 0, 0, 29, 37, HALFTONE, SRCCOPY, false},
+        {"xor", 37, 24, 1, 2, 11, 9, 0, 0, 29, 37, COLORONCOLOR, SRCINVERT, false},
+    };
+    std::mt19937 rng(5);
+    for (const Case &k : cases) {
+        Bytes info = InfoHeader(29, k.h, k.bpp, 0, k.bpp == 8 ? 256 : 0);
+        if (k.bpp == 8)
+            for (int i = 0; i < 256; ++i) Put32(info, rng() & 0xFFFFFF);
+        Bytes bits(size_t(((29 * k.bpp + 31) / 32) * 4) * 37 - 5);  // the top row short
+        for (uint8_t &b : bits) b = static_cast<uint8_t>(rng());
+        std::vector<uint8_t> drawn[2];
+        for (bool fast : {true, false}) {
+            SetFastPaths(fast);
+            Canvas c(23, 17);
+            SetStretchBltMode(c.dc, k.mode);
+            Region clip = RectRegion(IRect{2, 3, 19, 14});
+            clip = CombineRegions(clip, RectRegion(IRect{6, 5, 9, 11}), RegionOp::kDiff);
+            if (k.clip) DcSetClip(*LookupDc(c.dc), &clip);
+            EXPECT_EQ(StretchDibView(c.dc, k.x, k.y, k.w, k.hh, k.sx, k.sy, k.sw, k.sh, ViewOf(info, bits),
+                                     k.rop),
+                      37)
+                << k.what;
+            drawn[fast].assign(c.bits, c.bits + c.Stride() * c.h);
+        }
+        SetFastPaths(true);
+        EXPECT_EQ(drawn[1], drawn[0]) << k.what;
     }
 }
 

@@ -131,6 +131,20 @@ TEST(DibDecode, ShortPixelDataDecodesWhatIsThere) {
     EXPECT_EQ(d.pixels, (BudgetVector<uint32_t>{0x000807, 0, 0x030201, 0x060504}));
 }
 
+TEST(DibDecode, RowsAskedForAloneAreDecoded) {
+    // Three rows of two pixels, bottom up, the last row short of one byte.
+    Bytes info = InfoHeader(2, 3, 24);
+    Bytes bits{1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0, 13, 14, 15, 16, 17};
+    DecodedDib whole, some;
+    ASSERT_EQ(DecodeDib(View(info), View(bits), 0, nullptr, &whole), DibStatus::kOk);
+    const uint8_t rows[3] = {1, 0, 1};  // top and bottom
+    ASSERT_EQ(DecodeDib(View(info), View(bits), 0, nullptr, &some, rows), DibStatus::kOk);
+    EXPECT_EQ(some.pixels, (BudgetVector<uint32_t>{0x0F0E0D, 0x001110, 0, 0, 0x030201, 0x060504}));
+    EXPECT_EQ(whole.pixels[2], 0x090807u);
+    EXPECT_TRUE(whole.shortBits);
+    EXPECT_TRUE(some.shortBits);
+}
+
 // RLE8 stream of a 4 x h picture with the colour table red, green, blue.
 DibStatus DecodeRle8(int32_t h, const Bytes &stream, DecodedDib *out) {
     Bytes info = Cat(InfoHeader(4, h, 8, 1, 3, static_cast<uint32_t>(stream.size())), RgbTable(3));

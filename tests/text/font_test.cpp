@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include <fontconfig/fontconfig.h>
 
@@ -262,6 +263,25 @@ TEST(FontEngine, HostileSizesAndIndicesStayBounded) {
     // Indices past the face's glyphs draw the missing glyph.
     EXPECT_EQ(GlyphOf(*f, 0xFFFFFFFFu).get(), GlyphOf(*f, 0).get());
     EXPECT_EQ(GlyphIndexOf(*f, 0x10FFFF), 0u);
+}
+
+TEST(FontEngine, APictureOfManyFontsFindsItsGlyphsAgainOnTheNextPlay) {
+    // A hundred sizes and faces, as a page of type specimens uses them: the
+    // second pass through them renders nothing again.
+    const char *faces[] = {"Arial", "Times New Roman", "Courier New", "Arial Black"};
+    std::vector<FontRequest> requests;
+    for (int32_t h = 8; requests.size() < 100; ++h)
+        for (const char *face : faces) requests.push_back(Request(face, -h));
+    std::vector<std::shared_ptr<const GlyphImage>> first;
+    for (const FontRequest &r : requests) {
+        auto f = RealizeFont(r);
+        ASSERT_TRUE(f);
+        first.push_back(GlyphOf(*f, GlyphIndexOf(*f, 'g')));
+    }
+    for (size_t i = 0; i < requests.size(); ++i) {
+        auto f = RealizeFont(requests[i]);
+        EXPECT_EQ(GlyphOf(*f, GlyphIndexOf(*f, 'g')).get(), first[i].get()) << i;
+    }
 }
 
 TEST(FontEngine, TextBlendsAsThePlatformDoes) {

@@ -35,11 +35,12 @@ DibPalette DcPalette(DeviceContext *dc, BudgetVector<uint32_t> *store) {
     return DefaultDibPalette();
 }
 
-bool PictureFromDib(DeviceContext *dc, const DibView &dib, Picture *out) {
+// `rows`, when given, flags the only rows (top row 0) the caller reads.
+bool PictureFromDib(DeviceContext *dc, const DibView &dib, Picture *out, const uint8_t *rows = nullptr) {
     BudgetVector<uint32_t> store;
     DibPalette pal = DcPalette(dc, &store);
     DecodedDib d;
-    if (DecodeDib(dib.info, dib.bits, dib.usage, &pal, &d) != DibStatus::kOk) return false;
+    if (DecodeDib(dib.info, dib.bits, dib.usage, &pal, &d, rows) != DibStatus::kOk) return false;
     out->width = d.width;
     out->height = d.height;
     out->originX = out->originY = 0;
@@ -134,13 +135,20 @@ bool RunParallelogram(DeviceContext &dc, const DPoint p[3], const Picture &src, 
 
 // Draws a source picture into a logical destination rectangle.  The source
 // rectangle is in the picture's coordinates (top row 0) after `srcOrigin`.
+// The stretch axes of a logical destination rectangle and a source one in
+// the picture's coordinates; false when nothing is drawn.
+bool BlitAxes(DeviceContext &dc, int x, int y, int w, int h, int32_t xs, int32_t ys, int32_t ws,
+              int32_t hs, StretchAxis *ax, StretchAxis *ay) {
+    int32_t dx, dw, dy, dh;
+    if (!DeviceBox(dc, x, y, w, h, &dx, &dw, &dy, &dh)) return false;
+    // An empty rectangle draws nothing.
+    return NormaliseStretchAxis(dx, dw, xs, ws, ax) && NormaliseStretchAxis(dy, dh, ys, hs, ay);
+}
+
 bool BlitPicture(DeviceContext &dc, int x, int y, int w, int h, const Picture *src, int32_t xs,
                  int32_t ys, int32_t ws, int32_t hs, BlitParams bp) {
-    int32_t dx, dw, dy, dh;
-    if (!DeviceBox(dc, x, y, w, h, &dx, &dw, &dy, &dh)) return true;
     StretchAxis ax, ay;
-    if (!NormaliseStretchAxis(dx, dw, xs, ws, &ax) || !NormaliseStretchAxis(dy, dh, ys, hs, &ay))
-        return true;  // an empty rectangle draws nothing
+    if (!BlitAxes(dc, x, y, w, h, xs, ys, ws, hs, &ax, &ay)) return true;
     return RunBlit(dc, ax, ay, src, bp);
 }
 
@@ -240,14 +248,23 @@ int StretchDibView(HDC hdc, int xDst, int yDst, int wDst, int hDst, int xSrc, in
     DibFormat f;
     if (ParseDibHeader(dib.info, dib.usage, &f) != DibStatus::kOk) return 0;
     BlitParams bp = RopParams(*dc, rop);
-    Picture pic;
-    const bool usesS = Rop3UsesSource(bp.rop);
-    if (usesS && !PictureFromDib(dc.get(), dib, &pic)) return 0;
     // ySrc counts from the picture's bottom row, whatever its row order.
     int64_t top = hSrc >= 0 ? int64_t{f.height} - ySrc - hSrc : int64_t{f.height} - 2 - ySrc - hSrc;
-    if (top < INT32_MIN || top > INT32_MAX) return 0;
-    BlitPicture(*dc, xDst, yDst, wDst, hDst, usesS ? &pic : nullptr, xSrc,
-                static_cast<int32_t>(top), wSrc, hSrc, bp);
+    const bool usesS = Rop3UsesSource(bp.rop);
+    const bool inRange = top >= INT32_MIN && top <= INT32_MAX;
+    StretchAxis ax, ay;
+    const bool drawn = inRange && BlitAxes(*dc, xDst, yDst, wDst, hDst, xSrc, static_cast<int32_t>(top),
+                                           wSrc, hSrc, &ax, &ay);
+    Picture pic;
+    if (usesS) {
+        // A copy that shows one source pixel at each destination pixel
+        // needs only the rows it shows (a picture it shrinks, a few).
+        BudgetVector<uint8_t> rows;
+        const bool some = drawn && BlitSourceRows(DcTarget(*dc), ax, ay, f.width, f.height, bp, &rows);
+        if (!PictureFromDib(dc.get(), dib, &pic, some ? rows.data() : nullptr)) return 0;
+    }
+    if (!inRange) return 0;
+    if (drawn) RunBlit(*dc, ax, ay, usesS ? &pic : nullptr, bp);
     return f.height;
 }
 

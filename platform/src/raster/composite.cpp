@@ -354,6 +354,28 @@ bool CompositeBlit(const RasterTarget &t, const StretchAxis &ax, const StretchAx
     return Composite(t, ax, ay, src, bp, FastPaths());
 }
 
+bool BlitSourceRows(const RasterTarget &t, const StretchAxis &ax, const StretchAxis &ay,
+                    int32_t width, int32_t height, const BlitParams &bp,
+                    BudgetVector<uint8_t> *rows) {
+    if (!t.surface || !FastPaths() || height <= 0) return false;
+    const Surface &s = *t.surface;
+    Picture shape;
+    shape.width = width;
+    shape.height = height;
+    // Only the copies that show one source pixel at each destination pixel
+    // say which rows they read: destination row i shows source row Lo(i).
+    if (!TakesPlainCopy(s, ax, ay, &shape, bp) && !TakesStretchedCopy(s, ax, ay, &shape, bp))
+        return false;
+    rows->assign(static_cast<size_t>(height), 0);
+    IRect vis = IntersectRects(AxesRect(ax, ay), t.clip ? t.clip->bounds : SurfaceRect(s));
+    if (vis.Empty()) return true;
+    AxisMap my;
+    BuildAxisMap(ay, vis.top - ay.dstStart, vis.bottom - ay.dstStart, &my);
+    for (int32_t row : my.lo)
+        if (row >= 0 && row < height) (*rows)[static_cast<size_t>(row)] = 1;
+    return true;
+}
+
 bool CompositeBlitPlain(const RasterTarget &t, const StretchAxis &ax, const StretchAxis &ay,
                         const Picture *src, const BlitParams &bp) {
     return Composite(t, ax, ay, src, bp, false);

@@ -75,6 +75,14 @@ bool BlitReadsPattern(const BlitParams &bp);
 bool CompositeBlit(const RasterTarget &t, const StretchAxis &ax, const StretchAxis &ay,
                    const Picture *src, const BlitParams &bp);
 
+// The rows of a source picture `width` x `height` (top row 0, at the
+// source's origin, every pixel present) that CompositeBlit reads for the
+// blit, for a caller that can then make fewer of them: one flag a row in
+// `rows`.  False when the blit may read any row (`rows` is left alone).
+bool BlitSourceRows(const RasterTarget &t, const StretchAxis &ax, const StretchAxis &ay,
+                    int32_t width, int32_t height, const BlitParams &bp,
+                    BudgetVector<uint8_t> *rows);
+
 // The plain path alone (tests compare the fast paths with it).
 bool CompositeBlitPlain(const RasterTarget &t, const StretchAxis &ax, const StretchAxis &ay,
                         const Picture *src, const BlitParams &bp);

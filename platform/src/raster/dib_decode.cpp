@@ -167,7 +167,7 @@ void Unpack24(const uint8_t *p, size_t n, uint32_t *out) {
 }
 
 void DecodeRows(ByteView bits, const DibFormat &f, const BudgetVector<uint32_t> &table,
-                DecodedDib *out) {
+                const uint8_t *rows, DecodedDib *out) {
     const size_t w = static_cast<size_t>(f.width);
     const size_t stride = static_cast<size_t>(f.stride);
     BudgetVector<uint8_t> shortRow;
@@ -177,19 +177,20 @@ void DecodeRows(ByteView bits, const DibFormat &f, const BudgetVector<uint32_t> 
     // Indexed pixels through all 256 indices, those past the table black.
     uint32_t lut[256];
     for (uint32_t i = 0; i < 256; ++i) lut[i] = TableColor(table, i);
+    // Short pixel data: what is there is drawn, the rest reads as 0.
+    out->shortBits = static_cast<uint64_t>(f.height) * stride > bits.size;
     for (int32_t row = 0; row < f.height; ++row) {
+        size_t outRow = static_cast<size_t>(f.topDown ? row : f.height - 1 - row);
+        if (rows && !rows[outRow]) continue;
         uint64_t at = static_cast<uint64_t>(row) * stride;
         const uint8_t *src;
         if (at + stride <= bits.size) {
             src = bits.data + at;
         } else {
-            // Short pixel data: what is there is drawn, the rest reads as 0.
-            out->shortBits = true;
             shortRow.assign(stride, 0);
             if (at < bits.size) std::memcpy(shortRow.data(), bits.data + at, bits.size - at);
             src = shortRow.data();
         }
-        size_t outRow = static_cast<size_t>(f.topDown ? row : f.height - 1 - row);
         uint32_t *dst = out->pixels.data() + outRow * w;
         switch (f.bitCount) {
             case 1: {
@@ -238,7 +239,7 @@ void DecodeRows(ByteView bits, const DibFormat &f, const BudgetVector<uint32_t> 
 }  // namespace
 
 DibStatus DecodeDib(ByteView info, ByteView bits, uint32_t usage, const DibPalette *palette,
-                    DecodedDib *out) {
+                    DecodedDib *out, const uint8_t *rows) {
     DibFormat f;
     DibStatus st = ParseDibHeader(info, usage, &f);
     if (st != DibStatus::kOk) return st;
@@ -263,7 +264,7 @@ DibStatus DecodeDib(ByteView info, ByteView bits, uint32_t usage, const DibPalet
         st = DecodeRle(bits, f, table, &d);
         if (st != DibStatus::kOk) return st;
     } else {
-        DecodeRows(bits, f, table, &d);
+        DecodeRows(bits, f, table, rows, &d);
     }
     *out = std::move(d);
     return DibStatus::kOk;

@@ -40,8 +40,10 @@ struct DecodedDib {
 };
 
 // Decodes a DIB given as header-plus-colour-table bytes and pixel bytes.
+// `rows`, when given, flags the rows (top row 0) the caller will read: the
+// others of an uncompressed DIB are left 0 instead of being decoded.
 DibStatus DecodeDib(ByteView info, ByteView bits, uint32_t usage, const DibPalette *palette,
-                    DecodedDib *out);
+                    DecodedDib *out, const uint8_t *rows = nullptr);
 
 // Decodes a packed DIB (header, colour table, then the pixels).
 DibStatus DecodePackedDib(ByteView packed, uint32_t usage, const DibPalette *palette,

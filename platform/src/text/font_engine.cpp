@@ -60,7 +60,7 @@ struct RealizedFont {
 namespace {
 
 // Realised fonts kept for reuse, most recent first.
-constexpr size_t kFontCacheSize = 48;
+constexpr size_t kFontCacheSize = 256;
 // Glyph masks one realised font keeps before it starts over, and all the
 // fonts of the cache together (with their fallback faces) before they all do.
 constexpr uint64_t kGlyphCacheBytes = uint64_t{32} << 20;
