@@ -1041,6 +1041,29 @@ inline std::vector<GoldenCase> GoldenCases() {
         }
         out.push_back(Case("text_centred_dx", b));
     }
+    {  // A dx array's offsets are whole pixels: the logical origin and the
+       // point that far along, each mapped and rounded.  Where the transform
+       // puts the origin decides the rounding, not the reference point's own
+       // fraction (strings at x = 40 under offsets a quarter pixel apart).
+       // With TA_UPDATECP the position moves on by the unrounded advance.
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        b.Rec(22, {TA_TOP});
+        Font(b, 1, -12, u"Arial");
+        Sel(b, 1);
+        for (int i = 0; i < 8; i++) {
+            b.Rec(35, {F(0.6f), 0, 0, F(0.6f), F(1 + 0.21f * float(i)), F(2 + 10 * i)});
+            TextDx(b, 40, 0, u"lIlIlIlIlIlIl", GM_ADVANCED, 7);
+        }
+        b.Rec(22, {TA_TOP | TA_UPDATECP});
+        for (int i = 0; i < 4; i++) {
+            b.Rec(35, {F(0.6f), 0, 0, F(0.6f), F(1 + 0.3f * float(i)), F(82 + 10 * i)});
+            b.Rec(27, {40, 0});
+            TextDx(b, 0, 0, u"lIlIl", GM_ADVANCED, 7);
+            TextDx(b, 0, 0, u"lIlIl", GM_ADVANCED, 7);
+        }
+        out.push_back(Case("text_dx_offsets", b));
+    }
     {  // Compatible-mode text turned by quarter turns under the playback
        // transform: metric advances (11 pixels per em, aliased), the cell's
        // top or bottom reached along the turned vertical, whole pixels; under

@@ -328,7 +328,28 @@ struct TextChar {
 struct Layout {
     std::vector<double> ox, oy;
     double endX = 0, endY = 0;
+    // The advance unrounded, by which the current position moves.
+    double advanceX = 0, advanceY = 0;
 };
+
+// A logical offset on the device as the platform takes it: the logical
+// origin and the point that far from it, each mapped and rounded to a
+// pixel, and the difference of the two.  Where the mapping puts the
+// logical origin (not the reference point) decides the rounding.
+void DeviceOffset(const Affine &t, double lx, double ly, bool whole, double *dx, double *dy) {
+    DPoint v = Apply(t, lx, ly), o = Apply(t, 0, 0);
+    if (!whole) {
+        *dx = v.x - o.x;
+        *dy = v.y - o.y;
+        return;
+    }
+    *dx = double(RoundCoord(v.x)) - RoundCoord(o.x);
+    *dy = double(RoundCoord(v.y)) - RoundCoord(o.y);
+}
+
+// Advanced-mode text without escapement takes the offsets of its dx array
+// in whole pixels (see DeviceOffset).
+bool WholeDxOffsets(const PlacedFont &pf) { return pf.advanced && !pf.escaped; }
 
 Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextChar> &chars,
               const INT *dxArray, size_t dxCount, bool pdy, bool drawing) {
@@ -365,11 +386,8 @@ Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextCha
         for (size_t i = 0; i < n; ++i) {
             double ax, ay;
             if (pf.advanced || pf.dxTransformed) {
-                DPoint v = Apply(DcToDevice(dc), along * pf.lbx - across * pf.ldx,
-                                 along * pf.lby - across * pf.ldy);
-                DPoint o = Apply(DcToDevice(dc), 0, 0);
-                ax = v.x - o.x;
-                ay = v.y - o.y;
+                DeviceOffset(DcToDevice(dc), along * pf.lbx - across * pf.ldx, along * pf.lby - across * pf.ldy,
+                             WholeDxOffsets(pf), &ax, &ay);
             } else {
                 double a = std::round(along * pf.scaleAlong), c = std::round(across * pf.scaleAcross);
                 ax = a * pf.bx - c * pf.dx;
@@ -389,15 +407,13 @@ Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextCha
             if (e != 0) along += pf.advanced ? e : e / (pf.scaleAlong > 0 ? pf.scaleAlong : 1);
         }
         if (pf.advanced || pf.dxTransformed) {
-            DPoint v = Apply(DcToDevice(dc), along * pf.lbx - across * pf.ldx,
-                             along * pf.lby - across * pf.ldy);
-            DPoint o = Apply(DcToDevice(dc), 0, 0);
-            l.endX = v.x - o.x;
-            l.endY = v.y - o.y;
+            double lx = along * pf.lbx - across * pf.ldx, ly = along * pf.lby - across * pf.ldy;
+            DeviceOffset(DcToDevice(dc), lx, ly, WholeDxOffsets(pf), &l.endX, &l.endY);
+            DeviceOffset(DcToDevice(dc), lx, ly, false, &l.advanceX, &l.advanceY);
         } else {
             double a = std::round(along * pf.scaleAlong), c = std::round(across * pf.scaleAcross);
-            l.endX = a * pf.bx - c * pf.dx;
-            l.endY = a * pf.by - c * pf.dy;
+            l.endX = l.advanceX = a * pf.bx - c * pf.dx;
+            l.endY = l.advanceY = a * pf.by - c * pf.dy;
         }
         return l;
     }
@@ -439,8 +455,8 @@ Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextCha
         width += metric + extraHere;
     }
     pos = width;
-    l.endX = pos * pf.bx + wX;
-    l.endY = pos * pf.by + wY;
+    l.endX = l.advanceX = pos * pf.bx + wX;
+    l.endY = l.advanceY = pos * pf.by + wY;
     return l;
 }
 
@@ -692,9 +708,9 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
         // The current position moves past the text (before it for TA_RIGHT).
         double mx = 0, my = 0;
         switch (align & TA_CENTER) {
-        case TA_RIGHT: mx = -l.endX; my = -l.endY; break;
+        case TA_RIGHT: mx = -l.advanceX; my = -l.advanceY; break;
         case TA_CENTER: break;
-        default: mx = l.endX; my = l.endY; break;
+        default: mx = l.advanceX; my = l.advanceY; break;
         }
         const Affine &inv = DcToLogical(dc);
         double lx = inv.m11 * mx + inv.m21 * my, ly = inv.m12 * mx + inv.m22 * my;
