@@ -475,6 +475,37 @@ inline std::vector<GoldenCase> GoldenCases() {
         }
         out.push_back(Case("stroke_and_fill_open", b));
     }
+    {  // The dashes of a styled one-pixel frame start at the corner of the
+       // logical (left, top) and run towards (right, top) first: corners
+       // given in order, right to left and bottom to top, and under a
+       // mapping that turns y up.  Half a unit is one pixel under the
+       // frame's scale of 2.
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        Sel(b, NULLB);
+        b.Rec(36, {F(0.5f), 0, 0, F(0.5f), 0, 0, MWT_LEFTMULTIPLY});
+        const uint32_t styles[3] = {PS_DASH, PS_DOT, PS_DASHDOTDOT};
+        for (int i = 0; i < 3; i++) {
+            Pen(b, 1, styles[i], 0, RGB(0, 0, 160));
+            Sel(b, 1);
+            const int y = 10 + 60 * i;
+            Box(b, 43, 10, y, 57, y + 41);
+            Box(b, 43, 125, y + 41, 72, y);
+            Box(b, 43, 190, y, 140, y + 27);
+            Sel(b, BLACKP);
+            b.Rec(40, {1});
+        }
+        b.Rec(17, {MM_ANISOTROPIC});
+        b.Rec(9, {100, 100});
+        b.Rec(11, {100, uint32_t(-100)});
+        b.Rec(12, {0, 99});
+        Pen(b, 1, PS_DASHDOT, 0, RGB(160, 0, 0));
+        Sel(b, 1);
+        Box(b, 43, 150, 10, 195, 38);
+        Sel(b, BLACKP);
+        b.Rec(40, {1});
+        out.push_back(Case("styled_frames", b));
+    }
     {  // Under R2_NOT each pixel painted twice comes back: with a one-pixel
        // pen the brush of an ellipse or round rectangle covers the outline
        // too, and a rectangle's brush (in the advanced mode) its top and left

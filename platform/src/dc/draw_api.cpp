@@ -197,12 +197,20 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
         size_t four = 4;
         DcFillDevice(*d, fill, &four, 1, FillRule::kAlternate);
         if (pen) {
-            // The frame runs counter-clockwise from the top right corner,
-            // which decides where the dashes of a styled pen fall.
-            DPoint c[4] = {{double(frame.right), double(frame.top)},
-                           {double(frame.left), double(frame.top)},
-                           {double(frame.left), double(frame.bottom)},
-                           {double(frame.right), double(frame.bottom)}};
+            // Where the frame starts and which way it runs decide where the
+            // dashes of a styled pen fall.  In the compatible mode it runs
+            // counter-clockwise on the device from the top right corner; in
+            // the advanced mode it runs through the corners in the order of
+            // the logical points (left, top), (right, top), (right, bottom),
+            // (left, bottom), wherever the mapping puts them.
+            double x0 = frame.right, x1 = frame.left, y0 = frame.top, y1 = frame.bottom;
+            if (d->s.graphicsMode == GM_ADVANCED) {
+                x0 = a.x <= b.x ? frame.left : frame.right;
+                x1 = a.x <= b.x ? frame.right : frame.left;
+                y0 = a.y <= b.y ? frame.top : frame.bottom;
+                y1 = a.y <= b.y ? frame.bottom : frame.top;
+            }
+            DPoint c[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
             DcStrokeDevice(*d, c, 4, true);
         }
         return TRUE;
