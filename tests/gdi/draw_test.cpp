@@ -1,6 +1,8 @@
 // Pixel rules of the drawing primitives.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gdi_test_util.h"
 #include "zephwin.h"
 
@@ -123,6 +125,59 @@ TEST(CosmeticLine, XorPolylineDrawsSharedVerticesOnce) {
     Polyline(c.dc, pts, 5);
     // White XOR white is black: every pixel of the square's outline once.
     EXPECT_EQ(c.Count(kBlack), 16);
+}
+
+// A wide pen along a chain of single-pixel steps (as it strokes the outline
+// of an ellipse or a round rectangle): the polyline covers the union of its
+// segments drawn one by one, each pixel once (XOR flips each once), at whole
+// and fractional widths, with a clip cutting through the chain.
+TEST(WidePen, APixelChainCoversWhatItsSegmentsCover) {
+    // Steps through all eight directions, in runs of several alike.
+    std::vector<POINT> chain{{14, 30}};
+    const int steps[][3] = {{1, 0, 6}, {1, 1, 4}, {0, 1, 5}, {-1, 1, 3}, {-1, 0, 4}, {-1, -1, 5},
+                            {0, -1, 3}, {1, -1, 2}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {1, -1, 1}};
+    for (const auto &s : steps)
+        for (int k = 0; k < s[2]; ++k) chain.push_back(POINT{chain.back().x + s[0], chain.back().y + s[1]});
+    struct Case {
+        int width;  // in logical units
+        int scale;  // device pixels per 8 logical units
+        bool clip;
+    } cases[] = {{2, 8, false}, {3, 8, false}, {5, 8, true}, {6, 8, false}, {9, 8, true}, {12, 8, false},
+                 {4, 9, false}, {7, 11, true}, {13, 5, false}, {10, 13, true}};
+    for (const Case &c : cases) {
+        TestCanvas whole(64, 64), pieces(64, 64);
+        HPEN pen = CreatePen(PS_SOLID, c.width, RGB(255, 255, 255));
+        pieces.Clear(0x000000);
+        for (TestCanvas *t : {&whole, &pieces}) {
+            SetMapMode(t->dc, MM_ANISOTROPIC);
+            SetWindowExtEx(t->dc, 8, 8, nullptr);
+            SetViewportExtEx(t->dc, c.scale, c.scale, nullptr);
+            // The clip's rows cut through the chain's pieces.
+            if (c.clip) IntersectClipRect(t->dc, 0, 20 * 8 / c.scale, 64, 35 * 8 / c.scale);
+            SelectObject(t->dc, pen);
+            SetROP2(t->dc, R2_XORPEN);
+        }
+        // Logical points that land on the chain's pixels.
+        std::vector<POINT> logical;
+        for (const POINT &p : chain) logical.push_back(POINT{p.x * 8 / c.scale, p.y * 8 / c.scale});
+        Polyline(whole.dc, logical.data(), static_cast<int>(logical.size()));
+        SetROP2(pieces.dc, R2_MERGEPEN);  // white over white stays, over black whitens
+        for (size_t i = 0; i + 1 < logical.size(); ++i) {
+            MoveToEx(pieces.dc, logical[i].x, logical[i].y, nullptr);
+            LineTo(pieces.dc, logical[i + 1].x, logical[i + 1].y);
+        }
+        for (TestCanvas *t : {&whole, &pieces}) {  // pixels are read through the DC
+            SelectClipRgn(t->dc, nullptr);
+            SetMapMode(t->dc, MM_TEXT);
+        }
+        // White XOR white is black where the polyline covers; the pieces
+        // are white on black where theirs do.
+        EXPECT_EQ(whole.Ascii(0, 0, 64, 64, kBlack), pieces.Ascii(0, 0, 64, 64, kWhite))
+            << c.width << " at " << c.scale << "/8" << (c.clip ? " clipped" : "");
+        EXPECT_GT(whole.Count(kBlack), 60) << c.width;
+        for (TestCanvas *t : {&whole, &pieces}) SelectObject(t->dc, GetStockObject(BLACK_PEN));
+        DeleteObject(pen);
+    }
 }
 
 TEST(CosmeticLine, HugeCoordinatesFinishQuickly) {

@@ -144,10 +144,23 @@ Paint SolidPaint(const Surface &s, uint32_t rgb, int rop2) {
 
 void RegionSink::Span(int32_t y, int32_t x0, int32_t x1) {
     if (x0 >= x1 || overflow_) return;
-    if (spans_.size() >= PlatformLimits::kMaxRegionRects || !ChargeWork(1)) {
+    if (received_ >= PlatformLimits::kMaxRegionRects || !ChargeWork(1)) {
         overflow_ = true;
         return;
     }
+    ++received_;
+    // Overlapping pieces (the discs and bodies of a wide line) give the same
+    // rows over and over: their union is one span.
+    uint32_t &recent = recent_[static_cast<uint32_t>(y) % kRecentRows];
+    if (recent < spans_.size()) {
+        S &s = spans_[recent];
+        if (s.y == y && x0 <= s.x1 && x1 >= s.x0) {
+            s.x0 = std::min(s.x0, x0);
+            s.x1 = std::max(s.x1, x1);
+            return;
+        }
+    }
+    recent = static_cast<uint32_t>(spans_.size());
     spans_.push_back(S{y, x0, x1});
 }
 
@@ -184,6 +197,7 @@ Region RegionSink::Finish() {
         for (const S &s : spans_) b.AddSpan(s.y, s.x0, s.x1);
     }
     spans_.clear();
+    received_ = 0;
     return b.Finish();
 }
 

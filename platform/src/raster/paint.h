@@ -124,6 +124,11 @@ private:
         int32_t y, x0, x1;
     };
     BudgetVector<S> spans_;
+    size_t received_ = 0;  // spans given, counting those merged into others
+    // The last span kept for each of a few recent rows (by row modulo the
+    // table's size): a span that overlaps or touches it widens it instead.
+    static constexpr size_t kRecentRows = 64;
+    uint32_t recent_[kRecentRows] = {};
     bool overflow_ = false;
 };
 

@@ -112,9 +112,12 @@ void RegionBuilder::AddBand(int32_t top, int32_t bottom, const int32_t *xs, size
 void RegionBuilder::FlushRow() {
     haveRow_ = false;
     if (row_.empty()) return;
-    BudgetVector<int32_t> row;
-    row.swap(row_);
-    AddBand(rowY_, rowY_ + 1, row.data(), row.size() / 2);
+    // The row's storage is kept for the next row, emptied however AddBand ends.
+    struct Empty {
+        BudgetVector<int32_t> &row;
+        ~Empty() { row.clear(); }
+    } empty{row_};
+    AddBand(rowY_, rowY_ + 1, row_.data(), row_.size() / 2);
 }
 
 Region RegionBuilder::Finish() {

@@ -8,6 +8,7 @@
 #include "raster/ellipse.h"
 #include "util/limits.h"
 #include "util/memory_budget.h"
+#include "util/work_budget.h"
 
 namespace zeph {
 
@@ -27,31 +28,118 @@ IPoint ToSub(double x, double y) {
     return IPoint{c(x), c(y)};
 }
 
+// A polygon piece of a wide line: at most four corners in 1/16 pixel.
+struct Piece {
+    IPoint p[4];
+    size_t n = 0;
+};
+
+// A piece as the spans it covers relative to the whole pixel it is anchored
+// at.  A wide pen along a chain of pixels (the outline of an ellipse or a
+// round rectangle) repeats the same disc and the same few segment bodies at
+// every step: each is scan-converted once and moved.
+struct Pattern {
+    struct Run {
+        int32_t y, x0, x1;
+    };
+    bool ready = false;
+    BudgetVector<Run> runs;
+    int64_t left = 0, top = 0, right = 0, bottom = 0;  // a polygon's corners' bounds, in 1/16 pixel
+    int32_t rowTop = 0, rowBottom = 0;  // the rows its scan conversion walks
+    uint64_t work = 0;                  // and what that walk charged
+};
+
+class RunRecorder : public SpanSink {
+public:
+    explicit RunRecorder(BudgetVector<Pattern::Run> *runs) : runs_(runs) {}
+    void Span(int32_t y, int32_t x0, int32_t x1) override { runs_->push_back(Pattern::Run{y, x0, x1}); }
+
+private:
+    BudgetVector<Pattern::Run> *runs_;
+};
+
+// Disc and polygon patterns of wide lines up to this width.
+constexpr double kMaxPatternWidth = 1024;
+// Anchors of patterns stay this far inside the coordinate space, where
+// moving a piece by whole pixels moves every corner exactly.
+constexpr double kMaxPatternCoordinate = double{1 << 24};
+
 struct Pieces {
+    Pieces(const IRect &c, SpanSink *s) : clip(c), sink(s) {}
     IRect clip;  // in pixels; empty means unbounded
     SpanSink *sink;
     bool full = false;  // the clip is covered already: nothing more can change
-    void Polygon(const BudgetVector<IPoint> &pts) {
-        if (pts.size() < 3 || full) return;
+    // The rows of the disc of one width, in a box at the origin.
+    int64_t discWidth = 0;
+    EllipseRows disc;
+
+    // Whether a piece's corners' bounds miss the clip (so it adds nothing).
+    bool Misses(int64_t l, int64_t t, int64_t r, int64_t b) const {
+        if (clip.Empty()) return false;
+        const int64_t u = int64_t{1} << kSubpixelShift;
+        return r < int64_t{clip.left} * u || l > int64_t{clip.right} * u || b < int64_t{clip.top} * u ||
+               t > int64_t{clip.bottom} * u;
+    }
+    void Polygon(const IPoint *pts, size_t n) {
+        if (n < 3 || full) return;
         int32_t rowMin = INT32_MIN, rowMax = INT32_MAX;
         if (!clip.Empty()) {
-            // Pieces wholly outside the clip add nothing.
             int64_t l = INT64_MAX, t = INT64_MAX, r = INT64_MIN, b = INT64_MIN;
-            for (const IPoint &p : pts) {
-                l = std::min<int64_t>(l, p.x);
-                r = std::max<int64_t>(r, p.x);
-                t = std::min<int64_t>(t, p.y);
-                b = std::max<int64_t>(b, p.y);
+            for (size_t i = 0; i < n; ++i) {
+                l = std::min<int64_t>(l, pts[i].x);
+                r = std::max<int64_t>(r, pts[i].x);
+                t = std::min<int64_t>(t, pts[i].y);
+                b = std::max<int64_t>(b, pts[i].y);
             }
-            const int64_t u = int64_t{1} << kSubpixelShift;
-            if (r < int64_t{clip.left} * u || l > int64_t{clip.right} * u || b < int64_t{clip.top} * u ||
-                t > int64_t{clip.bottom} * u)
-                return;
+            if (Misses(l, t, r, b)) return;
             rowMin = clip.top;
             rowMax = clip.bottom;
         }
-        size_t n = pts.size();
-        FillPolyPolygonSubpixel(pts.data(), &n, 1, FillRule::kWinding, rowMin, rowMax, sink);
+        FillPolyPolygonSubpixel(pts, &n, 1, FillRule::kWinding, rowMin, rowMax, sink);
+    }
+    // The polygon piece `poly` anchored at whole pixel (ax, ay), through
+    // `pattern`: made from the first piece that takes it, then moved.  A
+    // piece its clip cuts rows from, and every piece once the sink is done,
+    // is converted as it stands (so it charges the work budget as ever).
+    void PolygonAt(const Piece &poly, int32_t ax, int32_t ay, Pattern *pattern) {
+        if (poly.n < 3 || full) return;
+        const int64_t u = int64_t{1} << kSubpixelShift;
+        const int64_t ox = int64_t{ax} * u, oy = int64_t{ay} * u;
+        if (!pattern->ready) {
+            IPoint rel[4];
+            int64_t l = INT64_MAX, t = INT64_MAX, r = INT64_MIN, b = INT64_MIN;
+            for (size_t i = 0; i < poly.n; ++i) {
+                rel[i] = IPoint{static_cast<int32_t>(poly.p[i].x - ox), static_cast<int32_t>(poly.p[i].y - oy)};
+                l = std::min<int64_t>(l, rel[i].x);
+                r = std::max<int64_t>(r, rel[i].x);
+                t = std::min<int64_t>(t, rel[i].y);
+                b = std::max<int64_t>(b, rel[i].y);
+            }
+            pattern->runs.clear();
+            RunRecorder recorder(&pattern->runs);
+            size_t n = poly.n;
+            {
+                WorkTally tally;
+                FillPolyPolygonSubpixel(rel, &n, 1, FillRule::kWinding, INT32_MIN, INT32_MAX, &recorder);
+                pattern->work = tally.Units();
+            }
+            pattern->left = l;
+            pattern->top = t;
+            pattern->right = r;
+            pattern->bottom = b;
+            // The rows whose sample lines (y in 1/16 pixel) the corners span.
+            pattern->rowTop = static_cast<int32_t>((t + u - 1) >> kSubpixelShift);
+            pattern->rowBottom = static_cast<int32_t>((b + u - 1) >> kSubpixelShift);
+            pattern->ready = true;
+        }
+        if (Misses(pattern->left + ox, pattern->top + oy, pattern->right + ox, pattern->bottom + oy)) return;
+        if (sink->Done() || (!clip.Empty() && (int64_t{ay} + pattern->rowTop < clip.top ||
+                                               int64_t{ay} + pattern->rowBottom > clip.bottom))) {
+            Polygon(poly.p, poly.n);
+            return;
+        }
+        if (!ChargeWork(pattern->work)) return;
+        for (const Pattern::Run &run : pattern->runs) sink->Span(run.y + ay, run.x0 + ax, run.x1 + ax);
     }
     // A disc that holds the whole clip covers everything still to come.
     bool DiscCoversClip(DevPoint c, double r) {
@@ -64,7 +152,7 @@ struct Pieces {
     }
     // Round caps and joins are the platform's ellipse of a pen-wide box
     // around the point (rounded to a pixel), as the reference draws them.
-    void Disc(DevPoint c, double r, BudgetVector<IPoint> *) {
+    void Disc(DevPoint c, double r) {
         if (full) return;
         if (DiscCoversClip(c, r)) {
             for (int32_t y = clip.top; y < clip.bottom; ++y) sink->Span(y, clip.left, clip.right);
@@ -81,11 +169,25 @@ struct Pieces {
         IRect box{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(left + w),
                   static_cast<int32_t>(top + w)};
         if (!clip.Empty() && IntersectRects(box, clip).Empty()) return;
-        EllipseRows rows;
         int32_t rowMin = clip.Empty() ? box.top : std::max(box.top, clip.top);
         int32_t rowMax = clip.Empty() ? box.bottom : std::min(box.bottom, clip.bottom);
-        EllipseRowsOf(box, rowMin, rowMax, &rows);
-        RowsSpans(rows, sink);
+        if (w > kMaxPatternWidth) {
+            EllipseRows rows;
+            EllipseRowsOf(box, rowMin, rowMax, &rows);
+            RowsSpans(rows, sink);
+            return;
+        }
+        // The rows of a w x w box are those of the box at the origin, moved.
+        if (discWidth != w) {
+            EllipseRowsOf(IRect{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(w)}, 0,
+                          static_cast<int32_t>(w), &disc);
+            discWidth = w;
+        }
+        for (int32_t y = rowMin; y < rowMax; ++y) {
+            const size_t i = static_cast<size_t>(y - box.top);
+            if (i >= disc.left.size() || disc.left[i] >= disc.right[i]) continue;
+            sink->Span(y, box.left + disc.left[i], box.left + disc.right[i]);
+        }
     }
 };
 
@@ -97,8 +199,7 @@ struct Pieces {
 // rounded to nearest (halves away from zero) on the other.  Filled
 // by the polygon rule, that matches the reference on slanted segments of
 // every width (an exact offset band is up to a pixel off along the edges).
-bool PixelBody(DevPoint a, DevPoint b, double width, bool capStart, bool capEnd,
-               BudgetVector<IPoint> *poly) {
+bool PixelBody(DevPoint a, DevPoint b, double width, bool capStart, bool capEnd, Piece *poly) {
     const double lim = PlatformLimits::kMaxCoordinate;
     if (!(std::fabs(a.x) < lim && std::fabs(a.y) < lim && std::fabs(b.x) < lim && std::fabs(b.y) < lim))
         return false;
@@ -152,7 +253,8 @@ bool PixelBody(DevPoint a, DevPoint b, double width, bool capStart, bool capEnd,
             y1 += endAway ? away(ey) : nearest(ey);
         }
     }
-    *poly = {ToSub(x0 + ax, y0 + ay), ToSub(x1 + ax, y1 + ay), ToSub(x1 + bx, y1 + by), ToSub(x0 + bx, y0 + by)};
+    *poly = Piece{{ToSub(x0 + ax, y0 + ay), ToSub(x1 + ax, y1 + ay), ToSub(x1 + bx, y1 + by), ToSub(x0 + bx, y0 + by)},
+                  4};
     return true;
 }
 
@@ -214,37 +316,71 @@ BudgetVector<DevPoint> DistinctPoints(const DevPoint *in, size_t count, bool clo
 // square one, or nothing for flat caps.
 void StrokeDot(DevPoint c, const WidePen &pen, Pieces &pieces) {
     const double hw = pen.width / 2;
-    BudgetVector<IPoint> poly;
     if (pen.cap == 0) {
-        pieces.Disc(c, hw, &poly);
+        pieces.Disc(c, hw);
     } else if (pen.cap == 0x100) {
-        poly = {ToSub(c.x - hw, c.y - hw), ToSub(c.x + hw, c.y - hw), ToSub(c.x + hw, c.y + hw),
-                ToSub(c.x - hw, c.y + hw)};
-        pieces.Polygon(poly);
+        const IPoint poly[4] = {ToSub(c.x - hw, c.y - hw), ToSub(c.x + hw, c.y - hw), ToSub(c.x + hw, c.y + hw),
+                                ToSub(c.x - hw, c.y + hw)};
+        pieces.Polygon(poly, 4);
     }
 }
+
+// Whether v·16 rounds to the same whole step wherever a whole number of
+// pixels up to kMaxPatternCoordinate is added to v first (it lies clear of
+// the halfway points).
+bool RoundsAlike(double v) {
+    const double s = v * kSub + 0.5;
+    const double f = s - std::floor(s);
+    return f > 1e-6 && f < 1 - 1e-6;
+}
+
+bool IsWhole(double v) { return std::floor(v) == v && std::fabs(v) < kMaxPatternCoordinate; }
+
+// The bodies of the eight one-pixel steps of a pen of one width.
+struct StepPatterns {
+    Pattern step[9];
+    // The pattern of segment a-b, or nullptr where it cannot take one: a
+    // step to a neighbouring pixel between whole pixels, with no square cap
+    // at it, whose band (level or upright) lands on the same sixteenths
+    // wherever it lies.
+    Pattern *For(DevPoint a, DevPoint b, double width, bool capped) {
+        if (capped || !(width <= kMaxPatternWidth) || !IsWhole(a.x) || !IsWhole(a.y) || !IsWhole(b.x) ||
+            !IsWhole(b.y))
+            return nullptr;
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        if (std::fabs(dx) > 1 || std::fabs(dy) > 1) return nullptr;
+        if ((dx == 0 || dy == 0) && !RoundsAlike(width / 2)) return nullptr;
+        return &step[static_cast<int>(dx + 1) * 3 + static_cast<int>(dy + 1)];
+    }
+};
 
 // The body of segment a-b: slanted segments take the platform's whole-pixel
 // bodies, others the exact band of the pen's width; square caps stretch the
 // open ends of an open figure by half the width.
 void SegmentBody(DevPoint a, DevPoint b, bool first, bool last, bool closed, const WidePen &pen,
-                 Pieces &pieces) {
+                 Pieces &pieces, StepPatterns &steps) {
     const double hw = pen.width / 2;
     double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
     if (len == 0) return;
-    BudgetVector<IPoint> poly;
+    Piece poly;
     const bool sq = !closed && pen.cap == 0x100;
+    Pattern *pattern = steps.For(a, b, pen.width, sq && (first || last));
+    auto piece = [&] {
+        if (pattern) pieces.PolygonAt(poly, static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), pattern);
+        else pieces.Polygon(poly.p, poly.n);
+    };
     if (PixelBody(a, b, pen.width, sq && first, sq && last, &poly)) {
-        pieces.Polygon(poly);
+        piece();
         return;
     }
     double nx = -dy / len * hw, ny = dx / len * hw;
     double ex = sq ? dx / len * hw : 0, ey = sq ? dy / len * hw : 0;
     double sx0 = a.x - ((!closed && first) ? ex : 0), sy0 = a.y - ((!closed && first) ? ey : 0);
     double sx1 = b.x + ((!closed && last) ? ex : 0), sy1 = b.y + ((!closed && last) ? ey : 0);
-    poly = {ToSub(sx0 + nx, sy0 + ny), ToSub(sx1 + nx, sy1 + ny), ToSub(sx1 - nx, sy1 - ny),
-            ToSub(sx0 - nx, sy0 - ny)};
-    pieces.Polygon(poly);
+    poly = Piece{{ToSub(sx0 + nx, sy0 + ny), ToSub(sx1 + nx, sy1 + ny), ToSub(sx1 - nx, sy1 - ny),
+                  ToSub(sx0 - nx, sy0 - ny)},
+                 4};
+    piece();
 }
 
 // The corner of segment a-b's body at its end (`atEnd`) or start, on the
@@ -280,7 +416,7 @@ bool FaceCorner(DevPoint a, DevPoint b, double width, bool atEnd, double ux, dou
 // start; a miter adds the tip where the outer edges through those two outer
 // corners meet, rounded to a whole pixel, while the miter length (over the
 // width) stays within the limit.
-bool JoinPolygon(DevPoint a, DevPoint p, DevPoint b, const WidePen &pen, BudgetVector<IPoint> *poly) {
+bool JoinPolygon(DevPoint a, DevPoint p, DevPoint b, const WidePen &pen, Piece *poly) {
     double d0x = p.x - a.x, d0y = p.y - a.y, d1x = b.x - p.x, d1y = b.y - p.y;
     const double l0 = std::hypot(d0x, d0y), l1 = std::hypot(d1x, d1y);
     if (l0 == 0 || l1 == 0) return false;
@@ -308,24 +444,25 @@ bool JoinPolygon(DevPoint a, DevPoint p, DevPoint b, const WidePen &pen, BudgetV
             // farther out than that from nearly parallel edges bevels.
             const double reach = (pen.width / 2 + 1) * pen.miterLimit + 2;
             if (std::hypot(tip.x - p.x, tip.y - p.y) <= reach) {
-                *poly = {ToSub(in0.x, in0.y), ToSub(out0.x, out0.y), ToSub(tip.x, tip.y), ToSub(out1.x, out1.y)};
+                *poly = Piece{{ToSub(in0.x, in0.y), ToSub(out0.x, out0.y), ToSub(tip.x, tip.y), ToSub(out1.x, out1.y)},
+                              4};
                 return true;
             }
         }
     }
-    *poly = {ToSub(in0.x, in0.y), ToSub(out0.x, out0.y), ToSub(out1.x, out1.y)};
+    *poly = Piece{{ToSub(in0.x, in0.y), ToSub(out0.x, out0.y), ToSub(out1.x, out1.y)}, 3};
     return true;
 }
 
 // The join at vertex p between segments a-p and p-b: a disc for round
 // joins, else a bevel, or a miter up to the miter limit.
 void Join(DevPoint a, DevPoint p, DevPoint b, const WidePen &pen, Pieces &pieces) {
-    BudgetVector<IPoint> poly;
     if (pen.join == 0) {
-        pieces.Disc(p, pen.width / 2, &poly);
+        pieces.Disc(p, pen.width / 2);
         return;
     }
-    if (JoinPolygon(a, p, b, pen, &poly)) pieces.Polygon(poly);
+    Piece poly;
+    if (JoinPolygon(a, p, b, pen, &poly)) pieces.Polygon(poly.p, poly.n);
 }
 
 }  // namespace
@@ -341,14 +478,14 @@ void StrokeWide(const DevPoint *in, size_t count, bool closed, const WidePen &pe
     if (pts.size() < 2) return;
     const size_t n = pts.size();
     const size_t segs = closed ? n : n - 1;
+    StepPatterns steps;
     for (size_t i = 0; i < segs; ++i)
-        SegmentBody(pts[i], pts[(i + 1) % n], i == 0, i + 1 == segs, closed, pen, pieces);
+        SegmentBody(pts[i], pts[(i + 1) % n], i == 0, i + 1 == segs, closed, pen, pieces, steps);
     // Joins at inner vertices (and all vertices of a closed figure); round
     // caps at the ends of an open one.
     for (size_t i = 0; i < n; ++i) {
         if (!closed && (i == 0 || i + 1 == n)) {
-            BudgetVector<IPoint> poly;
-            if (pen.cap == 0) pieces.Disc(pts[i], pen.width / 2, &poly);
+            if (pen.cap == 0) pieces.Disc(pts[i], pen.width / 2);
             continue;
         }
         Join(pts[(i + n - 1) % n], pts[i], pts[(i + 1) % n], pen, pieces);

@@ -30,6 +30,18 @@ bool ChargeWork(uint64_t units) {
 
 bool WorkSpent() { return t_work.active && t_work.left == 0; }
 
+WorkTally::WorkTally() : active_(t_work.active), left_(t_work.left) {
+    t_work.active = true;
+    t_work.left = UINT64_MAX;
+}
+
+WorkTally::~WorkTally() {
+    t_work.active = active_;
+    t_work.left = left_;
+}
+
+uint64_t WorkTally::Units() const { return UINT64_MAX - t_work.left; }
+
 PlaybackWork::PlaybackWork(uint64_t pixels) : outer_(!t_work.active) {
     if (!outer_) return;
     const PlaybackLimits &l = CurrentPlaybackLimits();

@@ -15,6 +15,22 @@ bool ChargeWork(uint64_t units);
 // Whether the running playback's budget is spent (false outside a playback).
 bool WorkSpent();
 
+// Sets the running playback's budget aside while it lives and counts the
+// units charged meanwhile, refusing none: what one piece of work costs,
+// measured once so that each repetition of it can be charged the same.
+class WorkTally {
+public:
+    WorkTally();
+    ~WorkTally();
+    WorkTally(const WorkTally &) = delete;
+    WorkTally &operator=(const WorkTally &) = delete;
+    uint64_t Units() const;
+
+private:
+    bool active_;
+    uint64_t left_;
+};
+
 // Pixels of the surface selected into a DC (0 for none): what a playback's
 // budget is sized from.  Defined by the DC layer.
 uint64_t SurfacePixelsOf(HDC dc);
