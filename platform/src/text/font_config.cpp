@@ -80,25 +80,29 @@ std::vector<std::string> StrList(FcStrList *list) {
     return out;
 }
 
-// The outline fonts Wine ships, in a stable order.
-std::vector<std::string> WineFontFiles() {
+// The fonts Wine ships whose names end in `suffix` (lower case), in a
+// stable order.
+std::vector<std::string> WineFilesEndingIn(const std::string &suffix) {
     std::vector<std::string> files;
     if (!kWineFonts) return files;
     for (const char *dir : kWineFontDirs) {
         DIR *d = opendir(dir);
         if (!d) continue;
-        // Only the outline fonts: the bitmap .fon files carry the same names.
         while (dirent *e = readdir(d)) {
             std::string name = e->d_name;
-            std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
+            std::string ext = name.size() > suffix.size() ? name.substr(name.size() - suffix.size()) : "";
             for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (ext == ".ttf") files.push_back(std::string(dir) + "/" + name);
+            if (ext == suffix) files.push_back(std::string(dir) + "/" + name);
         }
         closedir(d);
     }
     std::sort(files.begin(), files.end());
     return files;
 }
+
+// The outline fonts Wine ships (the bitmap .fon files carry the same names
+// and are read apart, see WineRasterFontFiles).
+std::vector<std::string> WineFontFiles() { return WineFilesEndingIn(".ttf"); }
 
 // One line of the stamp: a path and what stat says of it.
 std::string StampOf(const std::string &path) {
@@ -419,6 +423,8 @@ void AddWineFontsOfScript(uint8_t script) {
     for (WineFont &w : g_state.wine)
         if (!w.added && (w.scripts & script)) AddWineFont(w);
 }
+
+std::vector<std::string> WineRasterFontFiles() { return WineFilesEndingIn(".fon"); }
 
 FcConfig *FullFontConfig() {
     if (!SystemFontConfig()) return nullptr;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zeph {
 
@@ -27,6 +28,9 @@ void AddWineFontsOfScript(uint8_t scripts);
 // The system's full configuration with all of Wine's fonts, for matching
 // generic names by its rules.
 FcConfig *FullFontConfig();
+// The raster (.fon) fonts packaged for Wine, in a stable order; none in a
+// build without Wine's fonts.
+std::vector<std::string> WineRasterFontFiles();
 // Gives the configurations back (at exit).
 void ReleaseFontConfigs();
 

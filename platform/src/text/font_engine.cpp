@@ -6,6 +6,7 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_GASP_H
 #include FT_SIZES_H
+#include FT_WINFONTS_H
 
 #include <algorithm>
 #include <bit>
@@ -16,7 +17,9 @@
 #include <vector>
 #include <unordered_map>
 
+#include "text/codepage.h"
 #include "text/glyph_coverage.h"
+#include "text/raster_fonts.h"
 #include "util/work_budget.h"
 
 namespace zeph {
@@ -44,6 +47,12 @@ struct RealizedFont {
     // from it rather than from the outlines.
     bool strike = false;
     double emX = 0, emY = 0;     // pixels per em the face is set to
+    // A raster font's strike, enlarged `rasterScale` times (0: a face of
+    // outlines or sfnt strikes), and its glyph of each character of its
+    // code page.
+    int32_t rasterScale = 0;
+    std::unordered_map<uint32_t, uint32_t> rasterGlyphs;
+    uint32_t rasterDefault = 0;
     // The face of the font's pitch and family that draws characters this
     // face lacks; made when first needed.
     std::shared_ptr<RealizedFont> fallback;
@@ -222,9 +231,77 @@ bool OpenFace(FT_Library library, const FontQuery &query, RealizedFont *font) {
     return true;
 }
 
+// A raster font's strike: its bitmaps enlarged by a whole factor, with the
+// metrics of its FNT header.  A bold request smears each glyph one pixel to
+// the right, which widens it and its advance by that pixel; italics are not
+// slanted, and nothing turns.
+std::shared_ptr<RealizedFont> CreateRaster(FT_Library library, const FontRequest &request,
+                                           const RasterChoice &choice) {
+    auto font = std::make_shared<RealizedFont>();
+    font->request = request;
+    font->request.antialias = false;
+    const RasterStrike &s = choice.strike;
+    if (FT_New_Face(library, s.file.c_str(), s.index, &font->face) != 0) {
+        font->face = nullptr;
+        return nullptr;
+    }
+    FT_Face face = font->face;
+    if (face->num_fixed_sizes < 1 || FT_Select_Size(face, 0) != 0) return nullptr;
+    if (face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
+    font->rasterScale = choice.scale;
+    font->match.file = s.file;
+    font->match.index = s.index;
+    font->match.family = s.family;
+    font->match.weight = s.weight;
+    font->match.syntheticBold = request.query.weight >= 600 && s.weight < 600;
+    // The characters of the strike's code page, as text reaches them.
+    const uint32_t codePage = CodePageOfCharset(s.charset);
+    for (uint32_t c = s.firstChar; c <= s.lastChar && c <= 0xFF; ++c) {
+        const uint8_t byte = static_cast<uint8_t>(c);
+        DecodedText t = DecodeCodePage(&byte, 1, codePage);
+        uint32_t index = FT_Get_Char_Index(face, c);
+        if (t.units.size() == 1 && index) font->rasterGlyphs.emplace(t.units[0], index);
+    }
+    font->rasterDefault = FT_Get_Char_Index(face, s.defaultChar);
+
+    const int32_t k = choice.scale, bold = font->match.syntheticBold ? 1 : 0;
+    FontMetrics &m = font->metrics;
+    m.height = k * s.height;
+    m.ascent = k * s.ascent;
+    m.descent = m.height - m.ascent;
+    m.internalLeading = k * s.internalLeading;
+    m.externalLeading = k * s.externalLeading;
+    m.aveCharWidth = k * (s.avgWidth + bold);
+    m.maxCharWidth = k * (s.maxWidth + bold);
+    m.weight = bold ? 700 : s.weight;
+    m.overhang = bold;
+    m.italic = 0;
+    m.underlined = request.underline ? 1 : 0;
+    m.struckOut = request.strikeOut ? 1 : 0;
+    m.firstChar = s.firstChar;
+    m.lastChar = s.lastChar;
+    m.defaultChar = s.defaultChar;
+    m.breakChar = s.breakChar;
+    m.pitchAndFamily = s.pitchAndFamily;
+    m.charset = s.charset;
+    m.emSquare = m.height - m.internalLeading;
+    // Lines as thick as the factor, centred on the baseline's row and on the
+    // row half the ascent above it.
+    m.underlineSize = m.strikeoutSize = k;
+    m.underlinePosition = k / 2;
+    m.strikeoutPosition = m.ascent / 2 + k / 2;
+    font->emX = font->emY = m.emSquare;
+    return font;
+}
+
 std::shared_ptr<RealizedFont> Create(const FontRequest &request) {
     FT_Library library = Library();
     if (!library) return nullptr;
+    RasterChoice raster;
+    if (FindRasterStrike(request.query, request.height, &raster) &&
+        (request.width == 0 || request.width == raster.scale * raster.strike.avgWidth)) {
+        if (std::shared_ptr<RealizedFont> font = CreateRaster(library, request, raster)) return font;
+    }
     auto font = std::make_shared<RealizedFont>();
     font->request = request;
     if (!OpenFace(library, request.query, font.get())) return nullptr;
@@ -446,8 +523,12 @@ std::shared_ptr<RealizedFont> RealizeFont(const FontRequest &request) {
     return font;
 }
 
+bool IsRasterFont(const RealizedFont &font) { return font.rasterScale != 0; }
+
 FontOutline OutlineOf(const RealizedFont &font) {
     FontOutline o;
+    // A raster font has no outlines: a vector page keeps its pixels.
+    if (font.rasterScale) return o;
     o.file = font.match.file;
     o.index = font.match.index;
     o.bold = font.emboldenStrength != 0;
@@ -501,6 +582,42 @@ uint32_t OwnGlyphIndex(RealizedFont &font, uint32_t codePoint) {
     return index;
 }
 
+// A raster glyph's advance: its cell width enlarged, and the bold smear's
+// pixel.
+int32_t RasterAdvance(const RealizedFont &font) {
+    const int32_t width = static_cast<int32_t>(font.face->glyph->advance.x >> 6);
+    return width * font.rasterScale + (font.match.syntheticBold ? 1 : 0);
+}
+
+// A raster glyph (loaded into the slot) as a mask, with bold each row ORed
+// with itself one pixel to the right; italics only move it left by the
+// factor.  An enlarged strike keeps its glyphs
+// at their own size (as the reference draws them), hung from the top of the
+// enlarged cell and spaced by the enlarged advances.
+void RasterGlyph(const RealizedFont &font, GlyphImage *glyph) {
+    const FT_GlyphSlot slot = font.face->glyph;
+    const FT_Bitmap &bm = slot->bitmap;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP || bm.pixel_mode != FT_PIXEL_MODE_MONO) return;
+    const int32_t bold = font.match.syntheticBold ? 1 : 0;
+    glyph->advance = RasterAdvance(font);
+    glyph->advanceX = glyph->advance;
+    glyph->advanceY = 0;
+    glyph->left = slot->bitmap_left - (font.request.query.italic ? font.rasterScale : 0);
+    glyph->top = font.metrics.ascent - (font.metrics.ascent / font.rasterScale - slot->bitmap_top);
+    glyph->width = static_cast<int32_t>(bm.width) + bold;
+    glyph->height = static_cast<int32_t>(bm.rows);
+    glyph->levels.assign(size_t(glyph->width) * size_t(glyph->height), 0);
+    for (unsigned y = 0; y < bm.rows; ++y) {
+        const unsigned char *row = bm.buffer + int64_t(y) * bm.pitch;
+        uint8_t *out = glyph->levels.data() + size_t(y) * size_t(glyph->width);
+        for (unsigned x = 0; x < bm.width; ++x) {
+            if (!(row[x >> 3] & (0x80 >> (x & 7)))) continue;
+            out[x] = 16;
+            if (bold) out[x + 1] = 16;
+        }
+    }
+}
+
 int32_t AdvanceLocked(RealizedFont &font, uint32_t glyphIndex) {
     if ((glyphIndex & kFallbackGlyph) && font.fallback)
         return AdvanceLocked(*font.fallback, glyphIndex & ~kFallbackGlyph);
@@ -508,7 +625,11 @@ int32_t AdvanceLocked(RealizedFont &font, uint32_t glyphIndex) {
     auto it = font.advances.find(glyphIndex);
     if (it != font.advances.end()) return it->second;
     int32_t adv = 0;
-    if (LoadOutline(font, glyphIndex, false)) adv = HintedAdvance(font);
+    if (font.rasterScale) {
+        if (FT_Load_Glyph(font.face, glyphIndex, FT_LOAD_DEFAULT) == 0) adv = RasterAdvance(font);
+    } else if (LoadOutline(font, glyphIndex, false)) {
+        adv = HintedAdvance(font);
+    }
     if (font.advances.size() < 65536) font.advances.emplace(glyphIndex, adv);
     return adv;
 }
@@ -577,6 +698,12 @@ std::shared_ptr<const GlyphImage> GlyphLocked(RealizedFont &font, uint32_t glyph
     auto it = font.glyphs.find(glyphIndex);
     if (it != font.glyphs.end()) return it->second;
     auto glyph = std::make_shared<GlyphImage>();
+    if (font.rasterScale) {
+        if (FT_Load_Glyph(font.face, glyphIndex, FT_LOAD_DEFAULT) == 0) RasterGlyph(font, glyph.get());
+        FindRowSpans(glyph.get());
+        StoreGlyph(font, glyphIndex, glyph);
+        return glyph;
+    }
     if (!LoadOutline(font, glyphIndex, true)) {
         StoreGlyph(font, glyphIndex, glyph);
         return glyph;
@@ -661,6 +788,11 @@ std::shared_ptr<const GlyphImage> GlyphLocked(RealizedFont &font, uint32_t glyph
 
 uint32_t GlyphIndexOf(RealizedFont &font, uint32_t codePoint) {
     std::lock_guard<std::mutex> lock(FontMutex());
+    if (font.rasterScale) {
+        // A character outside the strike's code page is its default character.
+        auto it = font.rasterGlyphs.find(codePoint);
+        return it != font.rasterGlyphs.end() ? it->second : font.rasterDefault;
+    }
     uint32_t index = OwnGlyphIndex(font, codePoint);
     // A symbol font draws what it lacks as its own missing-glyph box.
     bool symbols = font.symbolCmap || !font.bytePositions.empty();

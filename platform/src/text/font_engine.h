@@ -81,6 +81,8 @@ std::shared_ptr<RealizedFont> RealizeFont(const FontRequest &request);
 const FontMetrics &MetricsOf(const RealizedFont &font);
 const FontMatch &MatchOf(const RealizedFont &font);
 const FontRequest &RequestOf(const RealizedFont &font);
+// Drawn from a raster font's strike: never turned, no outlines.
+bool IsRasterFont(const RealizedFont &font);
 
 // Glyph index of a UTF-16 code unit (or code point).  Symbol fonts take
 // bytes and U+F0xx alike.  A character the face lacks comes from the face of
@@ -99,9 +101,10 @@ std::shared_ptr<const GlyphImage> GlyphOf(RealizedFont &font, uint32_t glyphInde
 // cell increment of GetCharWidth and text extents), without rendering it.
 int32_t AdvanceOf(RealizedFont &font, uint32_t glyphIndex);
 
-// How a vector page draws a font's glyphs as outlines: the face's file and
-// index, and the transform of its em (1 x 1, y down) to device pixels (x
-// right, y down), a synthetic italic's slant included.
+// How a vector page draws a font's glyphs as outlines (an empty file for a
+// raster font, whose pixels the page keeps): the face's file and index, and
+// the transform of its em (1 x 1, y down) to device pixels (x right, y
+// down), a synthetic italic's slant included.
 struct FontOutline {
     std::string file;
     int index = 0;

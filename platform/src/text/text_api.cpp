@@ -278,10 +278,7 @@ std::shared_ptr<RealizedFont> LogicalSizeFont(const FontRequest &request, const 
     return RealizeFont(logical);
 }
 
-bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
-    std::shared_ptr<FontObject> fo = dc.s.font;
-    if (!fo) return false;
-    const LOGFONTW &lf = fo->font;
+bool PlaceFontOf(DeviceContext &dc, const LOGFONTW &lf, PlacedFont *out) {
     const Affine &t = DcToDevice(dc);
     FontRequest request = BaseRequest(lf, DcSurface(dc));
     // Text of a compatible-mode record under a playback transform that
@@ -306,12 +303,23 @@ bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
     SizeRequest(lf, f, !advancedText, &request);
     p.font = RealizeFont(request);
     if (!p.font) return false;
+    if (p.escaped && IsRasterFont(*p.font)) {
+        // A raster font ignores the escapement: its text runs upright.
+        LOGFONTW upright = lf;
+        upright.lfEscapement = upright.lfOrientation = 0;
+        return PlaceFontOf(dc, upright, out);
+    }
     if (!f.deviceSized && lf.lfWidth == 0 && lf.lfHeight != 0 && lf.lfEscapement % 3600 == 0) {
         p.logicalFont = LogicalSizeFont(request, lf);
         p.advanceScale = f.baselineScale;
     }
     *out = p;
     return true;
+}
+
+bool PlaceFont(DeviceContext &dc, PlacedFont *out) {
+    std::shared_ptr<FontObject> fo = dc.s.font;
+    return fo && PlaceFontOf(dc, fo->font, out);
 }
 
 // One character of a string to draw: its glyph and the byte (or unit) index
