@@ -106,9 +106,9 @@ TEST(TextApi, MetricsAndExtentsAreInLogicalUnits) {
 }
 
 TEST(TextApi, WithNoFontSelectedTextIsTheCondensedBoldSystemFont) {
-    // The reference draws "Hamburg Wg" at (5, 5) in the stock font with ink
-    // in rows 8..20 and columns 5..75: a bold face in a 16-pixel cell,
-    // condensed to characters 7 pixels wide on average.
+    // The reference draws "Hamburg Wg" at (5, 5) in the stock font, the
+    // raster System face (a bold strike of a 16-pixel cell, characters 7
+    // pixels wide on average), with ink in rows 8..20 and columns 6..88.
     Canvas c(200, 40);
     TEXTMETRICW tm{};
     ASSERT_TRUE(GetTextMetricsW(c.dc, &tm));
@@ -123,13 +123,10 @@ TEST(TextApi, WithNoFontSelectedTextIsTheCondensedBoldSystemFont) {
     ASSERT_TRUE(ExtTextOutW(c.dc, 5, 5, 0, nullptr, s, 10, nullptr));
     RECT ink;
     ASSERT_TRUE(c.InkBounds(&ink));
-    EXPECT_EQ(ink.left, 5);
+    EXPECT_EQ(ink.left, 6);
     EXPECT_EQ(ink.top, 8);
     EXPECT_EQ(ink.bottom, 21);
-    // Narrow glyphs advance a pixel less than the reference's, so the line
-    // ends up to 3 pixels short of column 75 (not wide: that was 85).
-    EXPECT_GE(ink.right, 72);
-    EXPECT_LE(ink.right, 76);
+    EXPECT_EQ(ink.right, 89);
 }
 
 struct AlignCase {

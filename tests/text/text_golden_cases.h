@@ -349,6 +349,37 @@ inline std::vector<GoldenCase> GoldenCases() {
         line += size + 3;
     }
     cases.push_back({"tahoma_strikes", 220, line, Placeable(220, line, strikes), wmftest::Identical()});
+    // Raster faces draw from their .fon strikes: the largest whose cell the
+    // size reaches (an em gets the strike's internal leading on top), past
+    // twice its size enlarged by a whole factor in the metrics and advances
+    // only (the glyphs keep their size); bold smears a pixel, italics move
+    // left by the factor, lines are the factor thick, escapement is ignored.
+    std::vector<Bytes> raster = {BkMode(1)};
+    int ry = 2;
+    struct RasterLine {
+        const char *face;
+        int height, weight, italic, lines, escapement;
+    };
+    const RasterLine rasterLines[] = {
+        {"MS Sans Serif", -8, 400, 0, 0, 0},   {"MS Sans Serif", -12, 700, 0, 0, 0},
+        {"MS Sans Serif", -13, 400, 1, 0, 0},  {"MS Sans Serif", 19, 400, 0, 1, 0},
+        {"Helv", -16, 400, 0, 0, 900},         {"MS Sans Serif", 36, 700, 1, 1, 0},
+        {"MS Sans Serif", -51, 400, 0, 1, 0},  {"Small Fonts", -10, 400, 0, 1, 0},
+        {"Small Fonts", 21, 700, 1, 0, 0},     {"Courier", -13, 700, 1, 1, 0},
+        {"System", 16, 700, 0, 0, 0},          {"Fixedsys", -12, 400, 0, 1, 0},
+    };
+    for (const RasterLine &r : rasterLines) {
+        Font f;
+        f.face = r.face;
+        f.height = r.height;
+        f.weight = r.weight;
+        f.italic = r.italic;
+        f.underline = f.strikeOut = r.lines;
+        f.escapement = r.escapement;
+        AddLine(&raster, f, 3, ry, "Hamburg 0123 Wg \xe9\x80\x93");
+        ry += (r.height < 0 ? -r.height * 5 / 4 : r.height) + 6;
+    }
+    cases.push_back({"raster_faces", 420, ry, Placeable(420, ry, raster), wmftest::Identical()});
     // Grey sizes: the levels of the reference's 32-bit rasteriser, which
     // halves quadratic arcs (the 64-bit FreeType's stepping puts a pixel
     // here and there a level off).

@@ -419,9 +419,9 @@ std::shared_ptr<RealizedFont> Create(const FontRequest &request) {
     if (font->match.syntheticBold)
         font->emboldenStrength = std::max<FT_Pos>(64, static_cast<FT_Pos>(std::lround(ppemY * 64 / 24)));
     // Upright Tahoma of a size the face has bitmaps for (8 to 16 pixels but
-    // 14) is drawn from those bitmaps, as the platform draws it.  (Wine's
-    // MS Sans Serif, Small Fonts and Courier carry strikes too, but the
-    // reference draws those faces otherwise: their strikes stay unused, and
+    // 14) is drawn from those bitmaps, as the platform draws it.  (The
+    // strikes of Wine's sfnt MS Sans Serif, Small Fonts and Courier stay
+    // unused: those faces come from their .fon files, see CreateRaster; and
     // so do Tahoma's where it stands in for MS Sans Serif.)
     std::u16string asked = request.query.face;
     for (char16_t &c : asked) c = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
@@ -590,8 +590,9 @@ int32_t RasterAdvance(const RealizedFont &font) {
 }
 
 // A raster glyph (loaded into the slot) as a mask, with bold each row ORed
-// with itself one pixel to the right; italics only move it left by the
-// factor.  An enlarged strike keeps its glyphs
+// with itself one pixel to the right.  Italics are not slanted: the glyph
+// only moves left by what the slant of outlines (a quarter) would move the
+// bottom of the cell, the descent over four rounded up.  An enlarged strike keeps its glyphs
 // at their own size (as the reference draws them), hung from the top of the
 // enlarged cell and spaced by the enlarged advances.
 void RasterGlyph(const RealizedFont &font, GlyphImage *glyph) {
@@ -602,7 +603,7 @@ void RasterGlyph(const RealizedFont &font, GlyphImage *glyph) {
     glyph->advance = RasterAdvance(font);
     glyph->advanceX = glyph->advance;
     glyph->advanceY = 0;
-    glyph->left = slot->bitmap_left - (font.request.query.italic ? font.rasterScale : 0);
+    glyph->left = slot->bitmap_left - (font.request.query.italic ? (font.metrics.descent + 3) / 4 : 0);
     glyph->top = font.metrics.ascent - (font.metrics.ascent / font.rasterScale - slot->bitmap_top);
     glyph->width = static_cast<int32_t>(bm.width) + bold;
     glyph->height = static_cast<int32_t>(bm.rows);
