@@ -83,6 +83,12 @@ TEST(GradientFill, RectanglesRunFromTheLeftOrTopVertex) {
     EXPECT_EQ(At(v, 0, 3), 0xFF1000u);
     EXPECT_EQ(At(v, 1, 4), 0xE51B19u);
     EXPECT_EQ(At(v, 0, 12), 0x1974E6u);
+    // A falling channel rounds down too: 0xFFFF less 15/16 of it is 0xEFFF, not 0xF000.
+    Picture falling;
+    GradientFillRect({0, 0, 0xFFFF, 0, 0x7FFF, 0}, {1, 16, 0, 0xFFFF, 0x7FFF, 0}, true, all,
+                     Collect(&falling));
+    EXPECT_EQ(At(falling, 0, 1), 0xEF0F7Fu);
+    EXPECT_EQ(At(falling, 0, 15), 0x0FEF7Fu);
     Picture clipped;
     GradientFillRect({0, 0, 0, 0, 0, 0}, {50, 50, 0, 0, 0, 0}, false, {10, 10, 12, 11},
                      Collect(&clipped));

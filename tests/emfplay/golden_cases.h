@@ -5,6 +5,7 @@
 // 100 x 100 reference pixels (0..2500 hundredths of a millimetre at 4 pixels
 // per millimetre) stretched over it, as the raster load sets it up.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -145,6 +146,12 @@ inline void Blt(EmfBuilder &b, int32_t x, int32_t y, int32_t cx, int32_t cy, uin
 // RGNDATA of rectangles.
 inline std::vector<uint8_t> RgnData(const std::vector<RECT> &rects) {
     RECT bound = rects.empty() ? RECT{0, 0, 0, 0} : rects[0];
+    for (const RECT &r : rects) {
+        bound.left = std::min(bound.left, r.left);
+        bound.top = std::min(bound.top, r.top);
+        bound.right = std::max(bound.right, r.right);
+        bound.bottom = std::max(bound.bottom, r.bottom);
+    }
     Words w{32, 1, uint32_t(rects.size()), uint32_t(rects.size() * 16), uint32_t(bound.left), uint32_t(bound.top),
             uint32_t(bound.right), uint32_t(bound.bottom)};
     for (const RECT &r : rects) {
@@ -295,6 +302,24 @@ inline std::vector<GoldenCase> GoldenCases() {
         Sel(b, 1);
         Box(b, 43, 0, 0, 100, 100);
         out.push_back(Case("clipping", b));
+    }
+    {  // FillRgn and FrameRgn (regions in logical units) with a brush of the
+       // handle table; given a stock object's index instead they draw nothing.
+        EmfBuilder b;
+        Brush(b, 1, RGB(0, 128, 255));
+        auto region = [&](uint32_t type, uint32_t ih, std::vector<uint32_t> stroke, const std::vector<RECT> &rects) {
+            std::vector<uint8_t> d = RgnData(rects);
+            Words w{0, 0, 0, 0, uint32_t(d.size()), ih};
+            w.insert(w.end(), stroke.begin(), stroke.end());
+            std::vector<uint8_t> p = Bytes(w);
+            p.insert(p.end(), d.begin(), d.end());
+            b.Raw(type, p);
+        };
+        region(71, 1, {}, {{5, 5, 40, 20}, {10, 20, 30, 40}});                 // FILLRGN
+        region(71, Stock(BLACK_BRUSH), {}, {{50, 5, 90, 40}});
+        region(72, 1, {3, 2}, {{5, 55, 40, 70}, {10, 70, 30, 90}});            // FRAMERGN
+        region(72, Stock(BLACK_BRUSH), {2, 2}, {{50, 55, 90, 90}});
+        out.push_back(Case("region_fills", b));
     }
     {  // Geometric and cosmetic pens: caps, joins, styles.
         EmfBuilder b;

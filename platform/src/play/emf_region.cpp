@@ -60,6 +60,13 @@ HRGN ReadRegion(const Record &r, size_t at, uint32_t size, const XFORM *xform) {
     return ExtCreateRegion(xform, DWORD(bytes), data);
 }
 
+// The brush of FILLRGN and FRAMERGN is an entry of the handle table.  A
+// stock object's index (high bit set) names no entry there: such a record
+// draws nothing, as the reference plays it.
+HGDIOBJ TableBrush(const Playback &pb, uint32_t index) {
+    return index & 0x80000000u ? nullptr : LookupObject(pb, index);
+}
+
 struct RegionHolder {
     HRGN region;
     ~RegionHolder() {
@@ -92,7 +99,7 @@ void Play_EXTSELECTCLIPRGN(Playback &pb, const Record &r) {
 void Play_FILLRGN(Playback &pb, const Record &r) {
     LeCursor c = r.at(kAfterBounds);
     uint32_t size = c.u32le();
-    HGDIOBJ brush = LookupObject(pb, c.u32le());
+    HGDIOBJ brush = TableBrush(pb, c.u32le());
     if (!brush) return;
     RegionHolder region{ReadRegion(r, kAfterBounds + 8, size, nullptr)};
     if (region.region) FillRgn(pb.dc, region.region, static_cast<HBRUSH>(brush));
@@ -102,7 +109,7 @@ void Play_FILLRGN(Playback &pb, const Record &r) {
 void Play_FRAMERGN(Playback &pb, const Record &r) {
     LeCursor c = r.at(kAfterBounds);
     uint32_t size = c.u32le();
-    HGDIOBJ brush = LookupObject(pb, c.u32le());
+    HGDIOBJ brush = TableBrush(pb, c.u32le());
     if (!brush) return;
     int32_t w = c.i32le(), h = c.i32le();
     RegionHolder region{ReadRegion(r, kAfterBounds + 16, size, nullptr)};

@@ -44,11 +44,12 @@ void GradientFillRect(const GradientVertex &a, const GradientVertex &b, bool ver
     if (!ChargeWork(uint64_t(int64_t{x1} - x0) * uint64_t(int64_t{y1} - y0))) return;
     const int64_t extent = vertical ? int64_t{bottom} - top : int64_t{right} - left;
     const int64_t origin = vertical ? top : left;
+    // The interpolated value is rounded down, also where the colour falls.
     auto colour = [&](int64_t at) {
         int64_t t = at - origin;
-        return Pack(lo.red + (int64_t{hi.red} - lo.red) * t / extent,
-                    lo.green + (int64_t{hi.green} - lo.green) * t / extent,
-                    lo.blue + (int64_t{hi.blue} - lo.blue) * t / extent);
+        return Pack(lo.red + FloorDiv((int64_t{hi.red} - lo.red) * t, extent),
+                    lo.green + FloorDiv((int64_t{hi.green} - lo.green) * t, extent),
+                    lo.blue + FloorDiv((int64_t{hi.blue} - lo.blue) * t, extent));
     };
     BudgetVector<uint32_t> row(static_cast<size_t>(x1 - x0));
     if (!vertical)
