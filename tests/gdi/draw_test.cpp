@@ -117,6 +117,43 @@ TEST(CosmeticLine, LastPointIsNotDrawn) {
     }
 }
 
+TEST(CosmeticLine, UprightLinesOnEveryStorage) {
+    const char *want =
+        "....#.\n"
+        ".#....\n"
+        ".##...\n"
+        ".##...\n"
+        "..#.##\n"
+        "..#.#.\n";
+    struct Case {
+        int depth;
+        bool topDown;
+    } cases[] = {{24, true}, {24, false}, {32, true}, {8, false}};
+    for (const Case &c : cases) {
+        TestCanvas t(6, 6, c.depth, c.topDown);
+        SelectObject(t.dc, GetStockObject(BLACK_PEN));
+        MoveToEx(t.dc, 1, 1, nullptr);  // down, the end point left out
+        LineTo(t.dc, 1, 4);
+        // Up, inverting: rows 3 to 1 twice (back to white), 0, 4 and 5 once.
+        SetROP2(t.dc, R2_NOT);
+        MoveToEx(t.dc, 4, 5, nullptr);
+        LineTo(t.dc, 4, 0);
+        MoveToEx(t.dc, 4, 3, nullptr);
+        LineTo(t.dc, 4, -1);
+        SetROP2(t.dc, R2_COPYPEN);
+        MoveToEx(t.dc, 5, 4, nullptr);  // one pixel
+        LineTo(t.dc, 5, 5);
+        // The clip's rows cut a line that runs past the surface.
+        HRGN clip = CreateRectRgn(0, 2, 6, 6);
+        SelectClipRgn(t.dc, clip);
+        DeleteObject(clip);
+        MoveToEx(t.dc, 2, -10, nullptr);
+        LineTo(t.dc, 2, 20);
+        SelectClipRgn(t.dc, nullptr);
+        EXPECT_EQ(t.Ascii(0, 0, 6, 6, kBlack), want) << c.depth << (c.topDown ? " top-down" : " bottom-up");
+    }
+}
+
 TEST(CosmeticLine, XorPolylineDrawsSharedVerticesOnce) {
     TestCanvas c(8, 8);
     SetROP2(c.dc, R2_XORPEN);

@@ -79,11 +79,11 @@ void TraceCosmeticLine(IPoint a, IPoint b, const IRect &bounds, LineStyle *style
     }
     iFirst = std::max<int64_t>(iFirst, 0);
     iLast = std::min<int64_t>(iLast, steps - 1);  // the last point is not drawn
-    if (!style && amin == 0 && xMajor && iFirst <= iLast) {
-        const int64_t xa = smaj > 0 ? major0 + iFirst : major0 - iLast;
-        if (out->Row(static_cast<int32_t>(minor0), static_cast<int32_t>(xa),
-                     static_cast<int32_t>(xa + (iLast - iFirst) + 1)))
-            return;
+    if (!style && amin == 0 && iFirst <= iLast) {
+        const int64_t first = smaj > 0 ? major0 + iFirst : major0 - iLast;
+        const auto m = static_cast<int32_t>(minor0), f = static_cast<int32_t>(first),
+                   e = static_cast<int32_t>(first + (iLast - iFirst) + 1);
+        if (xMajor ? out->Row(m, f, e) : out->Column(m, f, e)) return;
     }
     uint64_t basePos = style ? style->position : 0;
     // off(i) = floor((2*i*amin + bias) / (2*steps)), stepped: the remainder
@@ -149,6 +149,30 @@ struct PaintPixels : LinePixels {
     bool Row(int32_t y, int32_t x0, int32_t x1) override {
         if (!direct || pen->pattern || t->surface->observer) return false;
         PaintRun(*t->surface, y, x0, x1, *pen);
+        return true;
+    }
+    bool Column(int32_t x, int32_t y0, int32_t y1) override {
+        if (!direct || pen->pattern || t->surface->observer) return false;
+        const Surface &s = *t->surface;
+        if (s.bpp != 24) {
+            for (int32_t y = y0; y < y1; ++y) Put(x, y, *pen);
+            return true;
+        }
+        // Bottom-up storage walks the rows downwards in memory.
+        const int64_t step = s.topDown ? s.stride : -s.stride;
+        uint8_t *q = s.Row(y0) + 3 * static_cast<int64_t>(x);
+        const uint32_t v = pen->pixel;
+        const auto b0 = static_cast<uint8_t>(v), b1 = static_cast<uint8_t>(v >> 8), b2 = static_cast<uint8_t>(v >> 16);
+        if (pen->rop2 == 13) {
+            for (int32_t y = y0; y < y1; ++y, q += step) q[0] = b0, q[1] = b1, q[2] = b2;
+            return true;
+        }
+        for (int32_t y = y0; y < y1; ++y, q += step) {
+            const uint32_t w = ApplyRop2(pen->rop2, v, static_cast<uint32_t>(q[0] | (q[1] << 8) | (q[2] << 16)));
+            q[0] = static_cast<uint8_t>(w);
+            q[1] = static_cast<uint8_t>(w >> 8);
+            q[2] = static_cast<uint8_t>(w >> 16);
+        }
         return true;
     }
 };

@@ -37,6 +37,12 @@ struct LinePixels {
         (void)y, (void)x0, (void)x1;
         return false;
     }
+    // Pixels y0 <= y < y1 of column x, all on (an unstyled upright line),
+    // likewise.
+    virtual bool Column(int32_t x, int32_t y0, int32_t y1) {
+        (void)x, (void)y0, (void)y1;
+        return false;
+    }
 };
 
 void TraceCosmeticLine(IPoint a, IPoint b, const IRect &bounds, LineStyle *style,
