@@ -1120,6 +1120,35 @@ inline std::vector<GoldenCase> GoldenCases() {
         }
         out.push_back(Case("text_dx_offsets", b));
     }
+    {  // Glyph outlines go to the device through a 16.16 matrix whose entries
+       // are cut toward zero, not rounded: a grey level moves on an edge
+       // pixel here and there.  Under unequal axis scales (the font hinted at
+       // its logical size), then turned and scaled alike.
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        b.Rec(22, {TA_BASELINE});
+        Font(b, 1, -22, u"Calibri");
+        Font(b, 2, -37, u"Calibri");
+        Font(b, 3, -14, u"Arial");
+        Font(b, 4, -20, u"Times New Roman");
+        const float scales[][2] = {{0.3134364f, 0.3667032f}, {0.3763775f, 0.396419f}, {0.3495435f, 0.3815441f},
+                                   {0.3651593f, 0.4229927f}, {0.309386f, 0.3120419f}, {0.3835765f, 0.4174291f},
+                                   {0.376228f, 0.3775128f},  {0.3445387f, 0.3945462f}};
+        for (int i = 0; i < 8; i++) {
+            b.Rec(35, {F(scales[i][0]), 0, 0, F(scales[i][1]), F(2), F(2 + 12 * i)});
+            Sel(b, 1 + uint32_t(i % 2));
+            TextW(b, 0, 30, u"15926037A Sample", GM_ADVANCED);
+        }
+        const float turns[][2] = {{0.4245858f, 0.3470197f}, {0.3881293f, 0.442353f},   {0.40824f, 0.4182576f},
+                                  {0.4898611f, 0.05663804f}, {0.2894412f, 0.4437414f}, {0.2451315f, 0.3442908f}};
+        for (int i = 0; i < 6; i++) {
+            b.Rec(35, {F(turns[i][0]), F(-turns[i][1]), F(turns[i][1]), F(turns[i][0]), F(10 + 5 * float(i)),
+                       F(60 + 12 * float(i))});
+            Sel(b, 3 + uint32_t(i % 2));
+            TextW(b, 0, 0, u"Turned 0369", GM_ADVANCED);
+        }
+        out.push_back(Case("text_fixed_matrix", b));
+    }
     {  // Compatible-mode text turned by quarter turns under the playback
        // transform: metric advances (11 pixels per em, aliased), the cell's
        // top or bottom reached along the turned vertical, whole pixels; under

@@ -99,6 +99,13 @@ int32_t RoundToInt(double v) {
 
 // Doubles compare by their bits: a cached font serves only the very values
 // it was made for (and a NaN matrix still finds its own font).
+// A transform's entry in 16.16 fixed point as the platform makes it: the
+// value in single precision, scaled and cut toward zero (not rounded), so
+// 0.6772 of a glyph's outline is a 65536th less than the nearest fraction.
+FT_Fixed FixedOfFloat(double v) {
+    return static_cast<FT_Fixed>(static_cast<float>(std::clamp(v, -32767.0, 32767.0)) * 65536.0f);
+}
+
 bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
 bool SameRequest(const FontRequest &a, const FontRequest &b) {
@@ -371,13 +378,10 @@ std::shared_ptr<RealizedFont> Create(const FontRequest &request) {
     if (!identity) {
         font->transformed = true;
         // Device space has y down, FreeType y up: conjugate by the flip.
-        auto fixed = [](double v) {
-            return static_cast<FT_Fixed>(std::lround(std::clamp(v, -32767.0, 32767.0) * 65536.0));
-        };
-        font->matrix.xx = fixed(request.m11 * font->stretch);
-        font->matrix.xy = fixed(-request.m12);
-        font->matrix.yx = fixed(-request.m21 * font->stretch);
-        font->matrix.yy = fixed(request.m22);
+        font->matrix.xx = FixedOfFloat(request.m11 * font->stretch);
+        font->matrix.xy = FixedOfFloat(-request.m12);
+        font->matrix.yx = FixedOfFloat(-request.m21 * font->stretch);
+        font->matrix.yy = FixedOfFloat(request.m22);
     }
     // Sizes whose gasp entry asks for no grey levels are drawn aliased, as the
     // font's makers meant them to be (Liberation: 9 to 16 pixels per em).
@@ -404,12 +408,12 @@ std::shared_ptr<RealizedFont> Create(const FontRequest &request) {
                 font->hintSize = hint;
                 font->deviceSize = own;
                 font->hintScale = request.hintScale > 0 ? request.hintScale * em / hintEm : deviceEm / hintEm;
-                FT_Fixed k = static_cast<FT_Fixed>(std::lround(font->hintScale * 65536.0));
-                font->hintMatrix = font->matrix;
-                font->hintMatrix.xx = FT_MulFix(font->matrix.xx, k);
-                font->hintMatrix.xy = FT_MulFix(font->matrix.xy, k);
-                font->hintMatrix.yx = FT_MulFix(font->matrix.yx, k);
-                font->hintMatrix.yy = FT_MulFix(font->matrix.yy, k);
+                // The whole transform in one matrix, each entry cut once.
+                const double k = font->hintScale;
+                font->hintMatrix.xx = FixedOfFloat(request.m11 * font->stretch * k);
+                font->hintMatrix.xy = FixedOfFloat(-request.m12 * k);
+                font->hintMatrix.yx = FixedOfFloat(-request.m21 * font->stretch * k);
+                font->hintMatrix.yy = FixedOfFloat(request.m22 * k);
             } else {
                 FT_Done_Size(hint);
             }
