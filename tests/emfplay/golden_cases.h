@@ -531,6 +531,25 @@ inline std::vector<GoldenCase> GoldenCases() {
         b.Rec(40, {1});
         out.push_back(Case("styled_frames", b));
     }
+    {  // The advanced mode centres a PS_INSIDEFRAME pen on a rectangle's
+       // edges, as it does a solid pen: the frames of both pens match.
+       // Ellipses and round rectangles keep it inside.
+        EmfBuilder b;
+        Brush(b, 1, RGB(255, 200, 0));
+        Sel(b, 1);
+        for (int i = 0; i < 2; i++) {
+            Pen(b, 2, i ? PS_SOLID : PS_INSIDEFRAME, 4, RGB(0, 0, 160));
+            Sel(b, 2);
+            const int x = 10 + 45 * i;
+            Box(b, 43, x, 10, x + 35, 30);
+            Box(b, 43, x, 40, x + 12, 43);
+            Box(b, 42, x, 55, x + 35, 75);
+            b.Rec(44, {uint32_t(x), 85, uint32_t(x + 35), 97, 8, 8});
+            Sel(b, BLACKP);
+            b.Rec(40, {2});
+        }
+        out.push_back(Case("inside_frame_rectangles", b));
+    }
     {  // Under R2_NOT each pixel painted twice comes back: with a one-pixel
        // pen the brush of an ellipse or round rectangle covers the outline
        // too, and a rectangle's brush (in the advanced mode) its top and left

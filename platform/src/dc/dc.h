@@ -219,6 +219,10 @@ void DcFillDevice(DeviceContext &dc, const IPoint *points, const size_t *counts,
                   FillRule rule, const BrushObject *brush = nullptr);
 // The selected pen's width in device pixels (at least 1).
 double DcPenDeviceWidth(DeviceContext &dc);
+// Whether the selected pen keeps a rectangle's frame inside its box: a
+// PS_INSIDEFRAME pen in the compatible mode; the advanced mode centres the
+// frame on the rectangle's edges whatever the pen.
+bool DcPenFramesInside(const DeviceContext &dc);
 
 // Creates a DC (memory or screen) with the default state and registers it.
 HDC NewDc(bool memory);

@@ -167,7 +167,7 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
         if (r.right - r.left < 1 || r.bottom - r.top < 1) return TRUE;
         bool pen = d->s.pen && d->s.pen->Style() != PS_NULL;
         double width = DcPenDeviceWidth(*d);
-        bool inside = d->s.pen && d->s.pen->Style() == PS_INSIDEFRAME;
+        bool inside = DcPenFramesInside(*d);
         int32_t w = RoundCoord(width);
         // A one-pixel box with a one-pixel pen draws nothing at all.
         if (pen && w <= 1 && r.right - r.left == 1 && r.bottom - r.top == 1) return TRUE;

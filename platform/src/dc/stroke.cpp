@@ -1,6 +1,8 @@
 // Stroking and filling in device space with the DC's pen and brush.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "dc/dc.h"
 #include "device/device.h"
@@ -226,6 +228,10 @@ double DcPenDeviceWidth(DeviceContext &dc) {
     return dw < 1 ? 1 : dw;
 }
 
+bool DcPenFramesInside(const DeviceContext &dc) {
+    return dc.s.pen && dc.s.pen->Style() == PS_INSIDEFRAME && dc.s.graphicsMode != GM_ADVANCED;
+}
+
 void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool closed, uint64_t stylePos,
                     bool paintEnd) {
     if (count < 2 && !(closed && count == 1)) return;
@@ -241,6 +247,11 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
     // the platform draws nothing with it.
     if (!(width <= PlatformLimits::kMaxCoordinate)) return;
     if (po.extended && po.Geometric()) width = std::max(1.0, width);
+    if (std::getenv("ZEPH_DBG_STROKE")) {
+        fprintf(stderr, "stroke w=%g closed=%d n=%zu:", width, int(closed), count);
+        for (size_t i = 0; i < count; ++i) fprintf(stderr, " %g,%g", points[i].x, points[i].y);
+        fprintf(stderr, "\n");
+    }
     bool thin = (!po.Geometric() && po.extended) || RoundCoord(width) <= 1;
     if (thin) {
         LineStyle style;
