@@ -380,6 +380,26 @@ inline std::vector<GoldenCase> GoldenCases() {
         ry += (r.height < 0 ? -r.height * 5 / 4 : r.height) + 6;
     }
     cases.push_back({"raster_faces", 420, ry, Placeable(420, ry, raster), wmftest::Identical()});
+    // Synthetic bold (a face without a bold one: Wine's Webdings, Symbol)
+    // grows the outline down as well as across, by a 24th of the em at
+    // every size, and widens each advance by one pixel.
+    std::vector<Bytes> emboldened = {BkMode(1)};
+    int bx = 2;
+    for (int size : {12, 20, 28, 41}) {
+        for (int weight : {400, 700}) {
+            Font f;
+            f.height = -size;
+            f.weight = weight;
+            f.face = "Webdings";
+            f.charset = 2;
+            f.pitchAndFamily = 0x40;
+            AddLine(&emboldened, f, bx, 2, "nnag");
+            f.face = "Symbol";
+            AddLine(&emboldened, f, bx, 54, "abWS");
+            bx += size * 3;
+        }
+    }
+    cases.push_back({"synthetic_bold", bx + 8, 110, Placeable(bx + 8, 110, emboldened), wmftest::Identical()});
     // Grey sizes: the levels of the reference's 32-bit rasteriser, which
     // halves quadratic arcs (the 64-bit FreeType's stepping puts a pixel
     // here and there a level off).

@@ -421,7 +421,7 @@ std::shared_ptr<RealizedFont> Create(const FontRequest &request) {
         }
     }
     if (font->match.syntheticBold)
-        font->emboldenStrength = std::max<FT_Pos>(64, static_cast<FT_Pos>(std::lround(ppemY * 64 / 24)));
+        font->emboldenStrength = static_cast<FT_Pos>(std::lround(ppemY * 64 / 24));
     // Upright Tahoma of a size the face has bitmaps for (8 to 16 pixels but
     // 14) is drawn from those bitmaps, as the platform draws it.  (The
     // strikes of Wine's sfnt MS Sans Serif, Small Fonts and Courier stay
@@ -488,7 +488,8 @@ bool LoadOutline(RealizedFont &font, uint32_t index, bool forDrawing) {
     FT_GlyphSlot slot = font.face->glyph;
     if (font.strike && slot->format == FT_GLYPH_FORMAT_BITMAP) return true;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
-    if (font.emboldenStrength) FT_Outline_EmboldenXY(&slot->outline, font.emboldenStrength, 0);
+    // Synthetic bold grows the outline by its strength across and down alike.
+    if (font.emboldenStrength) FT_Outline_EmboldenXY(&slot->outline, font.emboldenStrength, font.emboldenStrength);
     if (font.match.syntheticItalic) {
         FT_Matrix shear = {0x10000, kItalicShear, 0, 0x10000};
         FT_Outline_Transform(&slot->outline, &shear);
@@ -506,7 +507,8 @@ int32_t HintedAdvance(RealizedFont &font) {
         FT_Fixed scale = static_cast<FT_Fixed>(std::lround(font.stretch * 65536.0));
         px = static_cast<int32_t>((FT_MulFix(adv, scale) + 63) >> 6);
     }
-    if (font.emboldenStrength) px += static_cast<int32_t>((font.emboldenStrength + 32) >> 6);
+    // Emboldening widens the advance by one pixel, whatever its strength.
+    if (font.emboldenStrength) px += 1;
     return px;
 }
 
