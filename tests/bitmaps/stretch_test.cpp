@@ -117,6 +117,57 @@ TEST(Stretch, AndOrCombineWhatLandsTogether) {
     EXPECT_EQ(Row(1, 5, kStretchWhiteOnBlack), (V{1 | 2 | 3 | 4}));
 }
 
+TEST(Stretch, AndOrCombineBlocksOfRowsAndColumns) {
+    // A 5 x 5 picture whose pixel i = 5y + x holds bit i (WHITEONBLACK) or
+    // all bits but i (BLACKONWHITE), so each result names the pixels it
+    // combined.  Pixels 6, 18, 19, 23 and 24 are not covered.
+    const uint8_t holes[] = {6, 18, 19, 23, 24};
+    struct Case {
+        int32_t srcX, srcW;  // both axes
+        int mode;
+        std::vector<std::vector<int>> combined;  // per destination pixel, row by row; {} draws nothing
+    };
+    const Case cases[] = {
+        // 5 -> 3: groups {0,1} {2} {3,4} on both axes.
+        {0, 5, kStretchWhiteOnBlack, {{0, 1, 5}, {2, 7}, {3, 4, 8, 9},
+                                      {10, 11}, {12}, {13, 14},
+                                      {15, 16, 20, 21}, {17, 22}, {}}},
+        {0, 5, kStretchBlackOnWhite, {{0, 1, 5}, {2, 7}, {3, 4, 8, 9},
+                                      {10, 11}, {12}, {13, 14},
+                                      {15, 16, 20, 21}, {17, 22}, {}}},
+        // From -1, 6 -> 3: groups {-1,0} {1,2} {3,4}, cut to the picture.
+        {-1, 6, kStretchWhiteOnBlack, {{0}, {1, 2}, {3, 4},
+                                       {5, 10}, {7, 11, 12}, {8, 9, 13, 14},
+                                       {15, 20}, {16, 17, 21, 22}, {}}},
+    };
+    for (const Case &c : cases) {
+        const bool isAnd = c.mode == kStretchBlackOnWhite;
+        std::vector<uint32_t> pixels(25);
+        std::vector<uint8_t> coverage(25, 1);
+        for (uint32_t i = 0; i < 25; ++i) pixels[i] = isAnd ? ~(1u << i) : 1u << i;
+        for (uint8_t h : holes) coverage[h] = 0;
+        SourceImage img{pixels.data(), 5, 5, 5, coverage.data()};
+        StretchAxis ax, ay;
+        ASSERT_TRUE(NormaliseStretchAxis(0, 3, c.srcX, c.srcW, &ax));
+        ASSERT_TRUE(NormaliseStretchAxis(0, 3, c.srcX, c.srcW, &ay));
+        AxisMap mx, my;
+        BuildAxisMap(ax, &mx);
+        BuildAxisMap(ay, &my);
+        for (int32_t y = 0; y < 3; ++y) {
+            uint32_t out[3];
+            uint8_t mask[3];
+            SampleStretchRow(img, ax, mx, ay, my, c.mode, y, 0, 3, out, mask);
+            for (int32_t x = 0; x < 3; ++x) {
+                const std::vector<int> &want = c.combined[size_t(3 * y + x)];
+                uint32_t bits = 0;
+                for (int i : want) bits |= 1u << i;
+                EXPECT_EQ(mask[x], want.empty() ? 0 : 1) << x << "," << y;
+                if (!want.empty()) EXPECT_EQ(out[x], isAnd ? ~bits : bits) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(Stretch, NegativeExtentsMirrorAroundTheOrigin) {
     StretchAxis a;
     ASSERT_TRUE(NormaliseStretchAxis(24, -4, 0, 5, &a));

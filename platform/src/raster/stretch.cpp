@@ -290,6 +290,42 @@ void SampleStretchRow(const SourceImage &src, const StretchAxis &ax, const AxisM
             return;
         }
     }
+    // The rows under the destination row, inside the picture, combined
+    // column by column once: each pixel then combines its columns.
+    const bool isAnd = mode == kStretchBlackOnWhite;
+    const int32_t y0 = std::max(ylo, 0), y1 = std::min(yhi, src.height - 1);
+    BudgetVector<uint32_t> columns;
+    BudgetVector<uint8_t> columnExists;
+    int32_t firstColumn = 0;
+    if (combine && y0 <= y1) {
+        int32_t a = INT32_MAX, b = INT32_MIN;
+        for (int32_t i = dx0; i < dx1; ++i) {
+            a = std::min(a, std::max(mx.Lo(i), 0));
+            b = std::max(b, std::min(mx.Hi(i), src.width - 1));
+        }
+        if (a <= b) {
+            firstColumn = a;
+            columns.assign(static_cast<size_t>(b - a) + 1, isAnd ? 0xFFFFFFFFu : 0);
+            columnExists.assign(columns.size(), src.coverage ? 0 : 1);
+            const size_t n = columns.size();
+            uint32_t *acc = columns.data();
+            for (int32_t y = y0; y <= y1; ++y) {
+                const uint32_t *row = src.pixels + static_cast<size_t>(y) * src.pitch + a;
+                if (src.coverage) {
+                    const uint8_t *cov = src.coverage + static_cast<size_t>(y) * src.pitch + a;
+                    for (size_t c = 0; c < n; ++c) {
+                        if (!cov[c]) continue;
+                        acc[c] = isAnd ? (acc[c] & row[c]) : (acc[c] | row[c]);
+                        columnExists[c] = 1;
+                    }
+                } else if (isAnd) {
+                    for (size_t c = 0; c < n; ++c) acc[c] &= row[c];
+                } else {
+                    for (size_t c = 0; c < n; ++c) acc[c] |= row[c];
+                }
+            }
+        }
+    }
     for (int32_t i = dx0; i < dx1; ++i) {
         size_t k = static_cast<size_t>(i - dx0);
         const int32_t xlo = mx.Lo(i), xhi = mx.Hi(i);
@@ -303,18 +339,16 @@ void SampleStretchRow(const SourceImage &src, const StretchAxis &ax, const AxisM
             }
             continue;
         }
-        const bool isAnd = mode == kStretchBlackOnWhite;
         uint32_t acc = isAnd ? 0xFFFFFFFFu : 0;
         bool any = false;
         // Only pixels inside the picture count; the range is cut to it first.
-        const int32_t y0 = std::max(ylo, 0), y1 = std::min(yhi, src.height - 1);
         const int32_t x0 = std::max(xlo, 0), x1 = std::min(xhi, src.width - 1);
-        for (int32_t y = y0; y <= y1; ++y)
-            for (int32_t x = x0; x <= x1; ++x) {
-                if (!Exists(src, x, y)) continue;
-                acc = isAnd ? (acc & At(src, x, y)) : (acc | At(src, x, y));
-                any = true;
-            }
+        for (int32_t x = x0; x <= x1 && !columns.empty(); ++x) {
+            const size_t c = static_cast<size_t>(x - firstColumn);
+            if (!columnExists[c]) continue;
+            acc = isAnd ? (acc & columns[c]) : (acc | columns[c]);
+            any = true;
+        }
         out[k] = acc;
         mask[k] = any ? 1 : 0;
     }
