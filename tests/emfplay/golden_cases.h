@@ -124,12 +124,12 @@ inline void StretchDib(EmfBuilder &b, int32_t x, int32_t y, int32_t cx, int32_t 
 // EMR_BITBLT (or EMR_STRETCHBLT when the source size differs) with a DIB source, or none.
 inline void Blt(EmfBuilder &b, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t rop,
                 const std::pair<std::vector<uint8_t>, std::vector<uint8_t>> *dib = nullptr, int32_t sw = 0,
-                int32_t sh = 0) {
+                int32_t sh = 0, int32_t sx = 0, int32_t sy = 0) {
     bool stretch = dib && (sw != cx || sh != cy);
     uint32_t fixed = stretch ? 108 : 100;
     uint32_t offBmi = dib ? fixed : 0, cbBmi = dib ? uint32_t(dib->first.size()) : 0;
     uint32_t offBits = dib ? fixed + cbBmi : 0, cbBits = dib ? uint32_t(dib->second.size()) : 0;
-    Words w{0, 0, 0, 0, uint32_t(x), uint32_t(y), uint32_t(cx), uint32_t(cy), rop, 0, 0,
+    Words w{0, 0, 0, 0, uint32_t(x), uint32_t(y), uint32_t(cx), uint32_t(cy), rop, uint32_t(sx), uint32_t(sy),
             EmfBuilder::F(1), 0, 0, EmfBuilder::F(1), 0, 0, 0xFFFFFF, DIB_RGB_COLORS, offBmi, cbBmi, offBits, cbBits};
     if (stretch) {
         w.push_back(uint32_t(sw));
@@ -302,6 +302,21 @@ inline std::vector<GoldenCase> GoldenCases() {
         Sel(b, 1);
         Box(b, 43, 0, 0, 100, 100);
         out.push_back(Case("clipping", b));
+    }
+    {  // Shrinking COLORONCOLOR blits whose source rectangle reaches past the
+       // picture: only the source pixels inside it count, so a group across
+       // the right edge shows its last column inside, one across the top its
+       // first row inside.
+        EmfBuilder b;
+        b.Rec(21, {COLORONCOLOR});
+        auto grid = Dib24(10, 10, [](int x, int y) { return RGB(20 * x + 10, 20 * y + 10, 128); });
+        Blt(b, 2, 2, 7, 7, SRCCOPY, &grid, 60, 60);
+        Blt(b, 12, 2, 8, 8, SRCCOPY, &grid, 200, 200);
+        Blt(b, 25, 2, 5, 5, SRCCOPY, &grid, 15, 15, -5, -5);
+        Blt(b, 35, 2, 4, 4, SRCCOPY, &grid, 13, 13, -3, -3);
+        Blt(b, 45, 2, 3, 3, SRCCOPY, &grid, 10, 10, 5, 5);
+        Blt(b, 2, 20, 30, 6, SRCCOPY, &grid, 25, 14, 0, -4);
+        out.push_back(Case("stretch_past_the_picture", b));
     }
     {  // FillRgn and FrameRgn (regions in logical units) with a brush of the
        // handle table; given a stock object's index instead they draw nothing.

@@ -121,6 +121,8 @@ void RunStretchedCopy(const Surface &s, const IRect &c, const StretchAxis &sx, c
     AxisMap mx, my;
     BuildAxisMap(sx, i0, i1, &mx);
     BuildAxisMap(sy, c.top - sy.dstStart, c.bottom - sy.dstStart, &my);
+    CutGroupsToPicture(sx, src->width, &mx);
+    CutGroupsToPicture(sy, src->height, &my);
     // The source columns run one way along the row, so the columns inside
     // the picture are one stretch [a, b) of it.
     int32_t a = i0, b = i1;
@@ -215,6 +217,8 @@ void CompositeRect(const BlitRun &r, const IRect &c) {
     AxisMap mx, my, mmx, mmy;
     BuildAxisMap(r.sx, i0, i1, &mx);
     BuildAxisMap(r.sy, c.top - r.ay.dstStart, c.bottom - r.ay.dstStart, &my);
+    CutGroupsToPicture(r.sx, r.img.width, &mx);
+    CutGroupsToPicture(r.sy, r.img.height, &my);
     if (maskBlt) {
         BuildAxisMap(r.mxAxis, i0, i1, &mmx);
         BuildAxisMap(r.myAxis, c.top - r.ay.dstStart, c.bottom - r.ay.dstStart, &mmy);
@@ -371,6 +375,7 @@ bool BlitSourceRows(const RasterTarget &t, const StretchAxis &ax, const StretchA
     if (vis.Empty()) return true;
     AxisMap my;
     BuildAxisMap(ay, vis.top - ay.dstStart, vis.bottom - ay.dstStart, &my);
+    CutGroupsToPicture(ay, height, &my);
     for (int32_t row : my.lo)
         if (row >= 0 && row < height) (*rows)[static_cast<size_t>(row)] = 1;
     return true;

@@ -172,6 +172,16 @@ void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *ou
     }
 }
 
+void CutGroupsToPicture(const StretchAxis &axis, int32_t size, AxisMap *map) {
+    if (axis.mirror || axis.srcCount <= axis.dstCount) return;
+    for (size_t k = 0; k < map->lo.size(); ++k) {
+        int32_t &lo = map->lo[k], &hi = map->hi[k];
+        if (hi < 0 || lo >= size) continue;
+        lo = std::max(lo, 0);
+        hi = std::min(hi, size - 1);
+    }
+}
+
 namespace {
 
 inline bool Exists(const SourceImage &s, int32_t x, int32_t y) {

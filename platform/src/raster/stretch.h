@@ -66,6 +66,13 @@ inline void BuildAxisMap(const StretchAxis &axis, AxisMap *out) {
     BuildAxisMap(axis, 0, axis.dstCount, out);
 }
 
+// Cuts the groups of source pixels of a shrinking, unmirrored axis that
+// reach past the picture's pixels 0 .. size-1 to their part inside it, as
+// only those count: a group across the right edge shows its last column
+// inside, one across the top its first row inside.  Groups wholly outside
+// stay so (they draw nothing); mirrored axes are left as they are.
+void CutGroupsToPicture(const StretchAxis &axis, int32_t size, AxisMap *map);
+
 // A 32-bit source picture, row 0 at the top.  `coverage`, when given, marks
 // the pixels that exist (an RLE picture's skipped pixels draw nothing).
 struct SourceImage {
