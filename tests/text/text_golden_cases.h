@@ -380,6 +380,18 @@ inline std::vector<GoldenCase> GoldenCases() {
         ry += (r.height < 0 ? -r.height * 5 / 4 : r.height) + 6;
     }
     cases.push_back({"raster_faces", 420, ry, Placeable(420, ry, raster), wmftest::Identical()});
+    // Compatible-mode dx offsets are whole pixels: the device columns of the
+    // logical origin and of the point that far, each rounded.  At 540 / 1788
+    // with the window's origin at 127, 72 units are 21 pixels, not 22.
+    Font offsetFont;
+    offsetFont.height = -44;
+    std::vector<Bytes> offsets = {WindowOrg(127, 1018), WindowExt(1788, 722), BkMode(1), CreateFont(offsetFont),
+                                  Select(0)};
+    for (int i = 0; i < 8; ++i) {
+        offsets.push_back(TextOut(140 + 7 * i, 1030 + 80 * i, "(test)", 0, {}, {13, 13, 23, 23, 13, 13}));
+        offsets.push_back(TextOut(900 + 11 * i, 1030 + 80 * i, "Hamburg", 0, {}, {31, 23, 37, 23, 19, 13, 23}));
+    }
+    cases.push_back({"compatible_dx_offsets", 540, 220, Placeable(540, 220, offsets), wmftest::Identical()});
     // Synthetic bold (a face without a bold one: Wine's Webdings, Symbol)
     // grows the outline down as well as across, by a 24th of the em at
     // every size, and widens each advance by one pixel.

@@ -359,6 +359,18 @@ void DeviceOffset(const Affine &t, double lx, double ly, bool whole, double *dx,
 // in whole pixels (see DeviceOffset).
 bool WholeDxOffsets(const PlacedFont &pf) { return pf.advanced && !pf.escaped; }
 
+// Compatible-mode text on an unturned baseline takes a logical distance
+// along it the same way: the device columns of the logical origin and of
+// the point that far along x, each rounded (72 units at a scale of 0.3003
+// are 21 pixels where the mapping puts the origin at -38.14, not 22).
+// Elsewhere the distance is scaled and rounded.
+double CompatibleAlong(DeviceContext &dc, const PlacedFont &pf, double along) {
+    const Affine &t = DcToDevice(dc);
+    if (pf.escaped || !t.IsScaleTranslate() || !(t.m11 > 0) || std::fabs(pf.scaleAlong - t.m11) > 1e-9 * t.m11)
+        return std::round(along * pf.scaleAlong);
+    return double(RoundCoord(t.m11 * along + t.dx)) - RoundCoord(t.dx);
+}
+
 Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextChar> &chars,
               const INT *dxArray, size_t dxCount, bool pdy, bool drawing) {
     Layout l;
@@ -397,7 +409,7 @@ Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextCha
                 DeviceOffset(DcToDevice(dc), along * pf.lbx - across * pf.ldx, along * pf.lby - across * pf.ldy,
                              WholeDxOffsets(pf), &ax, &ay);
             } else {
-                double a = std::round(along * pf.scaleAlong), c = std::round(across * pf.scaleAcross);
+                double a = CompatibleAlong(dc, pf, along), c = std::round(across * pf.scaleAcross);
                 ax = a * pf.bx - c * pf.dx;
                 ay = a * pf.by - c * pf.dy;
             }
@@ -419,7 +431,7 @@ Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextCha
             DeviceOffset(DcToDevice(dc), lx, ly, WholeDxOffsets(pf), &l.endX, &l.endY);
             DeviceOffset(DcToDevice(dc), lx, ly, false, &l.advanceX, &l.advanceY);
         } else {
-            double a = std::round(along * pf.scaleAlong), c = std::round(across * pf.scaleAcross);
+            double a = CompatibleAlong(dc, pf, along), c = std::round(across * pf.scaleAcross);
             l.endX = l.advanceX = a * pf.bx - c * pf.dx;
             l.endY = l.advanceY = a * pf.by - c * pf.dy;
         }
