@@ -565,6 +565,30 @@ inline std::vector<GoldenCase> GoldenCases() {
         }
         out.push_back(Case("inside_frame_rectangles", b));
     }
+    {  // Joins after segments shorter than the pen is wide: the inner side of
+       // the turn gets a bevel too, which shows past the short body.  Bevel
+       // and miter joins at two widths, a first segment of one pixel in each
+       // direction; half a unit is one pixel under the frame's scale of 2.
+        EmfBuilder b;
+        b.Rec(36, {F(0.5f), 0, 0, F(0.5f), 0, 0, MWT_LEFTMULTIPLY});
+        const int firsts[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        const int seconds[3][2] = {{-1, -1}, {1, 1}, {-1, 1}};
+        int cell = 0;
+        for (uint32_t join : {uint32_t(PS_JOIN_BEVEL), uint32_t(PS_JOIN_MITER)})
+            for (uint32_t w : {3u, 5u}) {
+                ExtPen(b, 1, PS_GEOMETRIC | PS_ENDCAP_FLAT | join, 2 * w, RGB(0, 0, 160));
+                Sel(b, 1);
+                for (const auto &f : firsts)
+                    for (const auto &g : seconds) {
+                        const int x = 20 + 30 * (cell % 12), y = 20 + 30 * (cell / 12);
+                        Poly(b, 4, {{x, y}, {x + 2 * f[0], y + 2 * f[1]}, {x + 2 * f[0] + 10 * g[0], y + 2 * f[1] + 10 * g[1]}});
+                        cell++;
+                    }
+                Sel(b, BLACKP);
+                b.Rec(40, {1});
+            }
+        out.push_back(Case("short_segment_joins", b));
+    }
     {  // Under R2_NOT each pixel painted twice comes back: with a one-pixel
        // pen the brush of an ellipse or round rectangle covers the outline
        // too, and a rectangle's brush (in the advanced mode) its top and left

@@ -415,21 +415,24 @@ bool FaceCorner(DevPoint a, DevPoint b, double width, bool atEnd, double ux, dou
 // face (both its corners) and the second segment's outer corner at its
 // start; a miter adds the tip where the outer edges through those two outer
 // corners meet, rounded to a whole pixel, while the miter length (over the
-// width) stays within the limit.
-bool JoinPolygon(DevPoint a, DevPoint p, DevPoint b, const WidePen &pen, Piece *poly) {
+// width) stays within the limit.  The platform bevels the inner side of the
+// turn too (`inner`: the same triangle on that side, never a miter); it lies
+// within the bodies unless a segment is shorter than the pen is wide.
+bool JoinPolygon(DevPoint a, DevPoint p, DevPoint b, const WidePen &pen, bool inner, Piece *poly) {
     double d0x = p.x - a.x, d0y = p.y - a.y, d1x = b.x - p.x, d1y = b.y - p.y;
     const double l0 = std::hypot(d0x, d0y), l1 = std::hypot(d1x, d1y);
     if (l0 == 0 || l1 == 0) return false;
     d0x /= l0; d0y /= l0; d1x /= l1; d1y /= l1;
     const double cross = d0x * d1y - d0y * d1x;
     if (cross == 0) return false;
-    const double side = cross > 0 ? -1 : 1;  // the outer side of the turn
+    const double outer = cross > 0 ? -1 : 1;  // the outer side of the turn
+    const double side = inner ? -outer : outer;
     DevPoint in0, out0, out1;
     if (!FaceCorner(a, p, pen.width, true, d0y * side, -d0x * side, &in0) ||
         !FaceCorner(a, p, pen.width, true, -d0y * side, d0x * side, &out0) ||
         !FaceCorner(p, b, pen.width, false, -d1y * side, d1x * side, &out1))
         return false;
-    if (pen.join == 0x2000) {
+    if (pen.join == 0x2000 && !inner) {
         const double cosTheta = -(d0x * d1x + d0y * d1y);  // the angle between the segments
         const double sinHalf = std::sqrt(std::max(0.0, (1 - cosTheta) / 2));
         const double miter = sinHalf > 0 ? 1 / sinHalf : 1e300;
@@ -455,14 +458,16 @@ bool JoinPolygon(DevPoint a, DevPoint p, DevPoint b, const WidePen &pen, Piece *
 }
 
 // The join at vertex p between segments a-p and p-b: a disc for round
-// joins, else a bevel, or a miter up to the miter limit.
+// joins, else a bevel, or a miter up to the miter limit, and a bevel on the
+// inner side.
 void Join(DevPoint a, DevPoint p, DevPoint b, const WidePen &pen, Pieces &pieces) {
     if (pen.join == 0) {
         pieces.Disc(p, pen.width / 2);
         return;
     }
     Piece poly;
-    if (JoinPolygon(a, p, b, pen, &poly)) pieces.Polygon(poly.p, poly.n);
+    for (bool inner : {false, true})
+        if (JoinPolygon(a, p, b, pen, inner, &poly)) pieces.Polygon(poly.p, poly.n);
 }
 
 }  // namespace
