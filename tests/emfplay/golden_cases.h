@@ -1261,6 +1261,42 @@ inline std::vector<GoldenCase> GoldenCases() {
         TextDx(b, 160, 160, u"SomT", GM_COMPATIBLE, 11);
         out.push_back(Case("text_quarter_turns", b));
     }
+    {  // dx offsets under a mapping that leaves a fraction of a pixel in its
+       // translation (the window origin at -10, 1490 in units of 0.134 pixels):
+       // every glyph takes that fraction into its place, across the
+       // baseline's own axis; upright, quarter-turned and on a y-up mapping,
+       // where compatible-mode text takes the vertical fraction the other
+       // way; right and centred text moves back by the extent with it.  dx
+       // steps of 70 and 95 units (9.38 and 12.73 pixels) sweep the fractions.
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        b.Rec(17, {MM_ANISOTROPIC});
+        b.Rec(9, {1000, uint32_t(-1000)});
+        b.Rec(11, {67, 67});
+        b.Rec(10, {uint32_t(-10), 1490});
+        b.Rec(22, {TA_BASELINE});
+        const int32_t turns[] = {0, 900, 2700};
+        for (int i = 0; i < 3; i++) Font(b, 1 + uint32_t(i), -90, u"Arial", 0x22, DEFAULT_QUALITY, turns[i]);
+        const uint32_t modes[] = {GM_COMPATIBLE, GM_ADVANCED};
+        for (int m = 0; m < 2; m++) {
+            Sel(b, 1);
+            TextDx(b, 60, 1400 - 150 * m, u"llllllllllll", modes[m], 70);
+            TextDx(b, 60, 1100 - 150 * m, u"world, mi", modes[m], 95);
+            Sel(b, 2);
+            TextDx(b, 1150 + 150 * m, 1450, u"llllllllll", modes[m], 70);
+            Sel(b, 3);
+            TextDx(b, 1050 + 150 * m, 50, u"llllllllll", modes[m], 70);
+            // Right and centred: back by the extent with the fraction, in
+            // whole pixels (half of them cut toward zero).
+            Sel(b, 1);
+            b.Rec(22, {TA_BASELINE | TA_RIGHT});
+            TextDx(b, 900, 600 - 150 * m, u"lllllllll", modes[m], 70);
+            b.Rec(22, {TA_BASELINE | TA_CENTER});
+            TextDx(b, 500, 300 - 150 * m, u"lllllllll", modes[m], 70);
+            b.Rec(22, {TA_BASELINE});
+        }
+        out.push_back(Case("text_dx_fractions", b));
+    }
     return out;
 }
 

@@ -49,6 +49,9 @@ struct PlacedFont {
     // compatible-mode record under a turning playback transform).
     bool dxTransformed = false;
     bool escaped = false;  // turned by the font's escapement
+    // Text of a compatible-mode record kept upright under a transform that
+    // mirrors it (a y-up mapping): its vertical was turned back.
+    bool keptUpright = false;
     double lbx = 1, lby = 0, ldx = 0, ldy = 1;
     // Advanced-mode text under a transform that is not one scale on both
     // axes (turned, or scaled unequally) advances by the hinted advances of
@@ -154,6 +157,7 @@ bool PlaceAdvanced(const DeviceContext &dc, const Affine &t, const LOGFONTW &lf,
     if (Bx * Dy - By * Dx < 0 && dc.compatibleText) {
         Dx = -By * dl / bl;
         Dy = Bx * dl / bl;
+        p->keptUpright = true;
     }
     // Text of a compatible-mode record is sized by the vertical scale, as
     // compatible mode sizes it, whichever way its escapement turns it.
@@ -371,6 +375,21 @@ double CompatibleAlong(DeviceContext &dc, const PlacedFont &pf, double along) {
     return double(RoundCoord(t.m11 * along + t.dx)) - RoundCoord(t.dx);
 }
 
+// Escaped advanced-mode text takes the offsets of its dx array as points
+// less the logical origin mapped and rounded: the exact offset plus the
+// fraction of a pixel the transform's translation leaves on each axis, so
+// that every glyph's place carries that fraction before it is rounded.
+// Text kept upright under a mirroring transform takes the vertical
+// fraction the other way.
+bool FractionDxOffsets(const PlacedFont &pf, const Affine &t, double *fx, double *fy) {
+    if (!pf.advanced || !pf.escaped) return false;
+    DPoint o = Apply(t, 0, 0);
+    *fx = o.x - RoundCoord(o.x);
+    *fy = o.y - RoundCoord(o.y);
+    if (pf.keptUpright) *fy = -*fy;
+    return true;
+}
+
 Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextChar> &chars,
               const INT *dxArray, size_t dxCount, bool pdy, bool drawing) {
     Layout l;
@@ -403,11 +422,15 @@ Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextCha
         // are summed before scaling so that rounding does not accumulate.
         double along = 0, across = 0;
         size_t step = pdy ? 2 : 1;
+        double fracX = 0, fracY = 0;
+        const bool fraction = FractionDxOffsets(pf, DcToDevice(dc), &fracX, &fracY);
         for (size_t i = 0; i < n; ++i) {
             double ax, ay;
             if (pf.advanced || pf.dxTransformed) {
                 DeviceOffset(DcToDevice(dc), along * pf.lbx - across * pf.ldx, along * pf.lby - across * pf.ldy,
                              WholeDxOffsets(pf), &ax, &ay);
+                ax += fracX;
+                ay += fracY;
             } else {
                 double a = CompatibleAlong(dc, pf, along), c = std::round(across * pf.scaleAcross);
                 ax = a * pf.bx - c * pf.dx;
@@ -430,6 +453,12 @@ Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextCha
             double lx = along * pf.lbx - across * pf.ldx, ly = along * pf.lby - across * pf.ldy;
             DeviceOffset(DcToDevice(dc), lx, ly, WholeDxOffsets(pf), &l.endX, &l.endY);
             DeviceOffset(DcToDevice(dc), lx, ly, false, &l.advanceX, &l.advanceY);
+            if (fraction) {
+                // The extent that right and centred alignment move by: the
+                // end with the fraction, in whole pixels.
+                l.endX = RoundCoord(l.endX + fracX);
+                l.endY = RoundCoord(l.endY + fracY);
+            }
         } else {
             double a = CompatibleAlong(dc, pf, along), c = std::round(across * pf.scaleAcross);
             l.endX = l.advanceX = a * pf.bx - c * pf.dx;
