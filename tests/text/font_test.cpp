@@ -47,7 +47,7 @@ TEST(FontMatch, WindowsFacesMapToMetricCompatibleFonts) {
         {"Calibri", 0, "Carlito"},
         {"Cambria", 0, "Caladea"},
         {"SimSun", 0, "WenQuanYi Micro Hei"},
-        {"MS Gothic", 0, "WenQuanYi Micro Hei Mono"},
+        {"MS Gothic", 0, "WenQuanYi Micro Hei"},
 #ifdef ZEPH_TEST_WINE_FONTS
         {"Tahoma", 0, "Tahoma"},
         {"Symbol", 0, "Symbol"},
@@ -166,6 +166,26 @@ TEST(FontEngine, EastAsianCharsetsChooseAFaceThatHasTheirScript) {
             EXPECT_NE(index, 0u) << face << " " << c.lang;
             EXPECT_FALSE(index & kFallbackGlyph) << face << " " << c.lang;
         }
+    }
+    // A fixed pitch asked of a face that is not installed still takes the
+    // script's families in name order, not a monospaced one first.
+    if (LanguageInstalled("ja")) {
+        FontRequest fixed = Request("No Such Face", -16);
+        fixed.query.charset = SHIFTJIS_CHARSET;
+        fixed.query.pitchAndFamily = FF_MODERN | FIXED_PITCH;
+        auto f = RealizeFont(fixed);
+        ASSERT_TRUE(f);
+        FcPattern *pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(MatchOf(*f).family.c_str()));
+        FcObjectSet *objects = FcObjectSetBuild(FC_SPACING, nullptr);
+        FcFontSet *set = FcFontList(nullptr, pattern, objects);
+        ASSERT_TRUE(set && set->nfont > 0);
+        int spacing = FC_PROPORTIONAL;
+        FcPatternGetInteger(set->fonts[0], FC_SPACING, 0, &spacing);
+        EXPECT_NE(spacing, FC_MONO) << MatchOf(*f).family;
+        FcFontSetDestroy(set);
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
     }
     // The Latin character sets keep the face asked for.
     FontRequest latin = Request("Arial", -16);

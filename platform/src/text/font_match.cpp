@@ -41,21 +41,22 @@ const FaceMapping kFaceMappings[] = {
     {"fixedsys", "Fixedsys|Liberation Mono"},
     {"small fonts", "Small Fonts"},
     // East Asian faces: no free font keeps their widths, but one that has
-    // their script draws the text instead of empty boxes.
-    {"ms gothic", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
-    {"ＭＳ ゴシック", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
-    {"ms mincho", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
-    {"ＭＳ 明朝", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
-    {"nsimsun", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
-    {"新宋体", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
-    {"mingliu", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
-    {"細明體", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
-    {"gulimche", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
-    {"굴림체", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
-    {"dotumche", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
-    {"돋움체", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
-    {"batangche", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
-    {"바탕체", "WenQuanYi Micro Hei Mono|WenQuanYi Micro Hei"},
+    // their script draws the text instead of empty boxes.  The monospaced
+    // ones too take the proportional family, as the reference draws them.
+    {"ms gothic", "WenQuanYi Micro Hei"},
+    {"ＭＳ ゴシック", "WenQuanYi Micro Hei"},
+    {"ms mincho", "WenQuanYi Micro Hei"},
+    {"ＭＳ 明朝", "WenQuanYi Micro Hei"},
+    {"nsimsun", "WenQuanYi Micro Hei"},
+    {"新宋体", "WenQuanYi Micro Hei"},
+    {"mingliu", "WenQuanYi Micro Hei"},
+    {"細明體", "WenQuanYi Micro Hei"},
+    {"gulimche", "WenQuanYi Micro Hei"},
+    {"굴림체", "WenQuanYi Micro Hei"},
+    {"dotumche", "WenQuanYi Micro Hei"},
+    {"돋움체", "WenQuanYi Micro Hei"},
+    {"batangche", "WenQuanYi Micro Hei"},
+    {"바탕체", "WenQuanYi Micro Hei"},
     {"ms pgothic", "WenQuanYi Micro Hei"},
     {"ＭＳ Ｐゴシック", "WenQuanYi Micro Hei"},
     {"ms pmincho", "WenQuanYi Micro Hei"},
@@ -306,10 +307,11 @@ bool GenericMatch(const std::string &generic, InstalledFace *out) {
     return ok;
 }
 
-// The installed families that cover an East Asian script, the ones of the
-// asked pitch first (a fixed-pitch request prefers a monospaced family), in
-// name order so that the choice is stable.
-std::vector<std::string> FamiliesOfScript(uint8_t script, bool fixedPitch) {
+// The installed families that cover an East Asian script, in name order
+// whatever the pitch asked for: a fixed-pitch request for a face that is not
+// installed (MS Gothic under SHIFTJIS_CHARSET) is drawn by the reference with
+// WenQuanYi Micro Hei, not its monospaced sibling.
+std::vector<std::string> FamiliesOfScript(uint8_t script) {
     std::vector<std::string> out;
     FcConfig *config = Config();
     if (!config) return out;
@@ -320,24 +322,21 @@ std::vector<std::string> FamiliesOfScript(uint8_t script, bool fixedPitch) {
     FcPatternAddLangSet(pattern, FC_LANG, langs);
     FcLangSetDestroy(langs);
     FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-    FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_SPACING, nullptr);
-    std::vector<std::pair<int, std::string>> ranked;
+    FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    std::vector<std::string> ranked;
     if (FcFontSet *set = FcFontList(config, pattern, objects)) {
         for (int i = 0; i < set->nfont; ++i) {
             FcChar8 *family = nullptr;
             if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch) continue;
-            int spacing = FC_PROPORTIONAL;
-            FcPatternGetInteger(set->fonts[i], FC_SPACING, 0, &spacing);
-            bool mono = spacing == FC_MONO;
-            ranked.emplace_back(mono == fixedPitch ? 0 : 1, reinterpret_cast<const char *>(family));
+            ranked.emplace_back(reinterpret_cast<const char *>(family));
         }
         FcFontSetDestroy(set);
     }
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
     std::sort(ranked.begin(), ranked.end());
-    for (const auto &r : ranked)
-        if (std::find(out.begin(), out.end(), r.second) == out.end()) out.push_back(r.second);
+    for (const std::string &r : ranked)
+        if (std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
     return out;
 }
 
@@ -382,10 +381,8 @@ bool MatchFont(const FontQuery &query, FontMatch *out) {
     std::vector<std::string> candidates;
     if (!name.empty()) candidates.push_back(name);
     for (const std::string &f : MappedFamilies(query.face)) candidates.push_back(f);
-    if (script) {
-        bool fixedPitch = (query.pitchAndFamily & 0x03) == 1 || (query.pitchAndFamily & 0xF0) == 0x30;
-        for (const std::string &f : FamiliesOfScript(script, fixedPitch)) candidates.push_back(f);
-    }
+    if (script)
+        for (const std::string &f : FamiliesOfScript(script)) candidates.push_back(f);
     for (const std::string &f : FallbackFamilies(query.pitchAndFamily)) candidates.push_back(f);
 
     InstalledFace chosen;
