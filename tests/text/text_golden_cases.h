@@ -392,6 +392,18 @@ inline std::vector<GoldenCase> GoldenCases() {
         offsets.push_back(TextOut(900 + 11 * i, 1030 + 80 * i, "Hamburg", 0, {}, {31, 23, 37, 23, 19, 13, 23}));
     }
     cases.push_back({"compatible_dx_offsets", 540, 220, Placeable(540, 220, offsets), wmftest::Identical()});
+    // A META_EXTTEXTOUT dx array counts only when it ends the record: with
+    // words to spare after it the string takes the font's own advances.
+    Font plain;
+    std::vector<Bytes> dxLength = {BkMode(1), CreateFont(plain), Select(0)};
+    int dy = 2;
+    for (const std::string text : {"Tesla", "Teslas"}) {
+        for (size_t spare : {0, 1, 3}) {
+            dxLength.push_back(TextOut(2, dy, text, 0, {}, std::vector<int>(text.size() + spare, 20)));
+            dy += 20;
+        }
+    }
+    cases.push_back({"dx_record_length", 160, dy, Placeable(160, dy, dxLength), wmftest::Identical()});
     // Synthetic bold (a face without a bold one: Wine's Webdings, Symbol)
     // grows the outline down as well as across, by a 24th of the em at
     // every size, and widens each advance by one pixel.

@@ -158,7 +158,9 @@ void Play_TEXTOUT(Player &p, const RecordView &r) {
 
 // y, x, length, options, the rectangle when the options ask for one (left,
 // top, right, bottom), the string (padded to a word), and a dx array of one
-// entry per byte when the record is long enough to hold it.
+// entry per byte when the record ends with it: a record with words to spare
+// after such an array, or too short for one, is laid out by the font's own
+// advances, as the reference plays it.
 void Play_EXTTEXTOUT(Player &p, const RecordView &r) {
     int y = ParamI(r, 0);
     int x = ParamI(r, 1);
@@ -175,7 +177,8 @@ void Play_EXTTEXTOUT(Player &p, const RecordView &r) {
     // A string longer than the record is cut to what is there.
     ByteView text = SubView(r.bytes, at, length);
     uint64_t dxAt = at + ((uint64_t{length} + 1) & ~uint64_t{1});
-    bool hasDx = text.size == length && length > 0 && ElementsFit(r, dxAt, length, 2);
+    bool hasDx = text.size == length && length > 0 && ElementsFit(r, dxAt, length, 2) &&
+                 r.size() == dxAt + 2 * uint64_t{length};
     // ETO_PDY asks for x and y pairs, which the 16-bit array cannot give: the
     // reference then lays the string out by the font's own advances.
     if (options & ETO_PDY) hasDx = false;
