@@ -589,6 +589,22 @@ inline std::vector<GoldenCase> GoldenCases() {
             }
         out.push_back(Case("short_segment_joins", b));
     }
+    {  // Round dots of user styles whose dashes have no length: with two
+       // entries each segment shows only its first dot, none where that dot
+       // falls on the segment's start; with four entries every dot shows.
+       // The lengths are device pixels, the width two pixels a unit.
+        EmfBuilder b;
+        const Words styles[4] = {{0, 30}, {0, 40}, {0, 30, 0, 30}, {0, 40, 0, 40}};
+        for (int i = 0; i < 4; i++) {
+            ExtPen(b, 1, PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_ROUND | PS_JOIN_MITER, 2, RGB(0, 0, 160), styles[i]);
+            Sel(b, 1);
+            const int x = 5 + 48 * (i % 2), y = 5 + 48 * (i / 2);
+            Poly(b, 4, {{x + 40, y}, {x, y}, {x, y + 10}, {x + 40, y + 10}, {x + 40, y + 40}, {x + 5, y + 40}});
+            Sel(b, BLACKP);
+            b.Rec(40, {1});
+        }
+        out.push_back(Case("zero_length_dots", b));
+    }
     {  // Under R2_NOT each pixel painted twice comes back: with a one-pixel
        // pen the brush of an ellipse or round rectangle covers the outline
        // too, and a rectangle's brush (in the advanced mode) its top and left

@@ -129,8 +129,13 @@ constexpr uint64_t kDashPieceWork = 16;
 // can reach), the walk jumps to where it comes back, advancing the pattern
 // by whole periods, so dashes nobody sees cost nothing; a dash cut there
 // ends or starts outside the box, where its cap cannot show.
+//
+// `firstDotOnly` is the platform's way with a user style of two entries whose
+// dash has no length (dots and gaps): each segment shows only its first dot,
+// and none at all where that dot falls on the segment's start (past the
+// figure's first point).
 void SplitDashes(const DPoint *pts, size_t count, bool closed, const BudgetVector<double> &dashes,
-                 const DRectBox *box, BudgetVector<BudgetVector<DPoint>> *out) {
+                 const DRectBox *box, bool firstDotOnly, BudgetVector<BudgetVector<DPoint>> *out) {
     size_t segs = closed ? count : count - 1;
     double total = 0;
     for (double d : dashes) total += d;
@@ -142,6 +147,7 @@ void SplitDashes(const DPoint *pts, size_t count, bool closed, const BudgetVecto
     uint64_t pieces = 0;
     for (size_t i = 0; i < segs; ++i) {
         DPoint a = pts[i], b = pts[(i + 1) % count];
+        bool dotsDone = false;  // firstDotOnly: this segment shows no more dots
         // The pattern runs on by each segment's length between its ends on
         // the pixel grid, cut to whole pixels (a flattened curve's many short
         // pieces each fall short), spread evenly over the segment.
@@ -183,7 +189,10 @@ void SplitDashes(const DPoint *pts, size_t count, bool closed, const BudgetVecto
             }
             // Zero-length entries end at once.
             if (left <= 0) {
-                if (on) {
+                if (on && firstDotOnly && (dotsDone || (i > 0 && pos == 0))) {
+                    dotsDone = true;
+                } else if (on) {
+                    dotsDone = true;
                     cur.push_back(at(pos));
                     out->push_back(cur);
                     if (++pieces > PlatformLimits::kMaxPoints || !ChargeWork(kDashPieceWork)) return;
@@ -328,7 +337,8 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
     double reach = width * std::max(1.0, double(dc.s.miterLimit)) + 4;
     DRectBox box{bounds.left - reach, bounds.top - reach, bounds.right + reach, bounds.bottom + reach};
     BudgetVector<BudgetVector<DPoint>> pieces;
-    SplitDashes(points, count, closed, dashes, &box, &pieces);
+    const bool firstDotOnly = po.Style() == PS_USERSTYLE && po.userStyle.size() == 2 && po.userStyle[0] == 0;
+    SplitDashes(points, count, closed, dashes, &box, firstDotOnly, &pieces);
     BudgetVector<DevLine> lines(pieces.size());
     for (size_t i = 0; i < pieces.size(); ++i)
         lines[i] = DevLine{reinterpret_cast<const DevPoint *>(pieces[i].data()), pieces[i].size()};
