@@ -162,7 +162,9 @@ TEST(Stretch, AndOrCombineBlocksOfRowsAndColumns) {
                 uint32_t bits = 0;
                 for (int i : want) bits |= 1u << i;
                 EXPECT_EQ(mask[x], want.empty() ? 0 : 1) << x << "," << y;
-                if (!want.empty()) EXPECT_EQ(out[x], isAnd ? ~bits : bits) << x << "," << y;
+                if (!want.empty()) {
+                    EXPECT_EQ(out[x], isAnd ? ~bits : bits) << x << "," << y;
+                }
             }
         }
     }

@@ -119,8 +119,8 @@ void RunStretchedCopy(const Surface &s, const IRect &c, const StretchAxis &sx, c
                       const Picture *src, const BlitParams &) {
     const int32_t i0 = c.left - sx.dstStart, i1 = c.right - sx.dstStart;
     AxisMap mx, my;
-    BuildAxisMap(sx, i0, i1, &mx);
-    BuildAxisMap(sy, c.top - sy.dstStart, c.bottom - sy.dstStart, &my);
+    BuildAxisMap(sx, i0, i1, &mx, false);
+    BuildAxisMap(sy, c.top - sy.dstStart, c.bottom - sy.dstStart, &my, false);
     CutGroupsToPicture(sx, src->width, &mx);
     CutGroupsToPicture(sy, src->height, &my);
     // The source columns run one way along the row, so the columns inside
@@ -142,7 +142,13 @@ void RunStretchedCopy(const Surface &s, const IRect &c, const StretchAxis &sx, c
             std::memcpy(q, lastOut, 3 * static_cast<size_t>(n));
         } else {
             const uint32_t *line = src->pixels.data() + static_cast<size_t>(row) * src->width;
-            for (int32_t i = 0; i < n; ++i) {
+            int32_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            // Each pixel but the last as one word: its fourth byte is the
+            // next pixel's first, which that pixel writes over.
+            for (; i + 1 < n; ++i) std::memcpy(q + 3 * i, &line[cols[i]], 4);
+#endif
+            for (; i < n; ++i) {
                 const uint32_t v = line[cols[i]];
                 q[3 * i] = static_cast<uint8_t>(v);
                 q[3 * i + 1] = static_cast<uint8_t>(v >> 8);
@@ -215,20 +221,21 @@ void CompositeRect(const BlitRun &r, const IRect &c) {
     const int32_t n = c.right - c.left;
     const int32_t i0 = c.left - r.ax.dstStart, i1 = c.right - r.ax.dstStart;
     AxisMap mx, my, mmx, mmy;
-    BuildAxisMap(r.sx, i0, i1, &mx);
-    BuildAxisMap(r.sy, c.top - r.ay.dstStart, c.bottom - r.ay.dstStart, &my);
+    const int mode = bp.mode == BlitMode::kRop ? bp.stretchMode : kStretchColorOnColor;
+    const bool halftone = r.usesS && mode == kStretchHalftone;
+    BuildAxisMap(r.sx, i0, i1, &mx, halftone);
+    BuildAxisMap(r.sy, c.top - r.ay.dstStart, c.bottom - r.ay.dstStart, &my, halftone);
     CutGroupsToPicture(r.sx, r.img.width, &mx);
     CutGroupsToPicture(r.sy, r.img.height, &my);
     if (maskBlt) {
-        BuildAxisMap(r.mxAxis, i0, i1, &mmx);
-        BuildAxisMap(r.myAxis, c.top - r.ay.dstStart, c.bottom - r.ay.dstStart, &mmy);
+        BuildAxisMap(r.mxAxis, i0, i1, &mmx, false);
+        BuildAxisMap(r.myAxis, c.top - r.ay.dstStart, c.bottom - r.ay.dstStart, &mmy, false);
     }
     BudgetVector<uint32_t> srow(n, 0), prow(n, 0), drow(n, 0), out(n), back, mrow;
     BudgetVector<uint8_t> smask(n, 1), mmask;
     for (int32_t y = c.top; y < c.bottom; ++y) {
         const int32_t dy = y - r.ay.dstStart;
         if (r.usesS) {
-            int mode = bp.mode == BlitMode::kRop ? bp.stretchMode : kStretchColorOnColor;
             SampleStretchRow(r.img, r.sx, mx, r.sy, my, mode, dy, i0, i1, srow.data(), smask.data());
         }
         // Operations that do not read the destination need not fetch it.
@@ -374,7 +381,7 @@ bool BlitSourceRows(const RasterTarget &t, const StretchAxis &ax, const StretchA
     IRect vis = IntersectRects(AxesRect(ax, ay), t.clip ? t.clip->bounds : SurfaceRect(s));
     if (vis.Empty()) return true;
     AxisMap my;
-    BuildAxisMap(ay, vis.top - ay.dstStart, vis.bottom - ay.dstStart, &my);
+    BuildAxisMap(ay, vis.top - ay.dstStart, vis.bottom - ay.dstStart, &my, false);
     CutGroupsToPicture(ay, height, &my);
     for (int32_t row : my.lo)
         if (row >= 0 && row < height) (*rows)[static_cast<size_t>(row)] = 1;

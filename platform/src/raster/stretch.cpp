@@ -106,7 +106,7 @@ inline void HalftoneAt(const StretchAxis &a, const HalftoneFrame &h, double pos,
 
 }  // namespace
 
-void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *out) {
+void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *out, bool halftone) {
     const int64_t n = axis.dstCount, m = axis.srcCount;
     from = std::max(from, 0);
     to = std::min<int32_t>(to, axis.dstCount);
@@ -116,15 +116,18 @@ void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *ou
     if (from >= to) return;
     out->lo.resize(static_cast<size_t>(to - from));
     out->hi.resize(static_cast<size_t>(to - from));
-    out->near0.resize(static_cast<size_t>(to - from));
-    out->near1.resize(static_cast<size_t>(to - from));
-    out->weight.resize(static_cast<size_t>(to - from));
+    const size_t samples = halftone ? static_cast<size_t>(to - from) : 0;
+    out->near0.resize(samples);
+    out->near1.resize(samples);
+    out->weight.resize(samples);
     if (IsIdentityAxis(axis) && FastPaths()) {
         // What the rules below give at 1:1: source pixel i, blended (weight
         // 0) with the next one inside the picture.
         for (int32_t i = from; i < to; ++i) {
             const size_t k = static_cast<size_t>(i - from);
-            out->lo[k] = out->hi[k] = out->near0[k] = axis.srcStart + i;
+            out->lo[k] = out->hi[k] = axis.srcStart + i;
+            if (!halftone) continue;
+            out->near0[k] = axis.srcStart + i;
             out->near1[k] = axis.srcStart + std::min(i + 1, axis.srcCount - 1);
             out->weight[k] = 0;
         }
@@ -149,6 +152,7 @@ void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *ou
     // row samples at the sum before that rounding: the float sum of the rows
     // above plus the scale, exactly (two floats of like size add exactly in
     // double).
+    if (!halftone) return;
     const HalftoneFrame h = FrameOf(axis);
     float acc = 0;
     double exact = 0;

@@ -49,8 +49,9 @@ bool NormaliseStretchAxis(int32_t dst, int32_t dstExtent, int32_t src, int32_t s
 
 // For destination pixels from .. to-1 of an axis (indices from the lowest
 // coordinate, 0 .. dstCount-1), the first and last source pixels (absolute
-// coordinates) that land on each.  Only the range asked for is built, so a
-// huge extent cut down by the clip costs nothing.
+// coordinates) that land on each, and with `halftone` the HALFTONE samples.
+// Only the range asked for is built, so a huge extent cut down by the clip
+// costs nothing.
 struct AxisMap {
     int32_t from = 0;
     BudgetVector<int32_t> lo, hi;
@@ -61,7 +62,7 @@ struct AxisMap {
     int32_t Lo(int32_t i) const { return lo[static_cast<size_t>(i - from)]; }
     int32_t Hi(int32_t i) const { return hi[static_cast<size_t>(i - from)]; }
 };
-void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *out);
+void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *out, bool halftone = true);
 inline void BuildAxisMap(const StretchAxis &axis, AxisMap *out) {
     BuildAxisMap(axis, 0, axis.dstCount, out);
 }
