@@ -269,6 +269,66 @@ TEST(FontEngine, SymbolFontsTakeBytesAndPrivateUseCodes) {
 }
 #endif
 
+#ifdef ZEPH_TEST_WINE_FONTS
+struct RasterCase {
+    const char *face;
+    int32_t height;  // device pixels, as a logical font asks
+    int32_t cell;    // the cell the reference realises
+};
+
+TEST(FontEngine, RasterFacesTakeTheStrikeAndFactorTheReferenceTakes) {
+    // Cells the reference reports (GetTextMetrics) at these heights: the
+    // largest strike that fits, past about twice its size enlarged by a
+    // whole factor, the first step of it needing a pixel more.
+    const RasterCase cases[] = {
+        {"MS Sans Serif", 0, 13},    {"MS Sans Serif", -12, 13},  {"MS Sans Serif", -13, 16},
+        {"MS Sans Serif", -15, 16},  {"MS Sans Serif", -16, 20},  {"MS Sans Serif", -31, 20},
+        {"MS Sans Serif", -32, 40},  {"MS Sans Serif", 15, 13},   {"MS Sans Serif", 16, 16},
+        {"MS Sans Serif", 35, 20},   {"MS Sans Serif", 36, 40},   {"MS Sans Serif", 54, 40},
+        {"MS Sans Serif", 55, 60},   {"ms sans serif", -130, 120}, {"Helv", 19, 16},
+        {"Small Fonts", 20, 11},     {"Small Fonts", 21, 22},     {"Small Fonts", -18, 11},
+        {"Small Fonts", -19, 22},    {"Small Fonts", 30, 22},     {"Small Fonts", 31, 33},
+        {"Courier", 23, 13},         {"Courier", 24, 26},         {"Courier", -35, 26},
+        {"Courier", -36, 39},        {"System", 28, 16},          {"System", 29, 32},
+        {"Fixedsys", 27, 15},        {"Fixedsys", 28, 30},
+    };
+    for (const RasterCase &c : cases) {
+        auto f = RealizeFont(Request(c.face, c.height));
+        ASSERT_TRUE(f) << c.face << " " << c.height;
+        EXPECT_TRUE(IsRasterFont(*f)) << c.face << " " << c.height;
+        EXPECT_EQ(MetricsOf(*f).height, c.cell) << c.face << " " << c.height;
+    }
+    // The enlarged strike keeps its glyphs' size; only the advances grow.
+    auto small = RealizeFont(Request("MS Sans Serif", -16));
+    auto large = RealizeFont(Request("MS Sans Serif", -32));
+    ASSERT_TRUE(small && large);
+    const uint32_t h = GlyphIndexOf(*small, 'H');
+    EXPECT_EQ(GlyphIndexOf(*large, 'H'), h);
+    EXPECT_EQ(GlyphOf(*large, h)->height, GlyphOf(*small, h)->height);
+    EXPECT_EQ(AdvanceOf(*large, h), 2 * AdvanceOf(*small, h));
+}
+
+TEST(FontEngine, RasterFacesKeepToTheirCharacterSetAndBoundedSizes) {
+    FontRequest greek = Request("MS Sans Serif", -11);
+    greek.query.charset = 161;  // GREEK_CHARSET: no raster face of it
+    auto g = RealizeFont(greek);
+    ASSERT_TRUE(g);
+    EXPECT_FALSE(IsRasterFont(*g));
+    for (int32_t height : {INT32_MIN, INT32_MAX, -1000000000, 1}) {
+        auto f = RealizeFont(Request("Small Fonts", height));
+        ASSERT_TRUE(f) << height;
+        EXPECT_TRUE(IsRasterFont(*f));
+        EXPECT_LE(MetricsOf(*f).height, kMaxFontPixels + 11) << height;
+        EXPECT_GT(GlyphOf(*f, GlyphIndexOf(*f, 'M'))->height, 0) << height;
+    }
+    // A character outside the strike's code page draws its default character.
+    auto f = RealizeFont(Request("MS Sans Serif", -11));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(GlyphIndexOf(*f, 0x4E00), GlyphIndexOf(*f, 0x81));
+    EXPECT_NE(GlyphIndexOf(*f, 0x20AC), GlyphIndexOf(*f, 0x81));  // the euro sign is there
+}
+#endif
+
 TEST(FontEngine, HostileSizesAndIndicesStayBounded) {
     const int32_t heights[] = {INT32_MIN, INT32_MAX, -1000000000, 1000000000, 0, 1, -1};
     for (int32_t h : heights) {
