@@ -902,6 +902,22 @@ inline std::vector<GoldenCase> GoldenCases() {
         StretchDib(b, 40, 70, 29, 28, 23, 45, dib(23, 45)); // 45 rows onto 56
         out.push_back(Case("halftone_scale", b));
     }
+    {  // HALFTONE with its rows mirrored runs the rows' float sum down the
+       // source from its last row (a sum up the source reversed lands a
+       // level off in a few rows of every blit).
+        EmfBuilder b;
+        b.Rec(21, {HALFTONE});
+        uint32_t seed = 11;
+        auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16 & 0xFF; };
+        std::vector<COLORREF> noise(61 * 74);
+        for (COLORREF &c : noise) c = RGB(next(), next(), next());
+        auto dib = [&](int w, int h) { return Dib24(w, h, [&](int x, int y) { return noise[size_t(y) * 61 + x]; }); };
+        StretchDib(b, 2, 45, 30, -43, 29, 23, dib(29, 23));   // enlarged
+        StretchDib(b, 36, 98, 25, -96, 20, 74, dib(20, 74));  // rows shrunk
+        StretchDib(b, 98, 50, -35, -48, 61, 17, dib(61, 17)); // both axes mirrored
+        StretchDib(b, 62, 98, 36, -45, 9, 70, dib(9, 70));
+        out.push_back(Case("halftone_mirrored_rows", b));
+    }
     {  // HALFTONE blits cut by the clip or the picture's edge are stretched
        // from the source pixels under the part that shows (one more at
        // each cut edge) onto that part; a blit of the source's own size is

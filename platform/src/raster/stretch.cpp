@@ -104,6 +104,24 @@ inline void HalftoneAt(const StretchAxis &a, const HalftoneFrame &h, double pos,
     }
 }
 
+// The same for the rows of a mirrored blit, at `pos` source rows from the
+// source's first (the sum runs down from the frame's last row): the row
+// under the sample blends with the one below it, up to the frame's last.
+inline void HalftoneDownAt(const StretchAxis &a, const HalftoneFrame &h, double pos, int32_t *p0,
+                           int32_t *p1, double *f) {
+    double whole = std::floor(pos);
+    *f = pos - whole;
+    int64_t w = static_cast<int64_t>(whole);
+    if (w < 0) {
+        w = 0;
+        *f = 0;
+    }
+    const int64_t last = a.srcCount - 1 - h.s0;
+    w = std::min(w, last);
+    *p0 = static_cast<int32_t>(a.srcStart + w);
+    *p1 = static_cast<int32_t>(a.srcStart + std::min(w + 1, last));
+}
+
 }  // namespace
 
 void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *out, bool halftone) {
@@ -151,13 +169,17 @@ void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *ou
     // double).  Rows run a sum of the scale that is kept in float, but each
     // row samples at the sum before that rounding: the float sum of the rows
     // above plus the scale, exactly (two floats of like size add exactly in
-    // double).
+    // double).  A mirrored blit's rows run that sum down the source from its
+    // frame's last row instead.
     if (!halftone) return;
     const HalftoneFrame h = FrameOf(axis);
-    float acc = 0;
-    double exact = 0;
+    const bool down = axis.rows && axis.mirror;
+    const double start = down ? static_cast<double>(axis.srcCount - 1 - h.s0) : 0;
+    const double step = down ? -static_cast<double>(h.scale) : static_cast<double>(h.scale);
+    float acc = static_cast<float>(start);
+    double exact = start;
     for (int64_t at = h.v0 + 1; axis.rows && at < from; ++at) {
-        exact = static_cast<double>(acc) + static_cast<double>(h.scale);
+        exact = static_cast<double>(acc) + step;
         acc = static_cast<float>(exact);
     }
     for (int64_t i = from; i < to; ++i) {
@@ -165,14 +187,17 @@ void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *ou
         double pos;
         if (axis.rows) {
             if (i > h.v0) {
-                exact = static_cast<double>(acc) + static_cast<double>(h.scale);
+                exact = static_cast<double>(acc) + step;
                 acc = static_cast<float>(exact);
             }
-            pos = i > h.v0 ? exact : 0;
+            pos = i > h.v0 ? exact : start;
         } else {
             pos = static_cast<double>(i - h.v0) * static_cast<double>(h.scale);
         }
-        HalftoneAt(axis, h, pos, &out->near0[k], &out->near1[k], &out->weight[k]);
+        if (down)
+            HalftoneDownAt(axis, h, pos, &out->near0[k], &out->near1[k], &out->weight[k]);
+        else
+            HalftoneAt(axis, h, pos, &out->near0[k], &out->near1[k], &out->weight[k]);
     }
 }
 
