@@ -592,8 +592,21 @@ inline std::vector<GoldenCase> GoldenCases() {
     {  // Round dots of user styles whose dashes have no length: with two
        // entries each segment shows only its first dot, none where that dot
        // falls on the segment's start; with four entries every dot shows.
-       // The lengths are device pixels, the width two pixels a unit.
+       // The lengths are device pixels, the width two pixels a unit.  So
+       // does PS_DOT with round caps (a dash of w less a w of caps).  A dash
+       // that would start where an open figure ends shows its caps there.
         EmfBuilder b;
+        ExtPen(b, 1, PS_GEOMETRIC | PS_DOT | PS_ENDCAP_ROUND | PS_JOIN_MITER, 2, RGB(160, 0, 0));
+        Sel(b, 1);
+        Poly(b, 4, {{5, 97}, {30, 97}});
+        ExtPen(b, 2, PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_SQUARE | PS_JOIN_MITER, 2, RGB(160, 0, 0), {6, 4});
+        Sel(b, 2);
+        Poly(b, 4, {{35, 97}, {55, 97}});
+        ExtPen(b, 3, PS_GEOMETRIC | PS_DASH | PS_ENDCAP_ROUND | PS_JOIN_MITER, 2, RGB(160, 0, 0));
+        Sel(b, 3);
+        Poly(b, 4, {{60, 97}, {84, 97}});
+        Sel(b, BLACKP);
+        for (uint32_t ih : {1u, 2u, 3u}) b.Rec(40, {ih});
         const Words styles[4] = {{0, 30}, {0, 40}, {0, 30, 0, 30}, {0, 40, 0, 40}};
         for (int i = 0; i < 4; i++) {
             ExtPen(b, 1, PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_ROUND | PS_JOIN_MITER, 2, RGB(0, 0, 160), styles[i]);

@@ -130,10 +130,10 @@ constexpr uint64_t kDashPieceWork = 16;
 // by whole periods, so dashes nobody sees cost nothing; a dash cut there
 // ends or starts outside the box, where its cap cannot show.
 //
-// `firstDotOnly` is the platform's way with a user style of two entries whose
-// dash has no length (dots and gaps): each segment shows only its first dot,
-// and none at all where that dot falls on the segment's start (past the
-// figure's first point).
+// `firstDotOnly` is the platform's way with a pattern of two entries whose
+// dash has no length (dots and gaps: a user style, or PS_DOT with round or
+// square caps): each segment shows only its first dot, and none at all where
+// that dot falls on the segment's start (past the figure's first point).
 void SplitDashes(const DPoint *pts, size_t count, bool closed, const BudgetVector<double> &dashes,
                  const DRectBox *box, bool firstDotOnly, BudgetVector<BudgetVector<DPoint>> *out) {
     size_t segs = closed ? count : count - 1;
@@ -213,7 +213,14 @@ void SplitDashes(const DPoint *pts, size_t count, bool closed, const BudgetVecto
             left = 0;
         }
     }
-    if (on && cur.size() > 1) out->push_back(cur);
+    if (on && cur.size() > 1) {
+        out->push_back(cur);
+    } else if (!on && left <= 0 && !closed && !firstDotOnly && segs > 0) {
+        // The next dash would start just where the open figure ends: its
+        // caps show there as a dot.
+        cur.assign(1, pts[count - 1]);
+        out->push_back(cur);
+    }
 }
 
 }  // namespace
@@ -337,7 +344,7 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
     double reach = width * std::max(1.0, double(dc.s.miterLimit)) + 4;
     DRectBox box{bounds.left - reach, bounds.top - reach, bounds.right + reach, bounds.bottom + reach};
     BudgetVector<BudgetVector<DPoint>> pieces;
-    const bool firstDotOnly = po.Style() == PS_USERSTYLE && po.userStyle.size() == 2 && po.userStyle[0] == 0;
+    const bool firstDotOnly = dashes.size() == 2 && dashes[0] <= 0;
     SplitDashes(points, count, closed, dashes, &box, firstDotOnly, &pieces);
     BudgetVector<DevLine> lines(pieces.size());
     for (size_t i = 0; i < pieces.size(); ++i)
