@@ -1252,31 +1252,6 @@ inline std::vector<GoldenCase> GoldenCases() {
         }
         out.push_back(Case("text_fixed_matrix", b));
     }
-    {  // EMR_SMALLTEXTOUT draws nothing, its opaque rectangle neither: 8-bit
-       // and 16-bit characters, with and without a rectangle, either mode.
-        EmfBuilder b;
-        b.Rec(25, {0x00FFFF});
-        Font(b, 1, -16, u"Arial");
-        Sel(b, 1);
-        auto small = [&](int32_t y, uint32_t options, uint32_t mode, const char *text) {
-            std::vector<uint8_t> p = Bytes({5, uint32_t(y), uint32_t(std::strlen(text)), options, mode, F(1), F(1)});
-            if (!(options & 0x100)) {  // the rectangle, unless ETO_NO_RECT
-                for (uint32_t v : {0u, uint32_t(y - 2), 90u, uint32_t(y + 16)}) EmfBuilder::Put32(p, v);
-            }
-            for (const char *c = text; *c; ++c) {
-                p.push_back(uint8_t(*c));
-                if (!(options & 0x200)) p.push_back(0);  // 16-bit unless ETO_SMALL_CHARS
-            }
-            b.Raw(108, p);
-        };
-        small(5, 0x200, GM_COMPATIBLE, "Small 8-bit");
-        small(25, 0x206, GM_COMPATIBLE, "Opaque, clipped");
-        small(45, 0x000, GM_ADVANCED, "Wide characters");
-        small(65, 0x300, GM_COMPATIBLE, "No rectangle");
-        b.Rec(18, {TRANSPARENT});
-        TextW(b, 5, 80, u"Drawn", GM_COMPATIBLE);
-        out.push_back(Case("small_text_out", b));
-    }
     {  // Compatible-mode text turned by quarter turns under the playback
        // transform: metric advances (11 pixels per em, aliased), the cell's
        // top or bottom reached along the turned vertical, whole pixels; under

@@ -2,6 +2,7 @@
 // rendered by the reference, and what a playback leaves of the DC's state.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "golden_cases.h"
@@ -96,6 +97,78 @@ TEST(EmfDamageOnDc, SeededMutationsPlayToTheEnd) {
     // The DC is back as it was: the mapping of the raster load.
     EXPECT_EQ(GetMapMode(s.dc), MM_ANISOTROPIC);
     EXPECT_EQ(GetGraphicsMode(s.dc), GM_COMPATIBLE);
+}
+
+}  // namespace
+
+namespace {
+
+// EMR_SMALLTEXTOUT is the compact form of EMR_EXTTEXTOUTW without a dx
+// array: 8-bit or 16-bit characters, its rectangle left out with
+// ETO_NO_RECT. Each form draws what the long record draws.
+TEST(EmfSmallTextOut, DrawsAsTheExtTextOutItStandsFor) {
+    constexpr uint32_t kNoRect = 0x100, kSmallChars = 0x200;
+    using emftest::EmfBuilder;
+    struct Form {
+        uint32_t options;  // ETO_ flags of the small record
+        uint32_t mode;
+    } forms[] = {{kSmallChars | ETO_OPAQUE | ETO_CLIPPED, GM_COMPATIBLE},
+                 {ETO_OPAQUE, GM_ADVANCED},
+                 {kNoRect | kSmallChars, GM_COMPATIBLE},
+                 {kNoRect, GM_ADVANCED}};
+    const char *text = "Small 8";
+    const uint32_t count = uint32_t(std::strlen(text));
+    const int32_t x = 6, y = 10;
+    const uint32_t rect[4] = {2, 8, 70, 30};
+    for (const Form &f : forms) {
+        auto picture = [&](bool small) {
+            EmfBuilder b;
+            b.Rec(25, {0x00FFFF});  // SETBKCOLOR, for the opaque rectangle
+            emftest::Font(b, 1, -16, u"Arial");
+            emftest::Sel(b, 1);
+            std::vector<uint8_t> p;
+            const bool withRect = !(f.options & kNoRect);
+            if (small) {
+                for (uint32_t v : {uint32_t(x), uint32_t(y), count, f.options, f.mode, EmfBuilder::F(1), EmfBuilder::F(1)})
+                    EmfBuilder::Put32(p, v);
+                if (withRect)
+                    for (uint32_t v : rect) EmfBuilder::Put32(p, v);
+                for (const char *c = text; *c; ++c) {
+                    p.push_back(uint8_t(*c));
+                    if (!(f.options & kSmallChars)) p.push_back(0);
+                }
+                while (p.size() % 4) p.push_back(0);
+                b.Raw(108, p);
+            } else {
+                uint32_t options = withRect ? f.options & (ETO_OPAQUE | ETO_CLIPPED) : 0;
+                for (uint32_t v : {0u, 0u, uint32_t(-1), uint32_t(-1), f.mode, EmfBuilder::F(1), EmfBuilder::F(1),
+                                   uint32_t(x), uint32_t(y), count, 76u, options})
+                    EmfBuilder::Put32(p, v);
+                const uint32_t none[4] = {0, 0, uint32_t(-1), uint32_t(-1)};
+                for (uint32_t v : withRect ? rect : none) EmfBuilder::Put32(p, v);
+                EmfBuilder::Put32(p, 0);  // no dx array
+                for (const char *c = text; *c; ++c) {
+                    p.push_back(uint8_t(*c));
+                    p.push_back(0);
+                }
+                while (p.size() % 4) p.push_back(0);
+                b.Raw(84, p);
+            }
+            return b.Build();
+        };
+        auto render = [](const std::vector<uint8_t> &bytes) {
+            GoldenSurface s(80, 40);
+            RECT r{0, 0, 80, 40};
+            EXPECT_TRUE(zeph::PlayEmfBytes(s.dc, bytes.data(), bytes.size(), &r));
+            GdiFlush();
+            return s.Image();
+        };
+        RgbImage small = render(picture(true)), full = render(picture(false));
+        EXPECT_EQ(small.rgb, full.rgb) << "options " << f.options;
+        size_t inked = 0;
+        for (size_t i = 0; i < small.rgb.size(); i += 3) inked += small.rgb[i] != 255 || small.rgb[i + 2] != 255;
+        EXPECT_GT(inked, 20u) << "options " << f.options;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,9 @@ namespace zeph::emf {
 
 namespace {
 
+constexpr uint32_t ETO_NO_RECT = 0x0100;     // EMR_SMALLTEXTOUT: no clipping rectangle follows
+constexpr uint32_t ETO_SMALL_CHARS = 0x0200;  // EMR_SMALLTEXTOUT: 8-bit characters
+
 bool CreateFont(Playback &pb, const Record &r) {
     LeCursor c = r.at(EmrExtCreateFontIndirectWAt::ihFont);
     uint32_t index = c.u32le();
@@ -72,6 +75,30 @@ bool PlayEmrText(Playback &pb, const Record &r, size_t at, bool wide) {
     return ExtTextOutA(pb.dc, x, y, options, clip, text.data(), count, spacing) != 0;
 }
 
+bool PlaySmallText(Playback &pb, const Record &r) {
+    LeCursor c = r.at(EmrSmallTextOutAt::x);
+    int32_t x = c.i32le(), y = c.i32le();
+    uint32_t count = c.u32le();
+    uint32_t options = c.u32le();
+    RECT rect{0, 0, 0, 0};
+    size_t textAt = EmrSmallTextOutAt::rclClip;
+    if (!(options & ETO_NO_RECT)) {
+        c = r.at(EmrSmallTextOutAt::rclClip);
+        rect = ReadRect(c);
+        textAt += 16;
+    }
+    bool small = (options & ETO_SMALL_CHARS) != 0;
+    if (count > r.size() || !r.holds(textAt, uint64_t(count) * (small ? 1 : 2))) return false;
+    std::vector<WCHAR> text(count);
+    LeCursor s = r.at(textAt);
+    for (WCHAR &ch : text) ch = small ? s.u8() : s.u16le();
+    uint32_t drawOptions = options & ~(ETO_NO_RECT | ETO_SMALL_CHARS);
+    const RECT *clip = (drawOptions & (ETO_OPAQUE | ETO_CLIPPED)) && !(options & ETO_NO_RECT) ? &rect
+                                                                                             : nullptr;
+    if (!clip) drawOptions &= ~uint32_t(ETO_OPAQUE | ETO_CLIPPED);
+    return ExtTextOutW(pb.dc, x, y, drawOptions, clip, text.data(), count, nullptr) != 0;
+}
+
 // Tells the DC, while a text record is drawn, the graphics mode the record
 // was made in (its iGraphicsMode): compatible-mode text keeps its glyphs
 // upright under a mirroring transform and takes grey levels as at its size on
@@ -111,9 +138,9 @@ void Play_EXTTEXTOUTA(Playback &pb, const Record &r) { PlayExtTextOut(pb, r, fal
 void Play_EXTTEXTOUTW(Playback &pb, const Record &r) { PlayExtTextOut(pb, r, true); }
 void Play_POLYTEXTOUTA(Playback &pb, const Record &r) { PlayPolyTextOut(pb, r, false); }
 void Play_POLYTEXTOUTW(Playback &pb, const Record &r) { PlayPolyTextOut(pb, r, true); }
-// EMR_SMALLTEXTOUT draws nothing, its opaque rectangle included, whatever
-// its options, characters or graphics mode: the reference platform's
-// playback passes over it.
-void Play_SMALLTEXTOUT(Playback &, const Record &) {}
+void Play_SMALLTEXTOUT(Playback &pb, const Record &r) {
+    TextRecordMode mode(pb.dc, r, EmrSmallTextOutAt::iGraphicsMode);
+    PlaySmallText(pb, r);
+}
 
 }  // namespace zeph::emf
