@@ -392,6 +392,25 @@ inline std::vector<GoldenCase> GoldenCases() {
         offsets.push_back(TextOut(900 + 11 * i, 1030 + 80 * i, "Hamburg", 0, {}, {31, 23, 37, 23, 19, 13, 23}));
     }
     cases.push_back({"compatible_dx_offsets", 540, 220, Placeable(540, 220, offsets), wmftest::Identical()});
+    // Turned compatible-mode text moves from the reference point to the
+    // start of its baseline by the ascent (TA_TOP) or descent (TA_BOTTOM)
+    // along its vertical taken down to whole pixels on each axis.
+    std::vector<Bytes> turnedCells = {BkMode(1)};
+    int cellRow = 0;
+    for (int escapement : {100, 230, 1000, 2250, 3150}) {
+        int column = 0;
+        for (int align : {0 /* TA_TOP */, 8 /* TA_BOTTOM */}) {
+            for (int size : {12, 16}) {  // aliased sizes: grey turned glyphs differ apart
+                Font f;
+                f.height = -size;
+                f.escapement = escapement;
+                AddLine(&turnedCells, f, 65 + 130 * column, 65 + 130 * cellRow, "Ra 25 Wg", align);
+                ++column;
+            }
+        }
+        ++cellRow;
+    }
+    cases.push_back({"turned_cell_offsets", 520, 650, Placeable(520, 650, turnedCells), wmftest::Identical()});
     // A META_EXTTEXTOUT dx array counts only when it ends the record: with
     // words to spare after it the string takes the font's own advances.
     Font plain;

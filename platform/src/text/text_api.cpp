@@ -717,11 +717,13 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
         std::vector<IPoint> origins(chars.size());
         for (size_t i = 0; i < chars.size(); ++i) {
             // In compatible mode the offset of a glyph from the start of
-            // turned text is cut toward zero on each axis, as the reference
-            // places it.
+            // turned text is cut toward zero on each axis, and the start's
+            // offset from the reference point by the ascent or descent
+            // (TA_TOP, TA_BOTTOM) is taken down to whole pixels, as the
+            // reference places them.
             if (turned) {
-                origins[i].x = RoundCoord(baseX) + ClampScaled(std::trunc(l.ox[i]));
-                origins[i].y = RoundCoord(baseY) + ClampScaled(std::trunc(l.oy[i]));
+                origins[i].x = RoundCoord(sx) + ClampScaled(std::floor(alignX)) + ClampScaled(std::trunc(l.ox[i]));
+                origins[i].y = RoundCoord(sy) + ClampScaled(std::floor(alignY)) + ClampScaled(std::trunc(l.oy[i]));
             } else {
                 origins[i].x = RoundCoord(baseX + l.ox[i]);
                 origins[i].y = RoundCoord(baseY + l.oy[i]);
