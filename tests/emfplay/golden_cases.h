@@ -1252,6 +1252,24 @@ inline std::vector<GoldenCase> GoldenCases() {
         }
         out.push_back(Case("text_fixed_matrix", b));
     }
+    {  // The top of the cell of turned compatible-mode text: the ascent goes
+       // to whole logical units and back by the vertical scale and origin,
+       // as for upright text, then turns with the escapement (13 pixels of
+       // ascent at 1.3524 are 10 units, 14 pixels).
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        b.Rec(22, {TA_TOP});
+        const int32_t turns[] = {900, 2700};
+        for (int i = 0; i < 2; i++) Font(b, 1 + uint32_t(i), -11, u"Arial", 0x22, DEFAULT_QUALITY, turns[i]);
+        for (int i = 0; i < 4; i++) {
+            b.Rec(35, {F(0.66696f), 0, 0, F(0.676175f + 0.004f * float(i)), F(0.3f * float(i)), F(0.2f * float(i))});
+            Sel(b, 1);
+            TextW(b, 20 + 25 * i, 120, u"y", GM_COMPATIBLE);
+            Sel(b, 2);
+            TextW(b, 30 + 25 * i, 20, u"y", GM_COMPATIBLE);
+        }
+        out.push_back(Case("text_turned_cell_top", b));
+    }
     {  // Compatible-mode text turned by quarter turns under the playback
        // transform: metric advances (11 pixels per em, aliased), the cell's
        // top or bottom reached along the turned vertical, whole pixels; under

@@ -603,7 +603,15 @@ void DescribeGlyphs(RealizedFont &font, const std::vector<TextChar> &chars, cons
 // size takes that font's own ascent or descent.
 double CellOffset(DeviceContext &dc, const PlacedFont &pf, int32_t pixels, bool ascent) {
     const Affine &t = DcToDevice(dc);
-    if (pf.escaped || !t.IsScaleTranslate() || std::fabs(pf.alignX) > 1e-9) return pixels;
+    // Compatible-mode text turned by a quarter or a half turn takes the
+    // round trip of upright text, by the vertical scale and origin, and
+    // turns the result with the escapement: 13 pixels of ascent at 1.3524
+    // are 10 units, 14 pixels, across a baseline turned upright too.
+    bool turnedWhole = pf.escaped && !pf.logicalFont && (dc.s.graphicsMode != GM_ADVANCED || dc.compatibleText) &&
+                       ((std::fabs(pf.alignY) < 1e-9 && std::fabs(std::fabs(pf.alignX) - 1) < 1e-9) ||
+                        (std::fabs(pf.alignX) < 1e-9 && std::fabs(std::fabs(pf.alignY) - 1) < 1e-9));
+    if (!t.IsScaleTranslate() || (pf.escaped && !turnedWhole) || (!pf.escaped && std::fabs(pf.alignX) > 1e-9))
+        return pixels;
     double s = std::fabs(t.m22);
     if (!(s > 0)) return pixels;
     double units;
