@@ -931,6 +931,33 @@ inline std::vector<GoldenCase> GoldenCases() {
         StretchDib(b, 62, 98, 36, -45, 9, 70, dib(9, 70));
         out.push_back(Case("halftone_mirrored_rows", b));
     }
+    {  // HALFTONE rows of a blit cut at the top sum the scale from 0, or for a
+       // 24-bit source from the first source row of the part that shows
+       // (counted from the source's top), which decides how the float sum
+       // rounds.
+        EmfBuilder b;
+        b.Rec(21, {HALFTONE});
+        uint32_t seed = 5;
+        auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16 & 0xFF; };
+        std::vector<COLORREF> noise(9 * 117);
+        for (COLORREF &c : noise) c = RGB(next(), next(), next());
+        auto dib = [&](int h) { return Dib24(3, h, [&](int x, int y) { return noise[size_t(y) * 9 + x]; }); };
+        StretchDib(b, 2, -61, 6, 157, 3, 117, dib(117));   // cut by the picture's edge
+        StretchDib(b, 10, -23, 6, 120, 3, 37, dib(37));
+        StretchDib(b, 18, -150, 6, 245, 3, 101, dib(101));
+        b.Rec(33, {});                                      // SaveDC
+        Box(b, 30, 26, 10, 60, 100);                        // IntersectClipRect
+        StretchDib(b, 30, -40, 6, 139, 3, 117, dib(117));  // cut by the clip
+        StretchDib(b, 40, -7, 6, 96, 3, 23, dib(23));
+        StretchDib(b, 50, -90, 6, 180, 3, 64, dib(64));
+        b.Rec(34, {uint32_t(-1)});                          // RestoreDC
+        std::vector<COLORREF> grey;
+        for (int i = 0; i < 256; i++) grey.push_back(RGB(i, 255 - i, i * 7 % 256));
+        auto dib8 = Dib8(3, 117, grey, [&](int x, int y) { return int(noise[size_t(y) * 9 + x] & 0xFF); });
+        StretchDib(b, 70, -61, 6, 157, 3, 117, dib8);       // an 8-bit source sums from 0
+        StretchDib(b, 80, -35, 6, 130, 3, 117, dib8);
+        out.push_back(Case("halftone_cut_rows", b));
+    }
     {  // HALFTONE blits cut by the clip or the picture's edge are stretched
        // from the source pixels under the part that shows (one more at
        // each cut edge) onto that part; a blit of the source's own size is

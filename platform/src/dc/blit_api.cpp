@@ -47,6 +47,7 @@ bool PictureFromDib(DeviceContext *dc, const DibView &dib, Picture *out, const u
     out->pixels = std::move(d.pixels);
     out->coverage = std::move(d.coverage);
     out->hasAlpha = d.hasAlpha;
+    out->bitCount = d.bitCount;
     return true;
 }
 

@@ -305,6 +305,7 @@ bool Composite(const RasterTarget &t, const StretchAxis &ax, const StretchAxis &
         r.sy.visStart = vis.top - ay.dstStart;
         r.sy.visCount = vis.bottom - vis.top;
         r.sy.rows = true;
+        r.sy.rowsFromFrame = src && src->bitCount == 24;
     }
     const FastBlit *path = nullptr;
     if (fast)
@@ -333,6 +334,7 @@ void PictureFromSurface(const Surface &s, const IRect &area, bool monoDdb, uint3
     out->pixels.assign(static_cast<size_t>(out->width) * out->height, 0);
     out->coverage.clear();
     out->hasAlpha = s.bpp == 32;
+    out->bitCount = s.bpp;
     for (int32_t y = 0; y < out->height; ++y) {
         uint32_t *row = out->pixels.data() + static_cast<size_t>(y) * out->width;
         if (monoDdb) {

@@ -34,6 +34,7 @@ struct Picture {
     BudgetVector<uint32_t> pixels;
     BudgetVector<uint8_t> coverage;
     bool hasAlpha = false;
+    int32_t bitCount = 0;  // the bits per pixel of the bitmap it was read from (0: not known)
     SourceImage Image() const {
         return SourceImage{pixels.data(), width, height, static_cast<size_t>(width),
                            coverage.empty() ? nullptr : coverage.data()};

@@ -247,6 +247,7 @@ DibStatus DecodeDib(ByteView info, ByteView bits, uint32_t usage, const DibPalet
     DecodedDib d;
     d.width = f.width;
     d.height = f.height;
+    d.bitCount = f.bitCount;
     size_t area = static_cast<size_t>(f.width) * static_cast<size_t>(f.height);  // within budget
     // A run-length stream may cover far more pixels than it has bytes: the
     // pixels beyond eight a byte cost the playback's work budget.

@@ -35,6 +35,7 @@ struct DecodedDib {
     // device can map 0 and 1 through the text and background colours.
     BudgetVector<uint8_t> indices;
     uint32_t monoColors[2] = {0, 0};  // the colour table's two entries
+    uint16_t bitCount = 0;   // the DIB's bits per pixel
     bool hasAlpha = false;   // 32-bit source: the top byte holds its alpha
     bool shortBits = false;  // fewer pixel bytes than the rows need: the rest read as 0
 };

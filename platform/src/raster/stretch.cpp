@@ -169,12 +169,13 @@ void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *ou
     // double).  Rows run a sum of the scale that is kept in float, but each
     // row samples at the sum before that rounding: the float sum of the rows
     // above plus the scale, exactly (two floats of like size add exactly in
-    // double).  A mirrored blit's rows run that sum down the source from its
-    // frame's last row instead.
+    // double).  The sum starts at 0, or for `rowsFromFrame` at the frame's
+    // first source row; a mirrored blit's rows run it down the source from
+    // the frame's last row instead.
     if (!halftone) return;
     const HalftoneFrame h = FrameOf(axis);
     const bool down = axis.rows && axis.mirror;
-    const double start = down ? static_cast<double>(axis.srcCount - 1 - h.s0) : 0;
+    const double start = static_cast<double>(down ? axis.srcCount - 1 - h.s0 : axis.rowsFromFrame ? h.s0 : 0);
     const double step = down ? -static_cast<double>(h.scale) : static_cast<double>(h.scale);
     float acc = static_cast<float>(start);
     double exact = start;
@@ -197,7 +198,7 @@ void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *ou
         if (down)
             HalftoneDownAt(axis, h, pos, &out->near0[k], &out->near1[k], &out->weight[k]);
         else
-            HalftoneAt(axis, h, pos, &out->near0[k], &out->near1[k], &out->weight[k]);
+            HalftoneAt(axis, h, axis.rows ? pos - start : pos, &out->near0[k], &out->near1[k], &out->weight[k]);
     }
 }
 

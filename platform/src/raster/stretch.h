@@ -33,6 +33,10 @@ struct StretchAxis {
     // HALFTONE: the vertical axis, whose sample positions are summed row by
     // row (in float) where columns multiply theirs out.
     bool rows = false;
+    // HALFTONE rows: the sum starts at the frame's first source row (as
+    // counted from the source's first) instead of at 0, which decides how it
+    // rounds when the blit is cut; the platform does so for 24-bit sources.
+    bool rowsFromFrame = false;
 };
 
 // An axis that copies its pixels 1:1, unmirrored and not cut down for
