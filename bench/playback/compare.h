@@ -6,10 +6,16 @@
 // (play_timer_win32.exe, run under Wine in the reference renderer's prefix).  Both
 // get the same prepared bytes, bitmap size, window and viewport, and both
 // time warm plays by the same rule, so the two figures of a file compare
-// like with like.  A job that crashes its side costs that one file (the
-// program is started again after it) and is named in the report.
+// like with like.  Both programs run side by side and take the files one
+// at a time, ours and then the reference's, so that a file's two figures
+// are taken under the same load of the machine.  A job that crashes its
+// side costs that one file (the program is started again after it) and is
+// named in the report.
 #pragma once
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +27,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "le_cursor.h"
@@ -132,69 +139,107 @@ struct Timing {
     int plays = 0;
 };
 
-// Runs `command` (reading jobs from the file it is given after "<") over the
-// jobs, started again past any job that ends it.
-inline std::vector<Timing> RunPlayTimer(const std::string &command, const std::string &tmp,
-                                        const std::vector<PlayItem> &items,
-                                        const std::vector<size_t> &jobs) {
-    std::vector<Timing> out(items.size());
-    size_t next = 0;  // first job of jobs not yet given to a run
-    while (next < jobs.size()) {
-        const std::string list = tmp + "/jobs.tsv";
-        {
-            std::ofstream f(list);
-            for (size_t k = next; k < jobs.size(); ++k) {
-                const PlayItem &p = items[jobs[k]];
-                f << jobs[k] << '\t' << (p.emf ? "emf" : "wmf") << '\t' << tmp << '/' << jobs[k] << ".bin\t"
-                  << p.width << '\t' << p.height << '\t' << p.windowX << '\t' << p.windowY << '\t'
-                  << p.windowW << '\t' << p.windowH << '\n';
-            }
+// One side's play_timer as a coprocess: jobs go to it one at a time and its
+// answer is read back, so that both sides time a file one after the other,
+// under the same load of the machine.  A job that ends the program costs
+// that job; the next job starts it again.
+class PlayTimerProcess {
+public:
+    explicit PlayTimerProcess(std::string command) : command_(std::move(command)) {}
+    ~PlayTimerProcess() { Stop(); }
+    PlayTimerProcess(const PlayTimerProcess &) = delete;
+    PlayTimerProcess &operator=(const PlayTimerProcess &) = delete;
+
+    Timing Run(size_t index, const PlayItem &p, const std::string &file) {
+        Timing t;
+        if (broken_ || (!to_ && !Start())) {
+            t.error = "not run";
+            return t;
         }
-        FILE *pipe = popen((command + " < '" + list + "' 2>/dev/null").c_str(), "r");
-        if (!pipe) break;
+        std::fprintf(to_, "%zu\t%s\t%s\t%d\t%d\t%d\t%d\t%d\t%d\n", index, p.emf ? "emf" : "wmf", file.c_str(),
+                     p.width, p.height, p.windowX, p.windowY, p.windowW, p.windowH);
+        std::fflush(to_);
         char line[1024];
-        long started = -1;
-        size_t done = next;  // jobs finished in this run, counted from `next`
-        while (std::fgets(line, sizeof line, pipe)) {
-            long index;
+        bool started = false;
+        while (std::fgets(line, sizeof line, from_)) {
+            long at;
             int w, h, plays, used = 0;
             double first, median;
-            if (std::sscanf(line, "zplay start %ld", &index) == 1) {
-                started = index;
-            } else if (std::sscanf(line, "zplay ok %ld %d %d %lf %lf %d", &index, &w, &h, &first, &median,
-                                   &plays) == 6) {
-                if (index < 0 || size_t(index) >= out.size()) continue;
-                Timing &t = out[size_t(index)];
+            if (std::sscanf(line, "zplay start %ld", &at) == 1) {
+                started = true;
+            } else if (std::sscanf(line, "zplay ok %ld %d %d %lf %lf %d", &at, &w, &h, &first, &median, &plays) == 6 &&
+                       at == long(index)) {
                 t.ok = true;
                 t.width = w;
                 t.height = h;
                 t.firstMs = first;
                 t.medianMs = median;
                 t.plays = plays;
-                started = -1;
-                ++done;
-            } else if (std::sscanf(line, "zplay error %ld %n", &index, &used) == 1 && used > 0) {
-                if (index < 0 || size_t(index) >= out.size()) continue;
-                std::string why = line + used;
-                while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
-                out[size_t(index)].error = why;
-                started = -1;
-                ++done;
+                return t;
+            } else if (std::sscanf(line, "zplay error %ld %n", &at, &used) == 1 && used > 0 && at == long(index)) {
+                t.error = line + used;
+                while (!t.error.empty() && (t.error.back() == '\n' || t.error.back() == '\r')) t.error.pop_back();
+                return t;
             }
         }
-        pclose(pipe);
-        if (started >= 0 && size_t(started) < out.size()) {
-            out[size_t(started)].crashed = true;
-            out[size_t(started)].error = "crashed";
-            ++done;
+        // The program ended: on this job, or before it took any (then it
+        // does not run at all, and the jobs still to come are not run).
+        Stop();
+        if (!started) {
+            broken_ = true;
+            t.error = "not run";
+            return t;
         }
-        if (done == next) break;  // the program does not run at all
-        next = done;
+        t.crashed = true;
+        t.error = "crashed";
+        return t;
     }
-    for (size_t k = next; k < jobs.size(); ++k)
-        if (!out[jobs[k]].ok && out[jobs[k]].error.empty()) out[jobs[k]].error = "not run";
-    return out;
-}
+
+private:
+    bool Start() {
+        int in[2], out[2];
+        if (pipe(in) != 0) return false;
+        if (pipe(out) != 0) {
+            close(in[0]);
+            close(in[1]);
+            return false;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) dup2(null, 2);
+            for (int fd : {in[0], in[1], out[0], out[1], null})
+                if (fd > 2) close(fd);
+            execl("/bin/sh", "sh", "-c", command_.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        if (pid_ < 0) {
+            close(in[1]);
+            close(out[0]);
+            broken_ = true;
+            return false;
+        }
+        to_ = fdopen(in[1], "w");
+        from_ = fdopen(out[0], "r");
+        return to_ && from_;
+    }
+    void Stop() {
+        if (to_) std::fclose(to_);
+        if (from_) std::fclose(from_);
+        to_ = from_ = nullptr;
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    std::string command_;
+    pid_t pid_ = -1;
+    FILE *to_ = nullptr, *from_ = nullptr;
+    bool broken_ = false;
+};
 
 inline std::string ShellQuote(const std::string &s) {
     std::string q = "'";
@@ -220,9 +265,10 @@ inline double Quantile(std::vector<double> v, double q) {
 // Times every item on both sides and prints the comparison: counts of what
 // was skipped and why, the files either side crashed on, the median and p90
 // of our time over the reference's, and the files where the ratio is worst
-// (ZEPH_BENCH_TSV, when set, names a file that receives every file's figures).
+// (ZEPH_BENCH_TSV, when set, names a file that receives every file's figures;
+// ZEPH_BENCH_ROUNDS times each file that many times on both sides in turn).
 inline int CompareWithReference(const std::string &referenceDir, const std::vector<PlayItem> &items,
-                                size_t worstShown) {
+                                size_t worstShown, int rounds) {
     namespace fs = std::filesystem;
     const std::string tmp = fs::temp_directory_path() / ("zeph_playback_" + std::to_string(getpid()));
     fs::create_directories(tmp);
@@ -249,13 +295,25 @@ inline int CompareWithReference(const std::string &referenceDir, const std::vect
         const char *home = std::getenv("HOME");
         prefix = cache ? std::string(cache) + "/wine" : std::string(home ? home : "") + "/.cache/zeph-reference/wine";
     }
-    std::fprintf(stderr, "timing %zu files with our platform...\n", jobs.size());
-    std::vector<Timing> ours = RunPlayTimer(ShellQuote(bin + "/play_timer") + " -", tmp, items, jobs);
-    std::fprintf(stderr, "timing %zu files with the reference...\n", jobs.size());
-    std::vector<Timing> ref = RunPlayTimer("WINEPREFIX=" + ShellQuote(prefix) +
-                                               " WINEARCH=win32 WINEDEBUG=-all wine " +
-                                               ShellQuote(bin + "/play_timer_win32.exe") + " -",
-                                           tmp, items, jobs);
+    std::fprintf(stderr, "timing %zu files, each with our platform and then the reference...\n", jobs.size());
+    signal(SIGPIPE, SIG_IGN);  // a side that ended is seen at its next answer
+    std::vector<Timing> ours(items.size()), ref(items.size());
+    {
+        PlayTimerProcess oursSide(ShellQuote(bin + "/play_timer") + " -");
+        PlayTimerProcess refSide("WINEPREFIX=" + ShellQuote(prefix) + " WINEARCH=win32 WINEDEBUG=-all wine " +
+                                 ShellQuote(bin + "/play_timer_win32.exe") + " -");
+        // Each round times the file on both sides again; each side keeps its
+        // lowest median (a busy machine only ever adds time).
+        for (size_t i : jobs) {
+            const std::string file = tmp + "/" + std::to_string(i) + ".bin";
+            for (int round = 0; round < rounds; ++round) {
+                const Timing o = oursSide.Run(i, items[i], file), r = refSide.Run(i, items[i], file);
+                if (round == 0 || (o.ok && (!ours[i].ok || o.medianMs < ours[i].medianMs))) ours[i] = o;
+                if (round == 0 || (r.ok && (!ref[i].ok || r.medianMs < ref[i].medianMs))) ref[i] = r;
+                if (!ours[i].ok || !ref[i].ok) break;
+            }
+        }
+    }
     fs::remove_all(tmp);
 
     struct Row {
@@ -278,7 +336,9 @@ inline int CompareWithReference(const std::string &referenceDir, const std::vect
         rows.push_back({ref[i].medianMs > 0 ? ours[i].medianMs / ref[i].medianMs : 0, ours[i].medianMs,
                         ref[i].medianMs, i});
     }
-    std::printf("# playback, warm on both sides (median of up to 50 plays after one), same bitmap and set-up\n");
+    std::printf("# playback, warm on both sides (median of up to 50 plays after one), same bitmap and set-up,"
+                " each file on both sides in turn, lowest median of %d round%s\n",
+                rounds, rounds == 1 ? "" : "s");
     std::printf("# %zu files, %zu timed on both sides\n", items.size(), rows.size());
     for (const auto &[why, n] : skipped) std::printf("# skipped %d: %s\n", n, why.c_str());
     for (const std::string &f : refCrashed) std::printf("# the reference crashed on %s\n", f.c_str());
@@ -332,7 +392,9 @@ inline int PlaybackMain(int argc, char **argv, const std::string &extension,
     if (const char *w = std::getenv("ZEPH_BENCH_WORST")) worstShown = size_t(std::max(1, std::atoi(w)));
     static std::vector<PlayItem> items;
     for (const std::string &f : CollectFiles(argc, argv, extension, &referenceDir)) items.push_back(prepare(f));
-    if (!referenceDir.empty()) return CompareWithReference(referenceDir, items, worstShown);
+    int rounds = 1;
+    if (const char *r = std::getenv("ZEPH_BENCH_ROUNDS")) rounds = std::max(1, std::atoi(r));
+    if (!referenceDir.empty()) return CompareWithReference(referenceDir, items, worstShown, rounds);
     for (const PlayItem &p : items) {
         if (!p.skip.empty()) continue;
         benchmark::RegisterBenchmark(p.path.c_str(), PlayBenchmark, &p)->UseManualTime()->Unit(benchmark::kMillisecond);
