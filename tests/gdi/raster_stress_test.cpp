@@ -2,6 +2,7 @@
 // the fast paths must write exactly what the plain path writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -75,6 +76,7 @@ uint32_t DrawRandom(int bpp, bool fast) {
         zeph::Paint p = zeph::SolidPaint(s, rng.Next() & 0xFFFFFF, 1 + static_cast<int>(rng.Next() % 16));
         zeph::IPoint a{rng.In(-30, w + 30), rng.In(-30, h + 30)}, b{rng.In(-30, w + 30), rng.In(-30, h + 30)};
         if (i % 4 == 1) b.y = a.y;  // horizontal lines either way, drawn as runs
+        if (i % 4 == 3) b.x = a.x;  // upright ones, drawn down their column
         zeph::DrawCosmeticLine(lt, a, b, nullptr, p, nullptr);
     }
     // Glyph masks of every level, over and past the edges, through the clip.
@@ -99,6 +101,54 @@ uint32_t DrawRandom(int bpp, bool fast) {
     zeph::SetFastPaths(true);
     return Crc(bits);
 }
+
+// Rows of every length class (single pixels, under and over the block
+// sizes of the fast paths) painted with each raster operation and with tiled
+// brushes of many widths, one row each, so that none hides another.
+std::vector<uint8_t> PaintRows(bool fast) {
+    zeph::SetFastPaths(fast);
+    const int w = 160, h = 16 * 3 + 8 * 2 * 5;
+    zeph::Surface s;
+    std::vector<uint8_t> bits(static_cast<size_t>(zeph::DibStride(w, 24)) * h);
+    for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<uint8_t>(i * 37 + (i >> 5));
+    s.bits = bits.data();
+    s.width = w;
+    s.height = h;
+    s.stride = zeph::DibStride(w, 24);
+    s.bpp = 24;
+    zeph::RasterTarget t{&s, nullptr};
+    const int32_t lengths[] = {1, 2, 7, 8, 9, 15, 16, 17, 47, 48, 49, 50, 130};
+    int32_t y = 0;
+    for (int rop = 1; rop <= 16; ++rop)
+        for (int k = 0; k < 3; ++k, ++y) {
+            const zeph::Paint p = zeph::SolidPaint(s, 0x3C5AA5u * static_cast<uint32_t>(rop + k), rop);
+            int32_t x = 0;
+            for (int32_t n : lengths) {
+                if (x + n > w) x = 0;
+                zeph::FillSpan(t, y, x + k, x + k + n, p);
+                x += n + 1;
+            }
+        }
+    for (int32_t pw : {1, 2, 3, 5, 8, 13, 64, 65})
+        for (int mask = 0; mask < 2; ++mask)
+            for (int32_t n : {3, 2 * pw - 1, 2 * pw, 2 * pw + 5, 150}) {
+                if (n > w || y >= h) continue;
+                zeph::Paint p = zeph::SolidPaint(s, 0, 13);
+                p.pattern = true;
+                p.patWidth = pw;
+                p.patHeight = 1;
+                p.originX = pw / 3;
+                for (int32_t k = 0; k < pw; ++k) {
+                    p.patPixels.push_back(0x010203u * static_cast<uint32_t>(k + 1));
+                    if (mask) p.patMask.push_back(static_cast<uint8_t>(k % 3 != 1));
+                }
+                zeph::FillSpan(t, y++, 5, 5 + std::min(n, w - 5), p);
+            }
+    zeph::SetFastPaths(true);
+    return bits;
+}
+
+TEST(RasterStress, RowsOfEveryLengthMatchThePlainPath) { EXPECT_TRUE(PaintRows(true) == PaintRows(false)); }
 
 TEST(RasterStress, FastPathsMatchThePlainPath) {
     for (int bpp : {24, 32}) {

@@ -219,7 +219,7 @@ void StoreRun24(uint8_t *p, int32_t n, uint32_t value) {
     if (n >= 32) {
         // Long runs copy a block of 16 pixels (48 bytes) at a time.
         uint8_t block[48];
-        for (int k = 0; k < 48; k += 3) block[k] = b0, block[k + 1] = b1, block[k + 2] = b2;
+        RepeatPixel48(block, value);
         for (; n >= 16; n -= 16, p += 48) std::memcpy(p, block, 48);
         std::memcpy(p, block, 3 * static_cast<size_t>(n));
         return;

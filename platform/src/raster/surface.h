@@ -5,8 +5,10 @@
 // pixels are the stored values (an index for 1/4/8 bits, 5-5-5 or bit fields
 // for 16 bits, 0x00RRGGBB for 24 and 32 bits).
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 #include "util/memory_budget.h"
 
@@ -68,6 +70,24 @@ void WriteRgbRow(const Surface &s, int32_t y, int32_t x0, int32_t n, const uint3
 
 // n copies of a stored 24-bit pixel value from byte p on (no observer told).
 void StoreRun24(uint8_t *p, int32_t n, uint32_t value);
+
+// Eight pixels (24 bytes) of the 3 bytes of `value` (low byte first), as
+// the three little-endian words they are stored as.
+inline void PixelWords24(uint32_t value, uint64_t words[3]) {
+    static_assert(std::endian::native == std::endian::little, "pixels as little-endian words");
+    const uint64_t p = value & 0xFFFFFF;
+    words[0] = p | p << 24 | p << 48;
+    words[1] = p >> 16 | p << 8 | p << 32 | p << 56;
+    words[2] = p >> 8 | p << 16 | p << 40;
+}
+
+// Fills a block of 16 pixels (48 bytes) with the 3 bytes of `value`.
+inline void RepeatPixel48(uint8_t *block, uint32_t value) {
+    uint64_t words[3];
+    PixelWords24(value, words);
+    std::memcpy(block, words, 24);
+    std::memcpy(block + 24, words, 24);
+}
 
 // Packs colours into a DIB row of 1, 4, 8 (nearest entry of `table`), 16
 // (5-5-5), 24 or 32 bits (fourth byte 0); `out` is zeroed beforehand.
