@@ -154,6 +154,30 @@ TEST(CosmeticLine, UprightLinesOnEveryStorage) {
     }
 }
 
+TEST(CosmeticLine, LevelAndUprightLinesThroughAClipWithHoles) {
+    struct Case {
+        POINT a, b;
+        const char *rows;
+    } cases[] = {
+        {{0, 1}, {9, 1}, ".........\n###..##..\n.........\n.........\n.........\n.........\n"},
+        {{9, 4}, {0, 4}, ".........\n.........\n.........\n.........\n.########\n.........\n"},
+        {{1, 0}, {1, 6}, ".#.......\n.#.......\n.........\n.........\n.#.......\n.#.......\n"},
+        {{5, 5}, {5, -1}, ".....#...\n.....#...\n.........\n.........\n.....#...\n.....#...\n"},
+    };
+    for (const Case &c : cases) {
+        TestCanvas t(9, 6);
+        // Holes at x 3-4 and 7-8 of row 1, and across rows 2-3 up to x 5.
+        ExcludeClipRect(t.dc, 3, 1, 5, 2);
+        ExcludeClipRect(t.dc, 7, 1, 9, 2);
+        ExcludeClipRect(t.dc, 0, 2, 6, 4);
+        SetROP2(t.dc, R2_NOT);  // each pixel inverted once
+        MoveToEx(t.dc, c.a.x, c.a.y, nullptr);
+        LineTo(t.dc, c.b.x, c.b.y);
+        SelectClipRgn(t.dc, nullptr);
+        EXPECT_EQ(t.Ascii(0, 0, 9, 6, kBlack), c.rows) << c.a.x << "," << c.a.y << " -> " << c.b.x << "," << c.b.y;
+    }
+}
+
 TEST(CosmeticLine, XorPolylineDrawsSharedVerticesOnce) {
     TestCanvas c(8, 8);
     SetROP2(c.dc, R2_XORPEN);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "util/work_budget.h"
+
 namespace zeph {
 
 bool LineStyle::On() const {
@@ -147,7 +149,15 @@ struct PaintPixels : LinePixels {
     // The pixels Put would write one by one, as one run (with no observer
     // to tell them to pixel by pixel).
     bool Row(int32_t y, int32_t x0, int32_t x1) override {
-        if (!direct || pen->pattern || t->surface->observer) return false;
+        if (t->surface->observer) return false;
+        if (!direct) {
+            // Through the clip as one span, charged as its pixels one by one
+            // would be (each a span of one pixel).
+            ChargeWork(static_cast<uint64_t>(x1 - x0) - 1);
+            FillSpan(*t, y, x0, x1, *pen);
+            return true;
+        }
+        if (pen->pattern) return false;
         PaintRun(*t->surface, y, x0, x1, *pen);
         return true;
     }
