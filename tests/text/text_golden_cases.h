@@ -394,19 +394,23 @@ inline std::vector<GoldenCase> GoldenCases() {
     cases.push_back({"compatible_dx_offsets", 540, 220, Placeable(540, 220, offsets), wmftest::Identical()});
     // Turned compatible-mode text moves from the reference point to the
     // start of its baseline by the ascent (TA_TOP) or descent (TA_BOTTOM)
-    // along its vertical taken down to whole pixels on each axis.
+    // along its vertical taken down to whole pixels on each axis, and back
+    // by its extent (TA_RIGHT) or half of it (TA_CENTER) cut toward zero.
     std::vector<Bytes> turnedCells = {BkMode(1)};
     int cellRow = 0;
+    struct TurnedColumn {
+        int align, size;  // aliased sizes: grey turned glyphs differ apart
+    };
+    const TurnedColumn turnedColumns[] = {{0 /* TA_TOP */, 12},  {8 /* TA_BOTTOM */, 16},
+                                          {2 /* TA_RIGHT */, 12}, {6 | 8 /* TA_CENTER, TA_BOTTOM */, 16}};
     for (int escapement : {100, 230, 1000, 2250, 3150}) {
         int column = 0;
-        for (int align : {0 /* TA_TOP */, 8 /* TA_BOTTOM */}) {
-            for (int size : {12, 16}) {  // aliased sizes: grey turned glyphs differ apart
-                Font f;
-                f.height = -size;
-                f.escapement = escapement;
-                AddLine(&turnedCells, f, 65 + 130 * column, 65 + 130 * cellRow, "Ra 25 Wg", align);
-                ++column;
-            }
+        for (const TurnedColumn &c : turnedColumns) {
+            Font f;
+            f.height = -c.size;
+            f.escapement = escapement;
+            AddLine(&turnedCells, f, 65 + 130 * column, 65 + 130 * cellRow, "Ra 25 Wg", c.align);
+            ++column;
         }
         ++cellRow;
     }

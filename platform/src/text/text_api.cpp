@@ -670,13 +670,18 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
     }
     // Horizontal alignment moves the start along the baseline by the
     // extent in whole device pixels (a dx array's logical sum scaled and
-    // rounded), or half of it cut toward zero.
+    // rounded), or half of it cut toward zero.  Turned text of a
+    // compatible-mode DC cuts its extent toward zero on each axis, as it
+    // does the offsets of its glyphs (escaped text of EMF records keeps it).
     double sx = rx, sy = ry;
+    const bool turnedExtent = !pf.advanced && TurnedCompatible(pf);
+    const double extentX = turnedExtent ? std::trunc(l.endX) : l.endX;
+    const double extentY = turnedExtent ? std::trunc(l.endY) : l.endY;
     switch (align & TA_CENTER) {
-    case TA_RIGHT: sx -= l.endX; sy -= l.endY; break;
+    case TA_RIGHT: sx -= extentX; sy -= extentY; break;
     case TA_CENTER:
-        sx -= std::trunc(RoundCoord(l.endX) / 2.0);
-        sy -= std::trunc(RoundCoord(l.endY) / 2.0);
+        sx -= std::trunc(RoundCoord(extentX) / 2.0);
+        sy -= std::trunc(RoundCoord(extentY) / 2.0);
         break;
     default: break;
     }
