@@ -1297,6 +1297,33 @@ inline std::vector<GoldenCase> GoldenCases() {
         }
         out.push_back(Case("text_turned_cell_top", b));
     }
+    {  // A character set of a script the face lacks (Arabic, Japanese) takes
+       // an installed face that has it, of the pitch asked for where the
+       // face's own flag says so: Times New Roman and Courier New under
+       // ARABIC_CHARSET are DejaVu Sans and DejaVu Sans Mono, MS Gothic of
+       // fixed pitch under SHIFTJIS_CHARSET WenQuanYi Micro Hei.
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        auto font = [&](uint32_t ih, const std::u16string &face, uint8_t charset, uint8_t pitchAndFamily) {
+            std::vector<uint8_t> p = Bytes({ih, uint32_t(-8), 0, 0, 0, 400, uint32_t(charset) << 24,
+                                            uint32_t(pitchAndFamily) << 24});
+            for (size_t i = 0; i < 32; i++) {
+                char16_t ch = i < face.size() ? face[i] : 0;
+                p.push_back(uint8_t(ch));
+                p.push_back(uint8_t(ch >> 8));
+            }
+            b.Raw(82, p);
+        };
+        font(1, u"Times New Roman", 178, 0x12);
+        font(2, u"Courier New", 178, 0x31);
+        font(3, u"MS Gothic", 128, 0x31);
+        font(4, u"Times New Roman", 0, 0x12);
+        for (uint32_t i = 0; i < 4; i++) {
+            Sel(b, 1 + i);
+            TextW(b, 4, 4 + 20 * int32_t(i), u"Fonts 12345", GM_COMPATIBLE);
+        }
+        out.push_back(Case("charset_script_faces", b));
+    }
     {  // Compatible-mode text turned by quarter turns under the playback
        // transform: metric advances (11 pixels per em, aliased), the cell's
        // top or bottom reached along the turned vertical, whole pixels; under

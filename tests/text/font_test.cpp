@@ -152,6 +152,7 @@ TEST(FontEngine, EastAsianCharsetsChooseAFaceThatHasTheirScript) {
         {HANGUL_CHARSET, "ko", 0xAC00},
         {GB2312_CHARSET, "zh-cn", 0x4E2D},
         {CHINESEBIG5_CHARSET, "zh-tw", 0x570B},
+        {ARABIC_CHARSET, "ar", 0x0628},
     };
     for (const Case &c : cases) {
         if (!LanguageInstalled(c.lang)) continue;
@@ -186,6 +187,19 @@ TEST(FontEngine, EastAsianCharsetsChooseAFaceThatHasTheirScript) {
         FcFontSetDestroy(set);
         FcObjectSetDestroy(objects);
         FcPatternDestroy(pattern);
+    }
+    // Among the faces of a script, one whose face says it is of fixed pitch
+    // serves a fixed-pitch request (Courier New under ARABIC_CHARSET).
+    if (LanguageInstalled("ar")) {
+        FontRequest fixed = Request("Courier New", -16);
+        fixed.query.charset = ARABIC_CHARSET;
+        fixed.query.pitchAndFamily = FF_MODERN | FIXED_PITCH;
+        auto f = RealizeFont(fixed);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(MetricsOf(*f).pitchAndFamily & 1, 0) << MatchOf(*f).family;  // TMPF_FIXED_PITCH clear: fixed
+        uint32_t index = GlyphIndexOf(*f, 0x0628);
+        EXPECT_NE(index, 0u);
+        EXPECT_FALSE(index & kFallbackGlyph);
     }
     // The Latin character sets keep the face asked for.
     FontRequest latin = Request("Arial", -16);

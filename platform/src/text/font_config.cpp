@@ -245,7 +245,8 @@ uint8_t ScriptsOfPattern(FcPattern *p) {
     FcLangSet *langs = nullptr;
     if (FcPatternGetLangSet(p, FC_LANG, 0, &langs) != FcResultMatch || !langs) return 0;
     uint8_t scripts = 0;
-    for (uint8_t script : {kScriptJapanese, kScriptKorean, kScriptSimplifiedChinese, kScriptTraditionalChinese}) {
+    for (uint8_t script :
+         {kScriptJapanese, kScriptKorean, kScriptSimplifiedChinese, kScriptTraditionalChinese, kScriptArabic}) {
         const FcChar8 *lang = reinterpret_cast<const FcChar8 *>(LanguageOfScript(script));
         if (FcLangSetHasLang(langs, lang) == FcLangEqual) scripts |= script;
     }
@@ -395,6 +396,7 @@ const char *LanguageOfScript(uint8_t script) {
     case kScriptJapanese: return "ja";
     case kScriptKorean: return "ko";
     case kScriptSimplifiedChinese: return "zh-cn";
+    case kScriptArabic: return "ar";
     default: return "zh-tw";
     }
 }

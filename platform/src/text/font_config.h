@@ -9,10 +9,10 @@
 
 namespace zeph {
 
-// The East Asian scripts, as bits, and the languages fontconfig knows their
-// coverage by.
+// The East Asian scripts and Arabic, as bits, and the languages fontconfig
+// knows their coverage by.
 constexpr uint8_t kScriptJapanese = 1, kScriptKorean = 2, kScriptSimplifiedChinese = 4,
-                  kScriptTraditionalChinese = 8;
+                  kScriptTraditionalChinese = 8, kScriptArabic = 16;
 const char *LanguageOfScript(uint8_t script);
 // The scripts a font pattern's languages cover.
 uint8_t ScriptsOfPattern(FcPattern *p);

@@ -3,6 +3,8 @@
 #include "text/font_config.h"
 
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cctype>
@@ -146,7 +148,7 @@ struct InstalledFace {
     bool normalWidth = true;
     bool monospace = false;
     int version = 0;
-    uint8_t scripts = 0;  // the East Asian scripts the face covers (ScriptOfCharset bits)
+    uint8_t scripts = 0;  // the East Asian and Arabic scripts the face covers (ScriptOfCharset bits)
 };
 
 uint8_t ScriptOfCharset(uint8_t charset) {
@@ -155,6 +157,7 @@ uint8_t ScriptOfCharset(uint8_t charset) {
     case 129: case 130: return kScriptKorean;    // HANGUL_CHARSET, JOHAB_CHARSET
     case 134: return kScriptSimplifiedChinese;   // GB2312_CHARSET
     case 136: return kScriptTraditionalChinese;  // CHINESEBIG5_CHARSET
+    case 178: return kScriptArabic;              // ARABIC_CHARSET
     default: return 0;
     }
 }
@@ -307,11 +310,35 @@ bool GenericMatch(const std::string &generic, InstalledFace *out) {
     return ok;
 }
 
-// The installed families that cover an East Asian script, in name order
-// whatever the pitch asked for: a fixed-pitch request for a face that is not
-// installed (MS Gothic under SHIFTJIS_CHARSET) is drawn by the reference with
-// WenQuanYi Micro Hei, not its monospaced sibling.
-std::vector<std::string> FamiliesOfScript(uint8_t script) {
+// Whether a font file's face says it is of fixed pitch (the post table's
+// isFixedPitch, as the platform's mapper reads it; fontconfig's spacing,
+// which measures the advances, calls WenQuanYi Micro Hei Mono monospaced
+// where the face itself does not).
+bool FixedPitchFace(const char *file, int index) {
+    static FT_Library library = nullptr;
+    if (!library) {
+        if (FT_Init_FreeType(&library) != 0) {
+            library = nullptr;
+            return false;
+        }
+        std::atexit([] {
+            std::lock_guard<std::mutex> lock(g_fontMutex);
+            FT_Done_FreeType(library);
+            library = nullptr;
+        });
+    }
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, file, index, &face) != 0) return false;
+    bool fixed = FT_IS_FIXED_WIDTH(face);
+    FT_Done_Face(face);
+    return fixed;
+}
+
+// The installed families that cover a script, those whose faces are of the
+// pitch asked for first, then in name order: MS Gothic of fixed pitch under
+// SHIFTJIS_CHARSET is WenQuanYi Micro Hei (neither of its families says it
+// is fixed), Courier New under ARABIC_CHARSET DejaVu Sans Mono.
+std::vector<std::string> FamiliesOfScript(uint8_t script, bool fixedPitch) {
     std::vector<std::string> out;
     FcConfig *config = Config();
     if (!config) return out;
@@ -322,21 +349,25 @@ std::vector<std::string> FamiliesOfScript(uint8_t script) {
     FcPatternAddLangSet(pattern, FC_LANG, langs);
     FcLangSetDestroy(langs);
     FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-    FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-    std::vector<std::string> ranked;
+    FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, nullptr);
+    std::vector<std::pair<int, std::string>> ranked;
     if (FcFontSet *set = FcFontList(config, pattern, objects)) {
         for (int i = 0; i < set->nfont; ++i) {
-            FcChar8 *family = nullptr;
+            FcChar8 *family = nullptr, *file = nullptr;
             if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch) continue;
-            ranked.emplace_back(reinterpret_cast<const char *>(family));
+            int index = 0;
+            FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+            bool fixed = FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
+                         FixedPitchFace(reinterpret_cast<const char *>(file), index);
+            ranked.emplace_back(fixed == fixedPitch ? 0 : 1, reinterpret_cast<const char *>(family));
         }
         FcFontSetDestroy(set);
     }
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
     std::sort(ranked.begin(), ranked.end());
-    for (const std::string &r : ranked)
-        if (std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
+    for (const auto &r : ranked)
+        if (std::find(out.begin(), out.end(), r.second) == out.end()) out.push_back(r.second);
     return out;
 }
 
@@ -381,8 +412,10 @@ bool MatchFont(const FontQuery &query, FontMatch *out) {
     std::vector<std::string> candidates;
     if (!name.empty()) candidates.push_back(name);
     for (const std::string &f : MappedFamilies(query.face)) candidates.push_back(f);
-    if (script)
-        for (const std::string &f : FamiliesOfScript(script)) candidates.push_back(f);
+    if (script) {
+        bool fixedPitch = (query.pitchAndFamily & 0x03) == 1 || (query.pitchAndFamily & 0xF0) == 0x30;
+        for (const std::string &f : FamiliesOfScript(script, fixedPitch)) candidates.push_back(f);
+    }
     for (const std::string &f : FallbackFamilies(query.pitchAndFamily)) candidates.push_back(f);
 
     InstalledFace chosen;
