@@ -281,9 +281,7 @@ inline std::vector<GoldenCase> GoldenCases() {
         Brush(b, 3, RGB(0, 160, 0), BS_HATCHED, HS_DIAGCROSS);
         Sel(b, 3);
         Box(b, 43, 0, 50, 100, 100);
-        out.push_back(Case("paths", b,
-                           wmftest::Differing(20, "the hatched ellipse's edge: the ellipse's curves start from other "
-                                            "points than the reference's")));
+        out.push_back(Case("paths", b));
     }
     {  // Clip regions in device units (all five modes) and clip rectangles.
         EmfBuilder b;
@@ -617,6 +615,48 @@ inline std::vector<GoldenCase> GoldenCases() {
             b.Rec(40, {1});
         }
         out.push_back(Case("zero_length_dots", b));
+    }
+    {  // Arcs, chords and pies in a path are beziers split where they cross
+       // the ellipse's axes; an ellipse is four beziers from its right end.
+       // Filled, and stroked with a styled one-pixel pen.
+        EmfBuilder b;
+        Sel(b, Stock(GRAY_BRUSH));
+        Sel(b, NULLP);
+        const int spans[4][2] = {{30, 170}, {100, 300}, {200, 95}, {10, 50}};
+        for (int i = 0; i < 4; i++) {
+            const int x = 5 + 24 * i;
+            const double a0 = spans[i][0] * M_PI / 180, a1 = (spans[i][0] + spans[i][1]) * M_PI / 180;
+            const int cx = x + 10, cy = 15;
+            auto ray = [&](double a, int *px, int *py) {
+                *px = cx + int(std::lround(40 * std::cos(a)));
+                *py = cy - int(std::lround(40 * std::sin(a)));
+            };
+            int xs, ys, xe, ye;
+            ray(a0, &xs, &ys);
+            ray(a1, &xe, &ye);
+            Path(b, 59);
+            b.Rec(i % 2 ? 47 : 46, {uint32_t(x), 5, uint32_t(x + 20), 25, uint32_t(xs), uint32_t(ys), uint32_t(xe),
+                                    uint32_t(ye)});
+            Path(b, 60);
+            Path(b, 62);
+        }
+        Path(b, 59);
+        Box(b, 42, 5, 35, 45, 60);
+        Path(b, 60);
+        Path(b, 62);
+        Pen(b, 1, PS_DASHDOT, 0, RGB(160, 0, 0));
+        Sel(b, 1);
+        b.Rec(36, {F(0.5f), 0, 0, F(0.5f), 0, 0, MWT_LEFTMULTIPLY});
+        Path(b, 59);
+        b.Rec(27, {110, 150});
+        b.Rec(55, {110, 130, 190, 190, 110, 150, 110, 150});
+        Poly(b, 6, {{190, 180}, {150, 195}});
+        b.Rec(61, {});
+        Path(b, 60);
+        Path(b, 64);
+        Sel(b, BLACKP);
+        b.Rec(40, {1});
+        out.push_back(Case("arcs_in_paths", b));
     }
     {  // Under R2_NOT each pixel painted twice comes back: with a one-pixel
        // pen the brush of an ellipse or round rectangle covers the outline

@@ -17,16 +17,26 @@ namespace {
 
 enum class ArcKind { kArc, kArcTo, kChord, kPie };
 
-// Points of the arc of the ellipse in the logical box, from the ray through
-// (xs, ys) to the ray through (xe, ye), in the DC's arc direction, in device
-// space.  The direction holds on the device whatever the mapping or world
-// transform (a mirroring one does not turn it), in both graphics modes.
-// Also gives the ellipse's centre in device space.
-void ArcPoints(DeviceContext &d, int l, int t, int r, int b, int xs, int ys, int xe, int ye,
-               BudgetVector<DPoint> *out, DPoint *centre) {
-    out->clear();
+// The arc of the ellipse in the logical box, from the ray through (xs, ys)
+// to the ray through (xe, ye), in the DC's arc direction: the ellipse's
+// centre and radii in logical units, the start's parameter angle and the
+// signed sweep (y down: negative is counter-clockwise), and the transform to
+// device space.  The direction holds on the device whatever the mapping or
+// world transform (a mirroring one does not turn it), in both graphics
+// modes.  False for an ellipse without area.
+struct ArcGeometry {
+    double cx, cy, rx, ry, a0, sweep;
+    Affine full;
+    DPoint At(double a) const { return Apply(full, cx + rx * std::cos(a), cy + ry * std::sin(a)); }
+};
+
+bool ArcGeometryOf(DeviceContext &d, int l, int t, int r, int b, int xs, int ys, int xe, int ye,
+                   ArcGeometry *g) {
     double L = std::min(l, r), R = std::max(l, r), T = std::min(t, b), B = std::max(t, b);
-    double cx = (L + R) / 2, cy = (T + B) / 2, rx = (R - L) / 2, ry = (B - T) / 2;
+    g->cx = (L + R) / 2;
+    g->cy = (T + B) / 2;
+    g->rx = (R - L) / 2;
+    g->ry = (B - T) / 2;
     const Affine &m = DcToDevice(d);
     // The outline runs through the outermost pixels' centres: in the
     // compatible mode the device box [L, R) is traced on [L, R - 1].
@@ -44,27 +54,70 @@ void ArcPoints(DeviceContext &d, int l, int t, int r, int b, int xs, int ys, int
             adj.dy = y0 - y0 * adj.m22;
         }
     }
-    Affine full = Compose(m, adj);
-    *centre = Apply(full, cx, cy);
-    if (rx <= 0 || ry <= 0) return;
-    double a0 = std::atan2((ys - cy) / ry, (xs - cx) / rx);
-    double a1 = std::atan2((ye - cy) / ry, (xe - cx) / rx);
+    g->full = Compose(m, adj);
+    if (g->rx <= 0 || g->ry <= 0) return false;
+    g->a0 = std::atan2((ys - g->cy) / g->ry, (xs - g->cx) / g->rx);
+    double a1 = std::atan2((ye - g->cy) / g->ry, (xe - g->cx) / g->rx);
     bool ccw = d.s.arcDirection == AD_COUNTERCLOCKWISE;
     if (m.m11 * m.m22 - m.m12 * m.m21 < 0) ccw = !ccw;
     // Counter-clockwise on a y-down picture is decreasing angle.
-    double sweep = ccw ? a0 - a1 : a1 - a0;
+    double sweep = ccw ? g->a0 - a1 : a1 - g->a0;
     while (sweep <= 0) sweep += 2 * M_PI;
     if (xs == xe && ys == ye) sweep = 2 * M_PI;
+    g->sweep = ccw ? -sweep : sweep;
+    return true;
+}
+
+// Points of the arc in device space, each chord within a fraction of a
+// pixel; also gives the ellipse's centre in device space.
+void ArcPoints(DeviceContext &d, int l, int t, int r, int b, int xs, int ys, int xe, int ye,
+               BudgetVector<DPoint> *out, DPoint *centre) {
+    out->clear();
+    ArcGeometry g;
+    const bool area = ArcGeometryOf(d, l, t, r, b, xs, ys, xe, ye, &g);
+    *centre = Apply(g.full, g.cx, g.cy);
+    if (!area) return;
     // Step so that each chord stays within a fraction of a pixel.
-    DPoint e1 = Apply(m, rx, 0), e0 = Apply(m, 0, 0), e2 = Apply(m, 0, ry);
+    const Affine &m = DcToDevice(d);
+    DPoint e1 = Apply(m, g.rx, 0), e0 = Apply(m, 0, 0), e2 = Apply(m, 0, g.ry);
     double radius = std::max(std::hypot(e1.x - e0.x, e1.y - e0.y), std::hypot(e2.x - e0.x, e2.y - e0.y));
     double stepAngle = radius > 1 ? 2 * std::acos(std::max(0.0, 1 - 0.15 / radius)) : M_PI / 4;
     stepAngle = std::max(stepAngle, 2 * M_PI / 4096);
-    int n = std::max(2, static_cast<int>(std::ceil(sweep / stepAngle)));
-    for (int i = 0; i <= n; ++i) {
-        double a = a0 + (ccw ? -1 : 1) * sweep * i / n;
-        out->push_back(Apply(full, cx + rx * std::cos(a), cy + ry * std::sin(a)));
+    int n = std::max(2, static_cast<int>(std::ceil(std::fabs(g.sweep) / stepAngle)));
+    for (int i = 0; i <= n; ++i) out->push_back(g.At(g.a0 + g.sweep * i / n));
+}
+
+// A path records the arc as beziers split where it crosses the ellipse's
+// axes (so none is more than a quarter turn), their control points
+// 4/3 tan(sweep / 4) of the radii along the tangents (from the current
+// position for ArcTo; closed for chords and pies, a pie through the centre).
+void RecordArcBeziers(DeviceContext &d, ArcKind kind, const ArcGeometry &g) {
+    const DPoint start = g.At(g.a0);
+    if (kind == ArcKind::kPie) {
+        DcPathMoveTo(d, Apply(g.full, g.cx, g.cy));
+        DcPathLineTo(d, start);
+    } else if (kind == ArcKind::kArcTo) {
+        DcPathLineTo(d, start);
+    } else {
+        DcPathMoveTo(d, start);
     }
+    const double quarter = M_PI / 2, end = g.a0 + g.sweep, dir = g.sweep < 0 ? -1 : 1;
+    double a = g.a0;
+    // At most four quarters and a piece, however the arc lies.
+    for (int i = 0; i < 6 && dir * (end - a) > 1e-9; ++i) {
+        // The next axis past a in the direction of the sweep, or the end.
+        double axis = dir > 0 ? (std::floor(a / quarter + 1e-9) + 1) * quarter
+                              : (std::ceil(a / quarter - 1e-9) - 1) * quarter;
+        double b = dir * (axis - end) < 0 ? axis : end;
+        const double k = 4.0 / 3.0 * std::tan((b - a) / 4);
+        auto control = [&](double at, double sign) {
+            return Apply(g.full, g.cx + g.rx * std::cos(at) - sign * k * g.rx * std::sin(at),
+                         g.cy + g.ry * std::sin(at) + sign * k * g.ry * std::cos(at));
+        };
+        DcPathBezierTo(d, control(a, 1), control(b, -1), g.At(b));
+        a = b;
+    }
+    if (kind == ArcKind::kChord || kind == ArcKind::kPie) DcPathCloseFigure(d);
 }
 
 // Whether the selected pen draws plain one-pixel lines.
@@ -92,15 +145,6 @@ bool ThinStyledPen(DeviceContext &d) {
 
 // Boxes up to this size draw their arcs from the ellipse's own pixels.
 constexpr int64_t kPixelArcLimit = int64_t{1} << 16;
-
-// A path records the flattened arc (from the current position for ArcTo;
-// closed for chords and pies).
-void RecordArcPath(DeviceContext &d, ArcKind kind, const BudgetVector<DPoint> &pts) {
-    if (kind == ArcKind::kArcTo) DcPathLineTo(d, pts[0]);
-    else DcPathMoveTo(d, pts[0]);
-    for (size_t i = 1; i < pts.size(); ++i) DcPathLineTo(d, pts[i]);
-    if (kind == ArcKind::kChord || kind == ArcKind::kPie) DcPathCloseFigure(d);
-}
 
 // An arc as the ellipse's own outline pixels (see ArcPixelRun).
 struct PixelArc {
@@ -210,15 +254,16 @@ void DrawClosedFlatArc(DeviceContext &d, const BudgetVector<DPoint> &pts) {
 }
 
 void DrawArc(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+    if (DcPathRecording(d)) {
+        ArcGeometry g;
+        if (ArcGeometryOf(d, l, t, r, b, xs, ys, xe, ye, &g)) RecordArcBeziers(d, kind, g);
+        return;
+    }
     BudgetVector<DPoint> pts;
     DPoint centre;
     ArcPoints(d, l, t, r, b, xs, ys, xe, ye, &pts, &centre);
     if (pts.empty()) return;
     if (kind == ArcKind::kPie) pts.insert(pts.begin(), centre);
-    if (DcPathRecording(d)) {
-        RecordArcPath(d, kind, pts);
-        return;
-    }
     WidePenThroughArcPixels(d, kind, l, t, r, b, xs, ys, xe, ye, &pts);
     // One-pixel pens on an axis-aligned mapping draw the ellipse's own
     // pixels; the straight sides join the run's end pixels.  Without a pen

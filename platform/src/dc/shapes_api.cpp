@@ -214,12 +214,21 @@ void DrawTransformedEllipse(DeviceContext &d, int l, int t, int r, int b) {
     DcStrokeDevice(d, dp.data(), dp.size(), true);
 }
 
+// An ellipse in a path is four beziers, counter-clockwise on the page from
+// the right end of its middle row, their control points 4/3 tan(pi/8) of the
+// radii from the ends, in logical units.
 void PathEllipse(DeviceContext &d, int l, int t, int r, int b) {
-    BudgetVector<DevPoint> q;
-    EllipsePolygon(l, t, r, b, &q);
-    BudgetVector<DPoint> dp(q.size());
-    for (size_t i = 0; i < q.size(); ++i) dp[i] = DcTransform(d, q[i].x, q[i].y);
-    DcPathPolygon(d, dp.data(), dp.size());
+    constexpr double kKappa = 0.55228474983079339840;
+    const double left = std::min(l, r), right = std::max(l, r), top = std::min(t, b), bottom = std::max(t, b);
+    const double cx = (left + right) / 2, cy = (top + bottom) / 2;
+    const double kx = (right - left) / 2 * kKappa, ky = (bottom - top) / 2 * kKappa;
+    auto at = [&](double x, double y) { return DcTransform(d, x, y); };
+    DcPathMoveTo(d, at(right, cy));
+    DcPathBezierTo(d, at(right, cy - ky), at(cx + kx, top), at(cx, top));
+    DcPathBezierTo(d, at(cx - kx, top), at(left, cy - ky), at(left, cy));
+    DcPathBezierTo(d, at(left, cy + ky), at(cx - kx, bottom), at(cx, bottom));
+    DcPathBezierTo(d, at(cx + kx, bottom), at(right, cy + ky), at(right, cy));
+    DcPathCloseFigure(d);
 }
 
 }  // namespace
