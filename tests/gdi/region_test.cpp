@@ -98,6 +98,40 @@ TEST(RegionOps, SpanSinkGathersTheUnionOfItsSpans) {
     }
 }
 
+TEST(RegionOps, ClipSpansFollowRowsThatComeDownTheClip) {
+    // A clip of many bands, several rectangles each, and a second one: runs
+    // of rows given in order, repeated, skipping far ahead, going back and
+    // changing clips find what a fresh search finds.
+    std::mt19937 random(0x5a);
+    Region clips[2];
+    for (Region &clip : clips)
+        for (int i = 0; i < 400; ++i) {
+            int x = int(random() % 200), y = int(random() % 150);
+            clip = CombineRegions(clip, zeph::RectRegion(IRect{x, y, x + 1 + int(random() % 9), y + 1 + int(random() % 4)}),
+                                  RegionOp::kOr);
+        }
+    std::vector<uint8_t> bits(size_t(200) * 3 * 160);
+    zeph::Surface surface;
+    surface.width = 200;
+    surface.height = 160;
+    surface.bpp = 24;
+    surface.stride = 600;
+    surface.bits = bits.data();
+    const int rows[] = {0, 1, 1, 2, 5, 5, 6, 40, 41, 149, 20, 21, -3, 3, 170, 60, 61, 61, 62, 100};
+    zeph::ClipBand band;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int y : rows) {
+            const Region &clip = clips[(pass + (y > 60)) % 2];
+            zeph::RasterTarget t{&surface, &clip};
+            std::vector<int> fresh, followed;
+            const int x0 = int(random() % 100), x1 = x0 + int(random() % 120);
+            zeph::ForEachClipSpan(t, y, x0, x1, [&](int a, int b) { fresh.insert(fresh.end(), {a, b}); });
+            zeph::ForEachClipSpan(t, y, x0, x1, [&](int a, int b) { followed.insert(followed.end(), {a, b}); },
+                                  &band);
+            EXPECT_EQ(followed, fresh) << "row " << y << " pass " << pass;
+        }
+}
+
 TEST(RegionApi, CombineOffsetBoxDataAndPoints) {
     HRGN a = CreateRectRgn(0, 0, 10, 10);
     HRGN b = CreateRectRgn(20, 0, 10, 5);  // corners given in any order

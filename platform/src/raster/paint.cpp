@@ -142,9 +142,9 @@ void FillRun(const Surface &s, int32_t y, int32_t x0, int32_t x1, const Paint &p
 
 void PaintRun(const Surface &s, int32_t y, int32_t x0, int32_t x1, const Paint &p) { FillRun(s, y, x0, x1, p); }
 
-void FillSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, const Paint &p) {
+void FillSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, const Paint &p, ClipBand *band) {
     if (t.surface) ChargeWork(1 + uint64_t(std::max(0, std::min(x1, t.surface->width) - std::max(x0, 0))));
-    ForEachClipSpan(t, y, x0, x1, [&](int32_t a, int32_t b) { FillRun(*t.surface, y, a, b, p); });
+    ForEachClipSpan(t, y, x0, x1, [&](int32_t a, int32_t b) { FillRun(*t.surface, y, a, b, p); }, band);
 }
 
 void FillRectangle(const RasterTarget &t, const IRect &r, const Paint &p) {

@@ -46,10 +46,19 @@ inline uint32_t ApplyRop2(int rop2, uint32_t pen, uint32_t dst) {
     return r;
 }
 
+// Where the band of the last row starts among a clip's rectangles, kept by
+// a caller whose spans come row by row down the clip.
+struct ClipBand {
+    const Region *clip = nullptr;
+    int32_t y = 0;
+    BudgetVector<IRect>::const_iterator first;
+};
+
 // Calls fn(a, b) for each run a <= x < b of pixels x0 <= x < x1 of row y
 // that lies inside the target's surface and clip, left to right.
 template <typename Fn>
-void ForEachClipSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, Fn fn) {
+void ForEachClipSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, Fn fn,
+                     ClipBand *band = nullptr) {
     if (!t.surface || !t.surface->Valid()) return;
     const Surface &s = *t.surface;
     if (y < 0 || y >= s.height) return;
@@ -63,8 +72,20 @@ void ForEachClipSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, F
     const Region &c = *t.clip;
     if (y < c.bounds.top || y >= c.bounds.bottom) return;
     // The first rectangle whose bottom lies below row y starts its band.
-    auto it = std::upper_bound(c.rects.begin(), c.rects.end(), y,
-                               [](int32_t v, const IRect &r) { return v < r.bottom; });
+    auto below = [](int32_t v, const IRect &r) { return v < r.bottom; };
+    BudgetVector<IRect>::const_iterator it;
+    if (band && band->clip == &c && band->y <= y) {
+        // Rows come down the clip: its band is at most a few rectangles on.
+        it = band->first;
+        for (int steps = 0; it != c.rects.end() && it->bottom <= y; ++it)
+            if (++steps == 8) {
+                it = std::upper_bound(it, c.rects.end(), y, below);
+                break;
+            }
+    } else {
+        it = std::upper_bound(c.rects.begin(), c.rects.end(), y, below);
+    }
+    if (band) *band = ClipBand{&c, y, it};
     for (; it != c.rects.end() && it->top <= y; ++it) {
         if (it->left >= x1) break;
         int32_t a = std::max(x0, it->left), b = std::min(x1, it->right);
@@ -75,8 +96,10 @@ void ForEachClipSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, F
 // Pixels x0 <= x < x1 of row y, all inside the surface, painted with no
 // clip and nothing charged to the work budget.
 void PaintRun(const Surface &s, int32_t y, int32_t x0, int32_t x1, const Paint &p);
-// Fills device pixels x0 <= x < x1 of row y (clipped by the target).
-void FillSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, const Paint &p);
+// Fills device pixels x0 <= x < x1 of row y (clipped by the target); `band`
+// keeps the row's place in the clip for the next span.
+void FillSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, const Paint &p,
+              ClipBand *band = nullptr);
 // Fills a rectangle (right and bottom excluded).
 void FillRectangle(const RasterTarget &t, const IRect &r, const Paint &p);
 // Fills every rectangle of a region.
@@ -104,11 +127,12 @@ public:
 class PaintSink : public SpanSink {
 public:
     PaintSink(const RasterTarget &t, const Paint &p) : t_(t), p_(p) {}
-    void Span(int32_t y, int32_t x0, int32_t x1) override { FillSpan(t_, y, x0, x1, p_); }
+    void Span(int32_t y, int32_t x0, int32_t x1) override { FillSpan(t_, y, x0, x1, p_, &band_); }
 
 private:
     const RasterTarget &t_;
     const Paint &p_;
+    ClipBand band_;
 };
 
 // Gathers spans into a region (spans may arrive in any order).
