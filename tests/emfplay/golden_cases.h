@@ -998,6 +998,24 @@ inline std::vector<GoldenCase> GoldenCases() {
         StretchDib(b, 80, -35, 6, 130, 3, 117, dib8);
         out.push_back(Case("halftone_cut_rows", b));
     }
+    {  // A mirrored HALFTONE blit cut by the clip or the picture's edge finds
+       // the source part under what shows in the source's own orientation
+       // (the far end of the destination first).
+        EmfBuilder b;
+        b.Rec(21, {HALFTONE});
+        uint32_t seed = 3;
+        auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16 & 0xFF; };
+        std::vector<COLORREF> noise(40 * 90);
+        for (COLORREF &c : noise) c = RGB(next(), next(), next());
+        auto dib = [&](int w, int h) { return Dib24(w, h, [&](int x, int y) { return noise[size_t(y) * 40 + x]; }); };
+        StretchDib(b, 2, 60, 20, -97, 7, 83, dib(7, 83));     // rows mirrored, cut at the top
+        StretchDib(b, 30, 8, -47, 30, 37, 9, dib(37, 9));     // columns mirrored, cut at the left
+        b.Rec(33, {});                                         // SaveDC
+        Box(b, 30, 30, 45, 90, 95);                            // IntersectClipRect
+        StretchDib(b, 95, 110, -80, -75, 40, 90, dib(40, 90)); // both mirrored, cut by the clip
+        b.Rec(34, {uint32_t(-1)});                             // RestoreDC
+        out.push_back(Case("halftone_mirrored_cut", b));
+    }
     {  // HALFTONE blits cut by the clip or the picture's edge are stretched
        // from the source pixels under the part that shows (one more at
        // each cut edge) onto that part; a blit of the source's own size is

@@ -73,10 +73,16 @@ HalftoneFrame FrameOf(const StretchAxis &a) {
     }
     HalftoneFrame h;
     h.v0 = v0;
-    h.s0 = v0 > 0 ? std::max<int64_t>(0, FloorDiv(v0 * m, n) - 1) : 0;
-    int64_t s1 = v1 < n ? std::min<int64_t>(m, FloorDiv(v1 * m, n) + 1) : m;
+    // The source part is found in the source's own orientation: a mirrored
+    // axis takes it from the destination part as the unmirrored mapping
+    // puts it (the far end of the destination first), and keeps its start
+    // counted from the reversed source's first pixel.
+    const int64_t f0 = a.mirror ? n - v1 : v0, f1 = a.mirror ? n - v0 : v1;
+    int64_t s0 = f0 > 0 ? std::max<int64_t>(0, FloorDiv(f0 * m, n) - 1) : 0;
+    int64_t s1 = f1 < n ? std::min<int64_t>(m, FloorDiv(f1 * m, n) + 1) : m;
     int64_t dn = std::max<int64_t>(1, v1 - v0);
-    h.sn = std::max<int64_t>(1, s1 - h.s0);
+    h.sn = std::max<int64_t>(1, s1 - s0);
+    h.s0 = a.mirror ? std::max<int64_t>(0, m - s1) : s0;
     h.scale = static_cast<float>(static_cast<double>(h.sn) / static_cast<double>(dn));
     return h;
 }
@@ -112,8 +118,9 @@ inline void HalftoneDownAt(const StretchAxis &a, const HalftoneFrame &h, double 
     double whole = std::floor(pos);
     *f = pos - whole;
     int64_t w = static_cast<int64_t>(whole);
-    if (w < 0) {
-        w = 0;
+    const int64_t first = std::max<int64_t>(0, a.srcCount - h.s0 - h.sn);
+    if (w < first) {
+        w = first;
         *f = 0;
     }
     const int64_t last = a.srcCount - 1 - h.s0;
