@@ -1337,6 +1337,27 @@ inline std::vector<GoldenCase> GoldenCases() {
         }
         out.push_back(Case("text_fixed_matrix", b));
     }
+    {  // A raster face under unequal axis scales takes its strike for the
+       // logical height and draws it as it is: the transform sizes neither
+       // its glyphs nor its advances, and its cell's top is the strike's own
+       // ascent below the reference point.
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        b.Rec(22, {TA_TOP});
+        Font(b, 1, -12, u"Small Fonts");
+        Font(b, 2, -14, u"MS Sans Serif");
+        const float scales[][2] = {{0.6123f, 0.6082f}, {0.75f, 0.7f}, {1.4f, 1.3f}};
+        for (int i = 0; i < 3; i++) {
+            b.Rec(35, {F(scales[i][0]), 0, 0, F(scales[i][1]), F(4), F(4 + 60 * float(i))});
+            Sel(b, 1);
+            TextW(b, 0, 0, u"Plant Mixes 19%", GM_ADVANCED);
+            Sel(b, 2);
+            TextW(b, 0, 24, u"Kentucky Truck", GM_ADVANCED);
+        }
+        out.push_back(Case("text_raster_unequal_scales", b,
+                           wmftest::Differing(160, "the second transform's first line sits a row below the "
+                                                   "reference's (where its reference point rounds is not matched)")));
+    }
     {  // The top of the cell of turned compatible-mode text: the ascent goes
        // to whole logical units and back by the vertical scale and origin,
        // as for upright text, then turns with the escapement (13 pixels of

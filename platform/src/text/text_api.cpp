@@ -307,13 +307,25 @@ bool PlaceFontOf(DeviceContext &dc, const LOGFONTW &lf, PlacedFont *out) {
     SizeRequest(lf, f, !advancedText, &request);
     p.font = RealizeFont(request);
     if (!p.font) return false;
+    if (!f.deviceSized && IsRasterFont(*p.font)) {
+        // Under a transform that is not one scale on both axes a raster
+        // face takes its strike for the logical height and draws it as it
+        // is: the transform sizes neither its glyphs nor its advances.
+        FontRequest logical = request;
+        logical.height = lf.lfHeight < 0 ? -ScaledFontSize(lf.lfHeight, 1, false)
+                                         : lf.lfHeight > 0 ? ScaledFontSize(lf.lfHeight, 1, false) : 0;
+        p.font = RealizeFont(logical);
+        if (!p.font) return false;
+        const double bl = std::hypot(p.bx, p.by);
+        if (bl > 0) p.bx /= bl, p.by /= bl;
+    }
     if (p.escaped && IsRasterFont(*p.font)) {
         // A raster font ignores the escapement: its text runs upright.
         LOGFONTW upright = lf;
         upright.lfEscapement = upright.lfOrientation = 0;
         return PlaceFontOf(dc, upright, out);
     }
-    if (!f.deviceSized && lf.lfWidth == 0 && lf.lfHeight != 0 && lf.lfEscapement % 3600 == 0) {
+    if (!f.deviceSized && lf.lfWidth == 0 && lf.lfHeight != 0 && lf.lfEscapement % 3600 == 0 && !IsRasterFont(*p.font)) {
         p.logicalFont = LogicalSizeFont(request, lf);
         p.advanceScale = f.baselineScale;
     }
