@@ -90,6 +90,14 @@ std::pair<std::vector<uint8_t>, std::vector<uint8_t>> Dib24(int w, int h, F colo
         }
     return {info, bits};
 }
+// Colours from a seeded generator, for pictures whose neighbouring pixels
+// all differ.
+inline std::vector<COLORREF> Noise(uint32_t seed, size_t count) {
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16 & 0xFF; };
+    std::vector<COLORREF> out(count);
+    for (COLORREF &c : out) c = RGB(next(), next(), next());
+    return out;
+}
 // An 8-bit DIB with a palette of `colours`, indices from a function.
 template <typename F>
 std::pair<std::vector<uint8_t>, std::vector<uint8_t>> Dib8(int w, int h, const std::vector<COLORREF> &colours,
@@ -943,10 +951,7 @@ inline std::vector<GoldenCase> GoldenCases() {
        // mirrored blit samples the source reversed from its left or top.
         EmfBuilder b;
         b.Rec(21, {HALFTONE});
-        uint32_t seed = 7;
-        auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16 & 0xFF; };
-        std::vector<COLORREF> noise(97 * 58);
-        for (COLORREF &c : noise) c = RGB(next(), next(), next());
+        std::vector<COLORREF> noise = Noise(7, 97 * 58);
         auto dib = [&](int w, int h) { return Dib24(w, h, [&](int x, int y) { return noise[size_t(y) * 97 + x]; }); };
         StretchDib(b, 2, 2, 70, 12, 97, 24, dib(97, 24));   // shrunk across, 97 to 140 pixels
         StretchDib(b, 2, 30, 41, 37, 29, 23, dib(29, 23));  // enlarged both ways
@@ -960,10 +965,7 @@ inline std::vector<GoldenCase> GoldenCases() {
        // level off in a few rows of every blit).
         EmfBuilder b;
         b.Rec(21, {HALFTONE});
-        uint32_t seed = 11;
-        auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16 & 0xFF; };
-        std::vector<COLORREF> noise(61 * 74);
-        for (COLORREF &c : noise) c = RGB(next(), next(), next());
+        std::vector<COLORREF> noise = Noise(11, 61 * 74);
         auto dib = [&](int w, int h) { return Dib24(w, h, [&](int x, int y) { return noise[size_t(y) * 61 + x]; }); };
         StretchDib(b, 2, 45, 30, -43, 29, 23, dib(29, 23));   // enlarged
         StretchDib(b, 36, 98, 25, -96, 20, 74, dib(20, 74));  // rows shrunk
@@ -977,10 +979,7 @@ inline std::vector<GoldenCase> GoldenCases() {
        // rounds.
         EmfBuilder b;
         b.Rec(21, {HALFTONE});
-        uint32_t seed = 5;
-        auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16 & 0xFF; };
-        std::vector<COLORREF> noise(9 * 117);
-        for (COLORREF &c : noise) c = RGB(next(), next(), next());
+        std::vector<COLORREF> noise = Noise(5, 9 * 117);
         auto dib = [&](int h) { return Dib24(3, h, [&](int x, int y) { return noise[size_t(y) * 9 + x]; }); };
         StretchDib(b, 2, -61, 6, 157, 3, 117, dib(117));   // cut by the picture's edge
         StretchDib(b, 10, -23, 6, 120, 3, 37, dib(37));
@@ -1003,10 +1002,7 @@ inline std::vector<GoldenCase> GoldenCases() {
        // (the far end of the destination first).
         EmfBuilder b;
         b.Rec(21, {HALFTONE});
-        uint32_t seed = 3;
-        auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16 & 0xFF; };
-        std::vector<COLORREF> noise(40 * 90);
-        for (COLORREF &c : noise) c = RGB(next(), next(), next());
+        std::vector<COLORREF> noise = Noise(3, 40 * 90);
         auto dib = [&](int w, int h) { return Dib24(w, h, [&](int x, int y) { return noise[size_t(y) * 40 + x]; }); };
         StretchDib(b, 2, 60, 20, -97, 7, 83, dib(7, 83));     // rows mirrored, cut at the top
         StretchDib(b, 30, 8, -47, 30, 37, 9, dib(37, 9));     // columns mirrored, cut at the left
