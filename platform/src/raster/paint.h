@@ -57,7 +57,7 @@ struct ClipBand {
 // Calls fn(a, b) for each run a <= x < b of pixels x0 <= x < x1 of row y
 // that lies inside the target's surface and clip, left to right.
 template <typename Fn>
-void ForEachClipSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, Fn fn,
+void ForEachClipSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, Fn &&fn,
                      ClipBand *band = nullptr) {
     if (!t.surface || !t.surface->Valid()) return;
     const Surface &s = *t.surface;

@@ -2,6 +2,9 @@
 #include "raster/surface.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zeph {
 
@@ -217,11 +220,28 @@ void StoreRun24(uint8_t *p, int32_t n, uint32_t value) {
     const uint8_t b0 = static_cast<uint8_t>(value), b1 = static_cast<uint8_t>(value >> 8),
                   b2 = static_cast<uint8_t>(value >> 16);
     if (n >= 32) {
-        // Long runs copy a block of 16 pixels (48 bytes) at a time.
-        uint8_t block[48];
-        RepeatPixel48(block, value);
-        for (; n >= 16; n -= 16, p += 48) std::memcpy(p, block, 48);
-        std::memcpy(p, block, 3 * static_cast<size_t>(n));
+        // Long runs store 16 pixels (48 bytes) at a time from words built in
+        // registers (a block written to memory and read straight back would
+        // wait on its stores), then words, then the bytes left.
+        uint64_t w[3];
+        PixelWords24(value, w);
+        uint8_t *const end = p + 3 * static_cast<size_t>(n);
+#if defined(__SSE2__)
+        const __m128i v0 = _mm_set_epi64x(static_cast<int64_t>(w[1]), static_cast<int64_t>(w[0]));
+        const __m128i v1 = _mm_set_epi64x(static_cast<int64_t>(w[0]), static_cast<int64_t>(w[2]));
+        const __m128i v2 = _mm_set_epi64x(static_cast<int64_t>(w[2]), static_cast<int64_t>(w[1]));
+        for (; end - p >= 48; p += 48) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v0);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(p + 16), v1);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(p + 32), v2);
+        }
+#endif
+        int k = 0;
+        for (; end - p >= 8; p += 8) {
+            std::memcpy(p, &w[k], 8);
+            if (++k == 3) k = 0;
+        }
+        std::memcpy(p, &w[k], static_cast<size_t>(end - p));
         return;
     }
     for (; n > 0; --n, p += 3) {

@@ -81,14 +81,6 @@ inline void PixelWords24(uint32_t value, uint64_t words[3]) {
     words[2] = p >> 8 | p << 16 | p << 40;
 }
 
-// Fills a block of 16 pixels (48 bytes) with the 3 bytes of `value`.
-inline void RepeatPixel48(uint8_t *block, uint32_t value) {
-    uint64_t words[3];
-    PixelWords24(value, words);
-    std::memcpy(block, words, 24);
-    std::memcpy(block + 24, words, 24);
-}
-
 // Packs colours into a DIB row of 1, 4, 8 (nearest entry of `table`), 16
 // (5-5-5), 24 or 32 bits (fourth byte 0); `out` is zeroed beforehand.
 void PackDibRow(const uint32_t *rgb, int32_t n, int bpp, const uint32_t *table, size_t tableSize,
