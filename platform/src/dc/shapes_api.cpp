@@ -217,8 +217,11 @@ void DrawTransformedEllipse(DeviceContext &d, int l, int t, int r, int b) {
 // An ellipse in a path is four beziers, counter-clockwise on the page from
 // the right end of its middle row, their control points 4/3 tan(pi/8) of the
 // radii from the ends, in logical units.
+// Quarter ellipses as beziers: control points 4/3 tan(pi/8) of the radii
+// from the ends.
+constexpr double kKappa = 0.55228474983079339840;
+
 void PathEllipse(DeviceContext &d, int l, int t, int r, int b) {
-    constexpr double kKappa = 0.55228474983079339840;
     const double left = std::min(l, r), right = std::max(l, r), top = std::min(t, b), bottom = std::max(t, b);
     const double cx = (left + right) / 2, cy = (top + bottom) / 2;
     const double kx = (right - left) / 2 * kKappa, ky = (bottom - top) / 2 * kKappa;
@@ -228,6 +231,26 @@ void PathEllipse(DeviceContext &d, int l, int t, int r, int b) {
     DcPathBezierTo(d, at(cx - kx, top), at(left, cy - ky), at(left, cy));
     DcPathBezierTo(d, at(left, cy + ky), at(cx - kx, bottom), at(cx, bottom));
     DcPathBezierTo(d, at(cx + kx, bottom), at(right, cy + ky), at(right, cy));
+    DcPathCloseFigure(d);
+}
+
+// A round rectangle in a path: counter-clockwise on the page from the top
+// of its right side, each corner a quarter ellipse of the corner's radii (at
+// most the box's) as one bezier, the sides lines between them.
+void PathRoundRect(DeviceContext &d, int l, int t, int r, int b, int width, int height) {
+    const double left = std::min(l, r), right = std::max(l, r), top = std::min(t, b), bottom = std::max(t, b);
+    const double rx = std::min(std::fabs(double(width)), right - left) / 2;
+    const double ry = std::min(std::fabs(double(height)), bottom - top) / 2;
+    const double kx = rx * kKappa, ky = ry * kKappa;
+    auto at = [&](double x, double y) { return DcTransform(d, x, y); };
+    DcPathMoveTo(d, at(right, top + ry));
+    DcPathBezierTo(d, at(right, top + ry - ky), at(right - rx + kx, top), at(right - rx, top));
+    DcPathLineTo(d, at(left + rx, top));
+    DcPathBezierTo(d, at(left + rx - kx, top), at(left, top + ry - ky), at(left, top + ry));
+    DcPathLineTo(d, at(left, bottom - ry));
+    DcPathBezierTo(d, at(left, bottom - ry + ky), at(left + rx - kx, bottom), at(left + rx, bottom));
+    DcPathLineTo(d, at(right - rx, bottom));
+    DcPathBezierTo(d, at(right - rx + kx, bottom), at(right, bottom - ry + ky), at(right, bottom - ry));
     DcPathCloseFigure(d);
 }
 
@@ -270,9 +293,13 @@ BOOL WINAPI RoundRect(HDC dc, int left, int top, int right, int bottom, int widt
     auto d = LookupDc(dc);
     if (!d) return FALSE;
     const Affine &m = DcToDevice(*d);
-    if (DcPathRecording(*d) || !m.IsScaleTranslate()) {
-        // Under a rotation, and in a path, the outline is four quarter
-        // ellipses joined by the sides, flattened in logical space.
+    if (DcPathRecording(*d)) {
+        PathRoundRect(*d, left, top, right, bottom, width, height);
+        return TRUE;
+    }
+    if (!m.IsScaleTranslate()) {
+        // Under a rotation the outline is four quarter ellipses joined by
+        // the sides, flattened in logical space.
         double l = std::min(left, right), r = std::max(left, right);
         double t = std::min(top, bottom), b = std::max(top, bottom);
         double rx = std::min<double>(std::fabs(double(width)), r - l) / 2;
@@ -281,10 +308,6 @@ BOOL WINAPI RoundRect(HDC dc, int left, int top, int right, int bottom, int widt
         RoundRectPolygon(l, t, r, b, rx, ry, &q);
         BudgetVector<DPoint> dp;
         for (const DevPoint &p : q) dp.push_back(DcTransform(*d, p.x, p.y));
-        if (DcPathRecording(*d)) {
-            DcPathPolygon(*d, dp.data(), dp.size());
-            return TRUE;
-        }
         BudgetVector<IPoint> ip(dp.size());
         for (size_t i = 0; i < dp.size(); ++i) ip[i] = IPoint{RoundCoord(dp[i].x), RoundCoord(dp[i].y)};
         size_t n = ip.size();
