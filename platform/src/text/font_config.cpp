@@ -428,6 +428,14 @@ void AddWineFontsOfScript(uint8_t script) {
 
 std::vector<std::string> WineRasterFontFiles() { return WineFilesEndingIn(".fon"); }
 
+bool IsWineFamily(const std::string &family) {
+    if (!SystemFontConfig()) return false;
+    const std::string folded = FoldName(family);
+    for (const WineFont &w : g_state.wine)
+        if (std::find(w.families.begin(), w.families.end(), folded) != w.families.end()) return true;
+    return false;
+}
+
 FcConfig *FullFontConfig() {
     if (!SystemFontConfig()) return nullptr;
     FcConfig *full = LoadFull();

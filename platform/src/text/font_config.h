@@ -31,6 +31,9 @@ FcConfig *FullFontConfig();
 // The raster (.fon) fonts packaged for Wine, in a stable order; none in a
 // build without Wine's fonts.
 std::vector<std::string> WineRasterFontFiles();
+// Whether one of Wine's outline or sfnt fonts carries the family (case and
+// blanks aside), from the prepared list: no font file is read.
+bool IsWineFamily(const std::string &family);
 // Gives the configurations back (at exit).
 void ReleaseFontConfigs();
 

@@ -107,6 +107,10 @@ bool FindRasterStrike(const FontQuery &query, int32_t height, RasterChoice *out)
     if (name.empty()) return false;
     // The old name of MS Sans Serif.
     if (name == "helv") name = "ms sans serif";
+    // Wine ships each raster face also as an sfnt of bitmaps under the same
+    // family, which the prepared font list names: other faces never open
+    // the .fon files.
+    if (!g_catalogue.read && !IsWineFamily(name)) return false;
     if (!g_catalogue.read) ReadCatalogue();
     std::vector<const RasterStrike *> strikes;  // smallest first
     for (const RasterStrike &s : g_catalogue.strikes)
