@@ -323,11 +323,20 @@ TEST(FontEngine, RasterFacesTakeTheStrikeAndFactorTheReferenceTakes) {
 }
 
 TEST(FontEngine, RasterFacesKeepToTheirCharacterSetAndBoundedSizes) {
+    // Without a raster face of the character set asked for, the face falls
+    // back by pitch and family, as the reference's does.
     FontRequest greek = Request("MS Sans Serif", -11);
-    greek.query.charset = 161;  // GREEK_CHARSET: no raster face of it
+    greek.query.charset = 161;  // GREEK_CHARSET
     auto g = RealizeFont(greek);
     ASSERT_TRUE(g);
     EXPECT_FALSE(IsRasterFont(*g));
+    EXPECT_EQ(MatchOf(*g).family, "Liberation Sans");
+    FontRequest cyrillic = Request("MS Sans Serif", -11);
+    cyrillic.query.charset = 204;  // RUSSIAN_CHARSET
+    cyrillic.query.pitchAndFamily = FF_ROMAN | VARIABLE_PITCH;
+    auto c = RealizeFont(cyrillic);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(MatchOf(*c).family, "Liberation Serif");
     for (int32_t height : {INT32_MIN, INT32_MAX, -1000000000, 1}) {
         auto f = RealizeFont(Request("Small Fonts", height));
         ASSERT_TRUE(f) << height;

@@ -36,7 +36,9 @@ const FaceMapping kFaceMappings[] = {
     {"calibri", "Carlito"},
     {"cambria", "Caladea"},
     {"tahoma", "Tahoma"},
-    {"ms sans serif", "MS Sans Serif|Tahoma"},
+    // MS Sans Serif is a raster face (see raster_fonts.h); asked for with a
+    // character set its strikes lack it falls back by pitch and family.
+    {"ms sans serif", "MS Sans Serif"},
     {"ms shell dlg", "Tahoma|MS Sans Serif"},
     {"ms shell dlg 2", "Tahoma|MS Sans Serif"},
     {"system", "System|MS Sans Serif"},
