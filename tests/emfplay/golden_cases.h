@@ -625,8 +625,8 @@ inline std::vector<GoldenCase> GoldenCases() {
         out.push_back(Case("zero_length_dots", b));
     }
     {  // Arcs, chords and pies in a path are beziers split where they cross
-       // the ellipse's axes; an ellipse is four beziers from its right end,
-       // a round rectangle's corners one bezier each.
+       // the ellipse's axes (AngleArc's circle too); an ellipse is four
+       // beziers from its right end, a round rectangle's corners one each.
        // Filled, and stroked with a styled one-pixel pen.
         EmfBuilder b;
         Sel(b, Stock(GRAY_BRUSH));
@@ -652,6 +652,9 @@ inline std::vector<GoldenCase> GoldenCases() {
         Path(b, 59);
         Box(b, 42, 5, 35, 45, 60);
         b.Rec(44, {55, 35, 95, 60, 16, 10});
+        b.Rec(27, {25, 80});
+        b.Rec(41, {25, 80, 15, F(30.0f), F(250.0f)});  // AngleArc
+        b.Rec(61, {});
         Path(b, 60);
         Path(b, 62);
         Pen(b, 1, PS_DASHDOT, 0, RGB(160, 0, 0));

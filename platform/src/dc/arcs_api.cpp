@@ -2,6 +2,8 @@
 // then drawn as polylines and polygons.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "dc/dc.h"
@@ -30,8 +32,8 @@ struct ArcGeometry {
     DPoint At(double a) const { return Apply(full, cx + rx * std::cos(a), cy + ry * std::sin(a)); }
 };
 
-bool ArcGeometryOf(DeviceContext &d, int l, int t, int r, int b, int xs, int ys, int xe, int ye,
-                   ArcGeometry *g) {
+bool ArcGeometryOf(DeviceContext &d, int direction, int l, int t, int r, int b, int xs, int ys, int xe,
+                   int ye, ArcGeometry *g) {
     double L = std::min(l, r), R = std::max(l, r), T = std::min(t, b), B = std::max(t, b);
     g->cx = (L + R) / 2;
     g->cy = (T + B) / 2;
@@ -58,7 +60,7 @@ bool ArcGeometryOf(DeviceContext &d, int l, int t, int r, int b, int xs, int ys,
     if (g->rx <= 0 || g->ry <= 0) return false;
     g->a0 = std::atan2((ys - g->cy) / g->ry, (xs - g->cx) / g->rx);
     double a1 = std::atan2((ye - g->cy) / g->ry, (xe - g->cx) / g->rx);
-    bool ccw = d.s.arcDirection == AD_COUNTERCLOCKWISE;
+    bool ccw = direction == AD_COUNTERCLOCKWISE;
     if (m.m11 * m.m22 - m.m12 * m.m21 < 0) ccw = !ccw;
     // Counter-clockwise on a y-down picture is decreasing angle.
     double sweep = ccw ? g->a0 - a1 : a1 - g->a0;
@@ -74,7 +76,7 @@ void ArcPoints(DeviceContext &d, int l, int t, int r, int b, int xs, int ys, int
                BudgetVector<DPoint> *out, DPoint *centre) {
     out->clear();
     ArcGeometry g;
-    const bool area = ArcGeometryOf(d, l, t, r, b, xs, ys, xe, ye, &g);
+    const bool area = ArcGeometryOf(d, d.s.arcDirection, l, t, r, b, xs, ys, xe, ye, &g);
     *centre = Apply(g.full, g.cx, g.cy);
     if (!area) return;
     // Step so that each chord stays within a fraction of a pixel.
@@ -103,8 +105,8 @@ void RecordArcBeziers(DeviceContext &d, ArcKind kind, const ArcGeometry &g) {
     }
     const double quarter = M_PI / 2, end = g.a0 + g.sweep, dir = g.sweep < 0 ? -1 : 1;
     double a = g.a0;
-    // At most four quarters and a piece, however the arc lies.
-    for (int i = 0; i < 6 && dir * (end - a) > 1e-9; ++i) {
+    // A piece per quarter turn and one more (AngleArc sweeps up to four turns).
+    for (int i = 0; i < 20 && dir * (end - a) > 1e-9; ++i) {
         // The next axis past a in the direction of the sweep, or the end.
         double axis = dir > 0 ? (std::floor(a / quarter + 1e-9) + 1) * quarter
                               : (std::ceil(a / quarter - 1e-9) - 1) * quarter;
@@ -256,7 +258,7 @@ void DrawClosedFlatArc(DeviceContext &d, const BudgetVector<DPoint> &pts) {
 void DrawArc(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
     if (DcPathRecording(d)) {
         ArcGeometry g;
-        if (ArcGeometryOf(d, l, t, r, b, xs, ys, xe, ye, &g)) RecordArcBeziers(d, kind, g);
+        if (ArcGeometryOf(d, d.s.arcDirection, l, t, r, b, xs, ys, xe, ye, &g)) RecordArcBeziers(d, kind, g);
         return;
     }
     BudgetVector<DPoint> pts;
@@ -351,7 +353,21 @@ BOOL WINAPI AngleArc(HDC dc, int x, int y, DWORD radius, FLOAT start, FLOAT swee
         pts.push_back(DcTransform(*d, ex, ey));
     }
     if (DcPathRecording(*d)) {
-        for (size_t i = 1; i < pts.size(); ++i) DcPathLineTo(*d, pts[i]);
+        // The arc of the circle's box between the points the start and the
+        // end land on in whole logical units, as ArcTo records it (beziers
+        // from a line to its start).
+        ArcGeometry g;
+        auto whole = [](double v) { return int(std::clamp(std::floor(v + 0.5), -2147483647.0, 2147483647.0)); };
+        const int64_t ir = radius;
+        const bool inRange = std::max(std::llabs(int64_t{x}), std::llabs(int64_t{y})) + ir <= INT32_MAX;
+        const int xs = whole(x + r * std::cos(a0)), ys = whole(y - r * std::sin(a0));
+        const int xe = whole(x + r * std::cos(a0 + sw)), ye = whole(y - r * std::sin(a0 + sw));
+        const int direction = sw < 0 ? AD_CLOCKWISE : AD_COUNTERCLOCKWISE;
+        const bool arc = sw != 0 && inRange &&
+                         ArcGeometryOf(*d, direction, int(x - ir), int(y - ir), int(x + ir), int(y + ir), xs, ys,
+                                       xe, ye, &g);
+        if (arc) RecordArcBeziers(*d, ArcKind::kArcTo, g);
+        else DcPathLineTo(*d, pts.back());
     } else {
         DcStrokeDevice(*d, pts.data(), pts.size(), false);
     }
