@@ -980,8 +980,8 @@ inline std::vector<GoldenCase> GoldenCases() {
     }
     {  // HALFTONE rows of a blit cut at the top sum the scale from 0, or for a
        // 24-bit source from the first source row of the part that shows
-       // (counted from the source's top), which decides how the float sum
-       // rounds.
+       // (counted from the bitmap's top, also where the source rectangle
+       // starts lower), which decides how the float sum rounds.
         EmfBuilder b;
         b.Rec(21, {HALFTONE});
         std::vector<COLORREF> noise = Noise(5, 9 * 117);
@@ -1000,6 +1000,8 @@ inline std::vector<GoldenCase> GoldenCases() {
         auto dib8 = Dib8(3, 117, grey, [&](int x, int y) { return int(noise[size_t(y) * 9 + x] & 0xFF); });
         StretchDib(b, 70, -61, 6, 157, 3, 117, dib8);       // an 8-bit source sums from 0
         StretchDib(b, 80, -35, 6, 130, 3, 117, dib8);
+        auto tall = dib(117);
+        Blt(b, 90, -44, 6, 150, SRCCOPY, &tall, 3, 70, 0, 31);  // the source's rows from 31 on
         out.push_back(Case("halftone_cut_rows", b));
     }
     {  // A mirrored HALFTONE blit cut by the clip or the picture's edge finds

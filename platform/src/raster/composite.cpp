@@ -306,6 +306,7 @@ bool Composite(const RasterTarget &t, const StretchAxis &ax, const StretchAxis &
         r.sy.visCount = vis.bottom - vis.top;
         r.sy.rows = true;
         r.sy.rowsFromFrame = src && src->bitCount == 24;
+        if (src) r.sy.srcOrigin = src->originY;
     }
     const FastBlit *path = nullptr;
     if (fast)

@@ -182,7 +182,7 @@ void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *ou
     if (!halftone) return;
     const HalftoneFrame h = FrameOf(axis);
     const bool down = axis.rows && axis.mirror;
-    const double start = static_cast<double>(down ? axis.srcCount - 1 - h.s0 : axis.rowsFromFrame ? h.s0 : 0);
+    const double start = static_cast<double>(down ? axis.srcCount - 1 - h.s0 : axis.rowsFromFrame ? int64_t{axis.srcOrigin} + axis.srcStart + h.s0 : 0);
     const double step = down ? -static_cast<double>(h.scale) : static_cast<double>(h.scale);
     float acc = static_cast<float>(start);
     double exact = start;

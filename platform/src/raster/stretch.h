@@ -37,6 +37,10 @@ struct StretchAxis {
     // counted from the source's first) instead of at 0, which decides how it
     // rounds when the blit is cut; the platform does so for 24-bit sources.
     bool rowsFromFrame = false;
+    // Where the picture's first pixel lies in the bitmap it was read from
+    // (srcStart counts from the picture's): the frame's first row as
+    // `rowsFromFrame` counts it is the bitmap's.
+    int32_t srcOrigin = 0;
 };
 
 // An axis that copies its pixels 1:1, unmirrored and not cut down for
