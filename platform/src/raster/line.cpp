@@ -162,7 +162,15 @@ struct PaintPixels : LinePixels {
         return true;
     }
     bool Column(int32_t x, int32_t y0, int32_t y1) override {
-        if (!direct || pen->pattern || t->surface->observer) return false;
+        if (t->surface->observer) return false;
+        if (!direct) {
+            // Each pixel through the clip as before, the rows taken downwards
+            // so that each finds its band of the clip from the row above.
+            ClipBand band;
+            for (int32_t y = y0; y < y1; ++y) FillSpan(*t, y, x, x + 1, *pen, &band);
+            return true;
+        }
+        if (pen->pattern) return false;
         const Surface &s = *t->surface;
         if (s.bpp != 24) {
             for (int32_t y = y0; y < y1; ++y) Put(x, y, *pen);

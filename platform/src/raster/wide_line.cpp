@@ -43,6 +43,7 @@ struct Pattern {
         int32_t y, x0, x1;
     };
     bool ready = false;
+    size_t corners = 0;
     BudgetVector<Run> runs;
     int64_t left = 0, top = 0, right = 0, bottom = 0;  // a polygon's corners' bounds, in 1/16 pixel
     int32_t rowTop = 0, rowBottom = 0;  // the rows its scan conversion walks
@@ -101,11 +102,16 @@ struct Pieces {
     // `pattern`: made from the first piece that takes it, then moved.  A
     // piece its clip cuts rows from, and every piece once the sink is done,
     // is converted as it stands (so it charges the work budget as ever).
-    void PolygonAt(const Piece &poly, int32_t ax, int32_t ay, Pattern *pattern) {
-        if (poly.n < 3 || full) return;
+    // The piece is built (by build(&piece)) only where it is converted.
+    template <typename Build>
+    void PolygonAt(const Build &build, int32_t ax, int32_t ay, Pattern *pattern) {
+        if (full) return;
         const int64_t u = int64_t{1} << kSubpixelShift;
         const int64_t ox = int64_t{ax} * u, oy = int64_t{ay} * u;
         if (!pattern->ready) {
+            Piece poly;
+            build(&poly);
+            pattern->corners = poly.n;
             IPoint rel[4];
             int64_t l = INT64_MAX, t = INT64_MAX, r = INT64_MIN, b = INT64_MIN;
             for (size_t i = 0; i < poly.n; ++i) {
@@ -132,9 +138,12 @@ struct Pieces {
             pattern->rowBottom = static_cast<int32_t>((b + u - 1) >> kSubpixelShift);
             pattern->ready = true;
         }
+        if (pattern->corners < 3) return;
         if (Misses(pattern->left + ox, pattern->top + oy, pattern->right + ox, pattern->bottom + oy)) return;
         if (sink->Done() || (!clip.Empty() && (int64_t{ay} + pattern->rowTop < clip.top ||
                                                int64_t{ay} + pattern->rowBottom > clip.bottom))) {
+            Piece poly;
+            build(&poly);
             Polygon(poly.p, poly.n);
             return;
         }
@@ -360,27 +369,27 @@ struct StepPatterns {
 void SegmentBody(DevPoint a, DevPoint b, bool first, bool last, bool closed, const WidePen &pen,
                  Pieces &pieces, StepPatterns &steps) {
     const double hw = pen.width / 2;
-    double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
-    if (len == 0) return;
-    Piece poly;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    if (dx == 0 && dy == 0) return;
     const bool sq = !closed && pen.cap == 0x100;
-    Pattern *pattern = steps.For(a, b, pen.width, sq && (first || last));
-    auto piece = [&] {
-        if (pattern) pieces.PolygonAt(poly, static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), pattern);
-        else pieces.Polygon(poly.p, poly.n);
+    auto build = [&](Piece *poly) {
+        if (PixelBody(a, b, pen.width, sq && first, sq && last, poly)) return;
+        const double len = std::hypot(dx, dy);
+        double nx = -dy / len * hw, ny = dx / len * hw;
+        double ex = sq ? dx / len * hw : 0, ey = sq ? dy / len * hw : 0;
+        double sx0 = a.x - ((!closed && first) ? ex : 0), sy0 = a.y - ((!closed && first) ? ey : 0);
+        double sx1 = b.x + ((!closed && last) ? ex : 0), sy1 = b.y + ((!closed && last) ? ey : 0);
+        *poly = Piece{{ToSub(sx0 + nx, sy0 + ny), ToSub(sx1 + nx, sy1 + ny), ToSub(sx1 - nx, sy1 - ny),
+                       ToSub(sx0 - nx, sy0 - ny)},
+                      4};
     };
-    if (PixelBody(a, b, pen.width, sq && first, sq && last, &poly)) {
-        piece();
+    if (Pattern *pattern = steps.For(a, b, pen.width, sq && (first || last))) {
+        pieces.PolygonAt(build, static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), pattern);
         return;
     }
-    double nx = -dy / len * hw, ny = dx / len * hw;
-    double ex = sq ? dx / len * hw : 0, ey = sq ? dy / len * hw : 0;
-    double sx0 = a.x - ((!closed && first) ? ex : 0), sy0 = a.y - ((!closed && first) ? ey : 0);
-    double sx1 = b.x + ((!closed && last) ? ex : 0), sy1 = b.y + ((!closed && last) ? ey : 0);
-    poly = Piece{{ToSub(sx0 + nx, sy0 + ny), ToSub(sx1 + nx, sy1 + ny), ToSub(sx1 - nx, sy1 - ny),
-                  ToSub(sx0 - nx, sy0 - ny)},
-                 4};
-    piece();
+    Piece poly;
+    build(&poly);
+    pieces.Polygon(poly.p, poly.n);
 }
 
 // The corner of segment a-b's body at its end (`atEnd`) or start, on the
