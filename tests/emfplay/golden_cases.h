@@ -1019,6 +1019,18 @@ inline std::vector<GoldenCase> GoldenCases() {
         b.Rec(34, {uint32_t(-1)});                             // RestoreDC
         out.push_back(Case("halftone_mirrored_cut", b));
     }
+    {  // A HALFTONE source rectangle that reaches past the picture is cut to
+       // it, and the part is stretched onto the destination pixels under it,
+       // one more at each end that was cut (nothing shows beyond them).
+        EmfBuilder b;
+        b.Rec(21, {HALFTONE});
+        std::vector<COLORREF> noise = Noise(17, 23 * 31);
+        auto pic = Dib24(23, 31, [&](int x, int y) { return noise[size_t(y) * 23 + x]; });
+        Blt(b, 2, 2, 40, 90, SRCCOPY, &pic, 30, 45, -4, -6);    // past the top and left
+        Blt(b, 46, 2, 25, 60, SRCCOPY, &pic, 35, 29, 10, 12);   // past the bottom and right
+        Blt(b, 75, 10, 20, 80, SRCCOPY, &pic, 23, 50, 0, -9);   // past both ends of the rows
+        out.push_back(Case("halftone_source_past_the_picture", b));
+    }
     {  // HALFTONE blits cut by the clip or the picture's edge are stretched
        // from the source pixels under the part that shows (one more at
        // each cut edge) onto that part; a blit of the source's own size is

@@ -307,6 +307,7 @@ bool Composite(const RasterTarget &t, const StretchAxis &ax, const StretchAxis &
         r.sy.rows = true;
         r.sy.rowsFromFrame = src && src->bitCount == 24;
         if (src) r.sy.srcOrigin = src->originY;
+        if (src) r.sx.picCount = src->width, r.sy.picCount = src->height;
     }
     const FastBlit *path = nullptr;
     if (fast)

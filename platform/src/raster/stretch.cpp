@@ -62,6 +62,10 @@ inline int64_t FloorDiv(int64_t num, int64_t den) {
 struct HalftoneFrame {
     int64_t v0 = 0, s0 = 0, sn = 1;
     float scale = 1;
+    // A source rectangle past the picture's edge: only destination pixels
+    // v0 .. v1-1 show, the part of the picture it covers.
+    bool sourceCut = false;
+    int64_t v1 = 0;
 };
 
 HalftoneFrame FrameOf(const StretchAxis &a) {
@@ -73,6 +77,27 @@ HalftoneFrame FrameOf(const StretchAxis &a) {
     }
     HalftoneFrame h;
     h.v0 = v0;
+    if (!a.mirror && a.picCount >= 0 && v0 == 0 && v1 == n) {
+        // A source rectangle that reaches past the picture is cut to it,
+        // source pixels c0 .. c1-1 of the rectangle, and those are
+        // stretched onto the destination pixels under them, one more at
+        // each end that was cut.
+        const int64_t c0 = std::clamp<int64_t>(-int64_t{a.srcStart}, 0, m);
+        const int64_t c1 = std::clamp<int64_t>(int64_t{a.picCount} - a.srcStart, c0, m);
+        if (c1 > c0 && (c0 > 0 || c1 < m)) {
+            const int64_t d0 = c0 > 0 ? std::max<int64_t>(0, FloorDiv(c0 * n, m) - 1) : 0;
+            const int64_t d1 = c1 < m ? std::min<int64_t>(n, FloorDiv(c1 * n, m) + 1) : n;
+            if (d1 > d0) {
+                h.sourceCut = true;
+                h.v0 = d0;
+                h.v1 = d1;
+                h.s0 = c0;
+                h.sn = c1 - c0;
+                h.scale = static_cast<float>(static_cast<double>(h.sn) / static_cast<double>(d1 - d0));
+                return h;
+            }
+        }
+    }
     // The source part is found in the source's own orientation: a mirrored
     // axis takes it from the destination part as the unmirrored mapping
     // puts it (the far end of the destination first), and keeps its start
@@ -95,8 +120,9 @@ inline void HalftoneAt(const StretchAxis &a, const HalftoneFrame &h, double pos,
     double whole = std::floor(pos);
     *f = pos - whole;
     int64_t w = h.s0 + static_cast<int64_t>(whole);
-    if (w > m - 1) {
-        w = m - 1;
+    const int64_t end = h.sourceCut ? h.s0 + h.sn : m;
+    if (w > end - 1) {
+        w = end - 1;
         *f = 0;
     }
     w = std::max<int64_t>(w, 0);
@@ -182,6 +208,7 @@ void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *ou
     if (!halftone) return;
     const HalftoneFrame h = FrameOf(axis);
     const bool down = axis.rows && axis.mirror;
+    const int32_t a_end = std::max(axis.picCount, 0);
     const double start = static_cast<double>(down ? axis.srcCount - 1 - h.s0 : axis.rowsFromFrame ? int64_t{axis.srcOrigin} + axis.srcStart + h.s0 : 0);
     const double step = down ? -static_cast<double>(h.scale) : static_cast<double>(h.scale);
     float acc = static_cast<float>(start);
@@ -202,7 +229,11 @@ void BuildAxisMap(const StretchAxis &axis, int32_t from, int32_t to, AxisMap *ou
         } else {
             pos = static_cast<double>(i - h.v0) * static_cast<double>(h.scale);
         }
-        if (down)
+        if (h.sourceCut && (i < h.v0 || i >= h.v1)) {
+            // Outside the part of the picture the blit covers: no source pixel.
+            out->near0[k] = out->near1[k] = i < h.v0 ? -1 : a_end;
+            out->weight[k] = 0;
+        } else if (down)
             HalftoneDownAt(axis, h, pos, &out->near0[k], &out->near1[k], &out->weight[k]);
         else
             HalftoneAt(axis, h, axis.rows ? pos - start : pos, &out->near0[k], &out->near1[k], &out->weight[k]);

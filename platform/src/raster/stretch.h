@@ -41,6 +41,9 @@ struct StretchAxis {
     // (srcStart counts from the picture's): the frame's first row as
     // `rowsFromFrame` counts it is the bitmap's.
     int32_t srcOrigin = 0;
+    // HALFTONE: the picture's pixels along this axis (-1: not known), for
+    // source rectangles that reach past it.
+    int32_t picCount = -1;
 };
 
 // An axis that copies its pixels 1:1, unmirrored and not cut down for
