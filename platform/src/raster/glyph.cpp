@@ -91,6 +91,7 @@ void GlyphPainter::Draw(const GlyphMask &m) {
     const int64_t rows = std::min<int64_t>(m.y + m.height, s.height) - std::max<int64_t>(m.y, 0);
     if (rows <= 0 || !ChargeWork(uint64_t(rows) * uint64_t(x1 - x0))) return;
     const bool fast = FastPaths();
+    ClipBand band;
     for (int32_t gy = 0; gy < m.height; ++gy) {
         const int64_t y = m.y + gy;
         if (y < 0 || y >= s.height) continue;
@@ -126,7 +127,7 @@ void GlyphPainter::Draw(const GlyphMask &m) {
             }
             // Unchanged pixels are written back as read.
             if (any) WriteRgbRow(s, static_cast<int32_t>(y), a, n, row_.data(), nullptr);
-        });
+        }, &band);
     }
 }
 

@@ -150,14 +150,16 @@ void FillSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, const Pa
 void FillRectangle(const RasterTarget &t, const IRect &r, const Paint &p) {
     if (!t.surface || r.Empty()) return;
     int32_t top = std::max(r.top, 0), bottom = std::min(r.bottom, t.surface->height);
-    for (int32_t y = top; y < bottom; ++y) FillSpan(t, y, r.left, r.right, p);
+    ClipBand band;
+    for (int32_t y = top; y < bottom; ++y) FillSpan(t, y, r.left, r.right, p, &band);
 }
 
 void FillRegionArea(const RasterTarget &t, const Region &r, const Paint &p) {
     if (!t.surface) return;
+    ClipBand band;
     for (const IRect &x : r.rects) {
         int32_t top = std::max(x.top, 0), bottom = std::min(x.bottom, t.surface->height);
-        for (int32_t y = top; y < bottom; ++y) FillSpan(t, y, x.left, x.right, p);
+        for (int32_t y = top; y < bottom; ++y) FillSpan(t, y, x.left, x.right, p, &band);
     }
 }
 
