@@ -671,6 +671,27 @@ inline std::vector<GoldenCase> GoldenCases() {
         b.Rec(40, {1});
         out.push_back(Case("arcs_in_paths", b));
     }
+    {  // AngleArc draws as ArcTo does between the points its start and end
+       // land on in whole units; a styled pen's pattern runs on from ArcTo's
+       // line into its arc; an arc all round leaves out its last pixel.
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        const uint32_t styles[4] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT};
+        const float spans[4][2] = {{30, 170}, {100, 300}, {45, -200}, {0, 360}};
+        for (int i = 0; i < 4; i++) {
+            Pen(b, 1, styles[i], i == 0 ? 3 : 0, RGB(0, 0, 160));
+            Sel(b, 1);
+            const int cx = 14 + 24 * i;
+            b.Rec(27, {uint32_t(cx), 14});
+            b.Rec(41, {uint32_t(cx), 14, 10, F(spans[i][0]), F(spans[i][1])});  // AngleArc
+            b.Rec(27, {uint32_t(cx + 8), 60});
+            b.Rec(55, {uint32_t(cx - 10), 32, uint32_t(cx + 10), 52, uint32_t(cx + 10), 40, uint32_t(cx - 8), 50});
+            b.Rec(45, {uint32_t(cx - 10), 70, uint32_t(cx + 10), 90, uint32_t(cx), 70, uint32_t(cx), 70});  // all round
+            Sel(b, BLACKP);
+            b.Rec(40, {1});
+        }
+        out.push_back(Case("angle_arcs", b));
+    }
     {  // Under R2_NOT each pixel painted twice comes back: with a one-pixel
        // pen the brush of an ellipse or round rectangle covers the outline
        // too, and a rectangle's brush (in the advanced mode) its top and left

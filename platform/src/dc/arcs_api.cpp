@@ -201,9 +201,9 @@ struct ArcPen {
     RasterTarget target;
     Paint paint;
     bool have = false;
-    void Draw(const PixelArc &arc, size_t count) {
+    void Draw(const PixelArc &arc, size_t count, uint64_t stylePos = 0) {
         if (!have) return;
-        if (styled && DcStylePixels(d, arc.run.data(), count)) return;
+        if (styled && DcStylePixels(d, arc.run.data(), count, stylePos)) return;
         PaintPixelRun(target, arc.run.data(), count, nullptr, paint, nullptr);
     }
 };
@@ -211,19 +211,25 @@ struct ArcPen {
 inline DPoint Centre(IPoint p) { return DPoint{double(p.x), double(p.y)}; }
 
 // Arc and ArcTo: a line from the current position to the arc's start for
-// ArcTo; like a line, an arc leaves out its last pixel (unless it closes).
+// ArcTo; like a line, an arc leaves out its last pixel, even one that goes
+// all round.
 void StrokeOpenArc(DeviceContext &d, ArcKind kind, BudgetVector<DPoint> &pts, const PixelArc *arc,
                    ArcPen &pen) {
+    uint64_t stylePos = 0;
     if (kind == ArcKind::kArcTo) {
         DPoint from = DcTransform(d, d.s.curPos.x, d.s.curPos.y);
         if (arc) {
             DPoint seg[2] = {from, Centre(arc->run.front())};
             DcStrokeDevice(d, seg, 2, false);
+            // A styled pen's pattern runs on from the line into the arc, a
+            // step per pixel of the line's longer axis.
+            stylePos = uint64_t(std::max(std::llabs(int64_t{RoundCoord(from.x)} - arc->run.front().x),
+                                         std::llabs(int64_t{RoundCoord(from.y)} - arc->run.front().y)));
         } else {
             pts.insert(pts.begin(), from);
         }
     }
-    if (arc) pen.Draw(*arc, arc->whole ? arc->run.size() : arc->run.size() - 1);
+    if (arc) pen.Draw(*arc, arc->run.size() - 1, stylePos);
     else DcStrokeDevice(d, pts.data(), pts.size(), false);
 }
 
@@ -352,22 +358,21 @@ BOOL WINAPI AngleArc(HDC dc, int x, int y, DWORD radius, FLOAT start, FLOAT swee
         ey = y - r * std::sin(a);
         pts.push_back(DcTransform(*d, ex, ey));
     }
-    if (DcPathRecording(*d)) {
-        // The arc of the circle's box between the points the start and the
-        // end land on in whole logical units, as ArcTo records it (beziers
-        // from a line to its start).
-        ArcGeometry g;
-        auto whole = [](double v) { return int(std::clamp(std::floor(v + 0.5), -2147483647.0, 2147483647.0)); };
-        const int64_t ir = radius;
-        const bool inRange = std::max(std::llabs(int64_t{x}), std::llabs(int64_t{y})) + ir <= INT32_MAX;
+    // The arc of the circle's box between the points the start and the end
+    // land on in whole logical units, as ArcTo draws and records it (from a
+    // line to its start).
+    auto whole = [](double v) { return int(std::clamp(std::floor(v + 0.5), -2147483647.0, 2147483647.0)); };
+    const int64_t ir = radius;
+    const bool inRange = std::max(std::llabs(int64_t{x}), std::llabs(int64_t{y})) + ir <= INT32_MAX;
+    if (sw != 0 && inRange) {
         const int xs = whole(x + r * std::cos(a0)), ys = whole(y - r * std::sin(a0));
         const int xe = whole(x + r * std::cos(a0 + sw)), ye = whole(y - r * std::sin(a0 + sw));
-        const int direction = sw < 0 ? AD_CLOCKWISE : AD_COUNTERCLOCKWISE;
-        const bool arc = sw != 0 && inRange &&
-                         ArcGeometryOf(*d, direction, int(x - ir), int(y - ir), int(x + ir), int(y + ir), xs, ys,
-                                       xe, ye, &g);
-        if (arc) RecordArcBeziers(*d, ArcKind::kArcTo, g);
-        else DcPathLineTo(*d, pts.back());
+        const int direction = d->s.arcDirection;
+        d->s.arcDirection = sw < 0 ? AD_CLOCKWISE : AD_COUNTERCLOCKWISE;
+        DrawArc(*d, ArcKind::kArcTo, int(x - ir), int(y - ir), int(x + ir), int(y + ir), xs, ys, xe, ye);
+        d->s.arcDirection = direction;
+    } else if (DcPathRecording(*d)) {
+        DcPathLineTo(*d, pts.back());
     } else {
         DcStrokeDevice(*d, pts.data(), pts.size(), false);
     }

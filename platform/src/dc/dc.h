@@ -211,7 +211,7 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
 // pattern, one step of the pattern per pixel from its start (gaps in the
 // background colour when the background mode is OPAQUE).  False when the
 // pen has no cosmetic pattern.
-bool DcStylePixels(DeviceContext &dc, const IPoint *pixels, size_t count);
+bool DcStylePixels(DeviceContext &dc, const IPoint *pixels, size_t count, uint64_t stylePos = 0);
 // The rectangle of two corners in any order (clamped to the coordinate space).
 IRect NormalRect(int64_t l, int64_t t, int64_t r, int64_t b);
 // Fills polygons with the selected brush (or `brush` when given).

@@ -352,11 +352,12 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
     TargetDevices(t).StrokeLines(lines.data(), lines.size(), false, ps, pen);
 }
 
-bool DcStylePixels(DeviceContext &dc, const IPoint *pixels, size_t count) {
+bool DcStylePixels(DeviceContext &dc, const IPoint *pixels, size_t count, uint64_t stylePos) {
     if (!dc.s.pen) return false;
     LineStyle style;
     BudgetVector<uint32_t> user;
     if (!CosmeticStyle(*dc.s.pen, &user, &style)) return false;
+    style.position = stylePos;
     RasterTarget t = DcTarget(dc);
     if (!t.surface) return true;
     Paint pen, gap;
