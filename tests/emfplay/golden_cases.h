@@ -1504,6 +1504,47 @@ inline std::vector<GoldenCase> GoldenCases() {
         }
         out.push_back(Case("text_dx_fractions", b));
     }
+    {  // Escaped text under a scale (2 here): each glyph's offset is the
+       // sum of the metric advances taken back to whole logical units
+       // (halves up) and mapped again; the cell's top or bottom is the
+       // ascent or descent in whole logical units, mapped, along the
+       // vertical's own axis.  An escapement of whole turns (3600, -3600,
+       // 7200) is a turn all the same: its sine is not quite 0, so the text
+       // also moves a whole pixel left where that sine's trace points left
+       // (3600 at TA_TOP, -3600 at TA_BOTTOM), as a quarter turn's does.
+       // (Named for the full turns, it holds the quarter turns' cases too.)
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        const int32_t turns[] = {3600, -3600, 7200, 900};
+        const uint32_t aligns[] = {TA_TOP, TA_BASELINE, TA_BOTTOM};
+        for (int i = 0; i < 4; i++) Font(b, 1 + uint32_t(i), -6, u"Arial", 0x22, DEFAULT_QUALITY, turns[i]);
+        for (int t = 0; t < 3; t++) {
+            Sel(b, 1 + uint32_t(t));
+            for (int a = 0; a < 3; a++) {
+                b.Rec(22, {aligns[a]});
+                const int32_t steps[] = {0, 12, 20};
+                int32_t y = 6 + 30 * t + steps[a];
+                TextW(b, 3, y, u"Hello abc", GM_COMPATIBLE);
+                TextDx(b, 50, y, u"Hello", GM_COMPATIBLE, 4);
+            }
+        }
+        Sel(b, 4);
+        for (int a = 0; a < 3; a++) {
+            b.Rec(22, {aligns[a]});
+            TextW(b, 72 + 9 * a, 97, u"Hello abc", GM_COMPATIBLE);
+        }
+        // Under unequal axis scales (1.23 x 1.18) a quarter-turned cell's
+        // top or bottom still goes by the vertical scale.
+        Font(b, 5, -9, u"Courier New", 0x31, DEFAULT_QUALITY, 900);
+        Sel(b, 5);
+        b.Rec(35, {F(0.615f), 0, 0, F(0.5923f), 0, 0});
+        const int32_t columns[] = {114, 124, 144, 154};
+        for (int i = 0; i < 4; i++) {
+            b.Rec(22, {i < 2 ? TA_TOP : TA_BOTTOM});
+            TextDx(b, columns[i], 51, u"01/05/98", GM_COMPATIBLE, 4 + i % 2);
+        }
+        out.push_back(Case("text_full_turns", b));
+    }
     return out;
 }
 

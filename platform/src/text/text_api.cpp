@@ -60,6 +60,8 @@ struct PlacedFont {
     // baseline is `advanceScale` device pixels.
     std::shared_ptr<RealizedFont> logicalFont;
     double advanceScale = 1;
+    // Device pixels per logical unit along the baseline.
+    double logicalAlong = 1;
 };
 
 int32_t ClampScaled(double v) {
@@ -75,7 +77,7 @@ bool QuarterTurned(const PlacedFont &pf) {
     double bl = std::hypot(pf.bx, pf.by);
     if (!(bl > 0)) return false;
     double c = pf.bx / bl, sn = -pf.by / bl;
-    return (std::fabs(c) < 1e-6 || std::fabs(sn) < 1e-6) && !(c > 0.5);
+    return (std::fabs(c) < 1e-6 || std::fabs(sn) < 1e-6) && (!(c > 0.5) || pf.escaped);
 }
 
 // Compatible-mode text turned by an escapement that is not a quarter turn
@@ -118,7 +120,7 @@ struct Escapement {
 };
 
 Escapement EscapementOf(const LOGFONTW &lf, bool mirrorsTurn) {
-    double theta = (lf.lfEscapement % 3600) * kPi / 1800.0;
+    double theta = lf.lfEscapement * kPi / 1800.0;
     if (mirrorsTurn) theta = -theta;
     Escapement e;
     e.c = std::cos(theta);
@@ -165,6 +167,7 @@ bool PlaceAdvanced(const DeviceContext &dc, const Affine &t, const LOGFONTW &lf,
     f->widthScale = bl;
     f->baselineScale = bl;
     f->lfWidthScale = bl;
+    p->logicalAlong = bl;
     // A transform that is not one scale on both axes leaves advanced-mode
     // glyphs at their logical size, transformed as outlines: their grey
     // levels come from the gasp entry of that size, not of the size the
@@ -192,7 +195,7 @@ bool PlaceAdvanced(const DeviceContext &dc, const Affine &t, const LOGFONTW &lf,
     // or mirrors the glyphs, by the ascent or descent shrunk by the cube
     // of the cosine of the turn: nothing at a quarter turn.  The
     // reference platform places advanced-mode text so.
-    if (!dc.compatibleText && lf.lfEscapement % 3600 == 0) {
+    if (!dc.compatibleText && lf.lfEscapement == 0) {
         double cosTurn = std::fabs(f->u22);
         p->alignX = 0;
         p->alignY = cosTurn * cosTurn * cosTurn;
@@ -229,13 +232,14 @@ void PlaceCompatible(const DeviceContext &dc, const Affine &t, const LOGFONTW &l
     // it) the cell's top and bottom move down the page by the ascent or
     // descent times the square of the cosine of the turn.
     double turnScale = std::hypot(t.m21, t.m22);
-    if (lf.lfEscapement % 3600 == 0 && turnScale > 0 && t.m21 != 0) {
+    if (lf.lfEscapement == 0 && turnScale > 0 && t.m21 != 0) {
         double cosTurn = std::fabs(t.m22) / turnScale;
         p->alignY = cosTurn * cosTurn;
     }
     // A baseline turned upright (90 or 270 degrees) runs along the
     // mapping's y axis: dx sums and extras are scaled by its vertical scale.
     p->scaleAlong = std::fabs(e.s) > 1 - 1e-9 ? f->heightScale : f->widthScale;
+    p->logicalAlong = p->scaleAlong;
     p->scaleAcross = f->heightScale;
 }
 
@@ -297,7 +301,7 @@ bool PlaceFontOf(DeviceContext &dc, const LOGFONTW &lf, PlacedFont *out) {
     // metric modes) turns the escapement the other way on the page.
     Escapement e = EscapementOf(lf, !advancedText && t.m11 * t.m22 < 0);
     PlacedFont p;
-    p.escaped = lf.lfEscapement % 3600 != 0;
+    p.escaped = lf.lfEscapement != 0;
     FontScales f;
     if (advancedText) {
         if (!PlaceAdvanced(dc, t, lf, e, &request, &p, &f)) return false;
@@ -325,7 +329,7 @@ bool PlaceFontOf(DeviceContext &dc, const LOGFONTW &lf, PlacedFont *out) {
         upright.lfEscapement = upright.lfOrientation = 0;
         return PlaceFontOf(dc, upright, out);
     }
-    if (!f.deviceSized && lf.lfWidth == 0 && lf.lfHeight != 0 && lf.lfEscapement % 3600 == 0 && !IsRasterFont(*p.font)) {
+    if (!f.deviceSized && lf.lfWidth == 0 && lf.lfHeight != 0 && lf.lfEscapement == 0 && !IsRasterFont(*p.font)) {
         p.logicalFont = LogicalSizeFont(request, lf);
         p.advanceScale = f.baselineScale;
     }
@@ -429,6 +433,25 @@ Layout LayOut(DeviceContext &dc, const PlacedFont &pf, const std::vector<TextCha
         }
         return e;
     };
+    if (!dxArray && pf.escaped && QuarterTurned(pf) && !pf.logicalFont && extra == 0 && !(breakTotal != 0 && breaks > 0) &&
+        pf.logicalAlong > 0) {
+        // Text turned by quarter turns (a full turn among them) steps by
+        // logical distances: the metric advances summed on the device, each
+        // sum taken back to whole logical units (halves up) and laid out as
+        // a dx array.
+        std::vector<TextChar> own(chars);
+        std::vector<INT> dx(n);
+        double sum = 0;
+        int32_t previous = 0;
+        for (size_t i = 0; i < n; ++i) {
+            own[i].source = uint32_t(i);
+            sum += AdvanceOf(font, chars[i].glyph);
+            int32_t logical = ClampScaled(std::floor(sum / pf.logicalAlong + 0.5));
+            dx[i] = logical - previous;
+            previous = logical;
+        }
+        return LayOut(dc, pf, own, dx.data(), n, false, drawing);
+    }
     if (dxArray) {
         // dx values are logical distances between character origins; they
         // are summed before scaling so that rounding does not accumulate.
