@@ -179,8 +179,9 @@ inline void ClipRgn(EmfBuilder &b, int mode, const std::vector<RECT> &rects) {
 
 // EMR_EXTCREATEFONTINDIRECTW of a LOGFONTW (92 bytes, no extension).
 inline void Font(EmfBuilder &b, uint32_t ih, int32_t height, const std::u16string &face,
-                 uint8_t pitchAndFamily = 0x22, uint8_t quality = DEFAULT_QUALITY, int32_t escapement = 0) {
-    std::vector<uint8_t> p = Bytes({ih, uint32_t(height), 0, uint32_t(escapement), uint32_t(escapement), 400, 0,
+                 uint8_t pitchAndFamily = 0x22, uint8_t quality = DEFAULT_QUALITY, int32_t escapement = 0,
+                 int32_t width = 0) {
+    std::vector<uint8_t> p = Bytes({ih, uint32_t(height), uint32_t(width), uint32_t(escapement), uint32_t(escapement), 400, 0,
                                     uint32_t(pitchAndFamily) << 24 | uint32_t(quality) << 16});
     for (size_t i = 0; i < 32; i++) {
         char16_t ch = i < face.size() ? face[i] : 0;
@@ -1544,6 +1545,21 @@ inline std::vector<GoldenCase> GoldenCases() {
             TextDx(b, columns[i], 51, u"01/05/98", GM_COMPATIBLE, 4 + i % 2);
         }
         out.push_back(Case("text_full_turns", b));
+    }
+    {  // lfWidth of a compatible-mode record under unequal axis scales goes
+       // by the vertical scale, as the height does (1.2 x 1.5 here: 5 units
+       // are 7 pixels, not 6).
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        b.Rec(35, {F(0.6f), 0, 0, F(0.75f), 0, 0});
+        Font(b, 1, -10, u"Arial", 0x22, DEFAULT_QUALITY, 0, 5);
+        Sel(b, 1);
+        TextW(b, 5, 20, u"0 5 10 15 20", GM_COMPATIBLE);
+        TextDx(b, 5, 50, u"y=chi2(x;12)", GM_COMPATIBLE, 7);
+        Font(b, 2, -10, u"Times New Roman", 0x12, DEFAULT_QUALITY, 0, 3);
+        Sel(b, 2);
+        TextW(b, 5, 80, u"Condensed serif", GM_COMPATIBLE);
+        out.push_back(Case("text_compatible_width", b));
     }
     return out;
 }

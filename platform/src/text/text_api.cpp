@@ -166,7 +166,9 @@ bool PlaceAdvanced(const DeviceContext &dc, const Affine &t, const LOGFONTW &lf,
     f->heightScale = dc.compatibleText && t.IsScaleTranslate() ? std::fabs(t.m22) : dl;
     f->widthScale = bl;
     f->baselineScale = bl;
-    f->lfWidthScale = bl;
+    // lfWidth of a compatible-mode record goes by the vertical scale too,
+    // as compatible mode scales it.
+    f->lfWidthScale = dc.compatibleText && t.IsScaleTranslate() ? std::fabs(t.m22) : bl;
     p->logicalAlong = bl;
     // A transform that is not one scale on both axes leaves advanced-mode
     // glyphs at their logical size, transformed as outlines: their grey
