@@ -369,11 +369,14 @@ void SampleStretchRow(const SourceImage &src, const StretchAxis &ax, const AxisM
         }
     }
     // The rows under the destination row, inside the picture, combined
-    // column by column once: each pixel then combines its columns.
+    // column by column once (one row is its own combination): each pixel
+    // then combines its columns.  Without coverage every column exists.
     const bool isAnd = mode == kStretchBlackOnWhite;
     const int32_t y0 = std::max(ylo, 0), y1 = std::min(yhi, src.height - 1);
     BudgetVector<uint32_t> columns;
     BudgetVector<uint8_t> columnExists;
+    const uint32_t *colPixels = nullptr;  // column x at colPixels[x - firstColumn]
+    const uint8_t *colExists = nullptr;
     int32_t firstColumn = 0;
     if (combine && y0 <= y1) {
         int32_t a = INT32_MAX, b = INT32_MIN;
@@ -381,10 +384,14 @@ void SampleStretchRow(const SourceImage &src, const StretchAxis &ax, const AxisM
             a = std::min(a, std::max(mx.Lo(i), 0));
             b = std::max(b, std::min(mx.Hi(i), src.width - 1));
         }
-        if (a <= b) {
+        if (a <= b && y0 == y1) {
+            firstColumn = a;
+            colPixels = src.pixels + static_cast<size_t>(y0) * src.pitch + a;
+            colExists = src.coverage ? src.coverage + static_cast<size_t>(y0) * src.pitch + a : nullptr;
+        } else if (a <= b) {
             firstColumn = a;
             columns.assign(static_cast<size_t>(b - a) + 1, isAnd ? 0xFFFFFFFFu : 0);
-            columnExists.assign(columns.size(), src.coverage ? 0 : 1);
+            if (src.coverage) columnExists.assign(columns.size(), 0);
             const size_t n = columns.size();
             uint32_t *acc = columns.data();
             for (int32_t y = y0; y <= y1; ++y) {
@@ -402,6 +409,8 @@ void SampleStretchRow(const SourceImage &src, const StretchAxis &ax, const AxisM
                     for (size_t c = 0; c < n; ++c) acc[c] |= row[c];
                 }
             }
+            colPixels = columns.data();
+            colExists = src.coverage ? columnExists.data() : nullptr;
         }
     }
     for (int32_t i = dx0; i < dx1; ++i) {
@@ -421,10 +430,10 @@ void SampleStretchRow(const SourceImage &src, const StretchAxis &ax, const AxisM
         bool any = false;
         // Only pixels inside the picture count; the range is cut to it first.
         const int32_t x0 = std::max(xlo, 0), x1 = std::min(xhi, src.width - 1);
-        for (int32_t x = x0; x <= x1 && !columns.empty(); ++x) {
+        for (int32_t x = x0; x <= x1 && colPixels; ++x) {
             const size_t c = static_cast<size_t>(x - firstColumn);
-            if (!columnExists[c]) continue;
-            acc = isAnd ? (acc & columns[c]) : (acc | columns[c]);
+            if (colExists && !colExists[c]) continue;
+            acc = isAnd ? (acc & colPixels[c]) : (acc | colPixels[c]);
             any = true;
         }
         out[k] = acc;
