@@ -157,4 +157,50 @@ TEST(RasterStress, FastPathsMatchThePlainPath) {
     }
 }
 
+// Counts of the spans over each pixel of rows 0..79.
+struct Marks : zeph::SpanSink {
+    static constexpr int32_t kLeft = -40, kWidth = 160;
+    std::vector<uint8_t> hits = std::vector<uint8_t>(size_t(kWidth) * 80, 0);
+    void Span(int32_t y, int32_t x0, int32_t x1) override {
+        for (int32_t x = std::max(x0, kLeft); x < std::min(x1, kLeft + kWidth); ++x)
+            ++hits[size_t(y) * kWidth + size_t(x - kLeft)];
+    }
+};
+
+// Tangled polygons, whose edges cross and change their order from row to row:
+// every row's spans cover exactly the pixels whose centre line's winding
+// (the edges crossing the row at or left of the pixel) is inside by the rule.
+TEST(RasterStress, PolygonSpansMatchTheWindingOfEachPixel) {
+    Rng rng{7};
+    for (int round = 0; round < 60; ++round) {
+        std::vector<zeph::IPoint> pts;
+        std::vector<size_t> counts;
+        for (int p = 0; p < 1 + round % 3; ++p) {
+            counts.push_back(size_t(rng.In(3, 14)));
+            for (size_t i = 0; i < counts.back(); ++i) pts.push_back(zeph::IPoint{rng.In(-30, 110), rng.In(-5, 85)});
+        }
+        for (zeph::FillRule rule : {zeph::FillRule::kAlternate, zeph::FillRule::kWinding}) {
+            Marks marks;
+            zeph::FillPolyPolygon(pts.data(), counts.data(), counts.size(), rule, 0, 80, &marks);
+            for (int64_t y = 0; y < 80; ++y)
+                for (int64_t x = Marks::kLeft; x < Marks::kLeft + Marks::kWidth; ++x) {
+                    int wind = 0;
+                    for (size_t p = 0, base = 0; p < counts.size(); base += counts[p++])
+                        for (size_t i = 0; i < counts[p]; ++i) {
+                            zeph::IPoint a = pts[base + i], b = pts[base + (i + 1) % counts[p]];
+                            int dir = 1;
+                            if (a.y > b.y) std::swap(a, b), dir = -1;
+                            if (a.y == b.y || y < a.y || y >= b.y) continue;
+                            // The edge's x on the row is at or left of x, in integers.
+                            if (int64_t{a.x} * (b.y - a.y) + (y - a.y) * (b.x - a.x) <= x * (b.y - a.y))
+                                wind += rule == zeph::FillRule::kWinding ? dir : 1;
+                        }
+                    const bool inside = rule == zeph::FillRule::kWinding ? wind != 0 : (wind & 1) != 0;
+                    ASSERT_EQ(marks.hits[size_t(y) * Marks::kWidth + size_t(x - Marks::kLeft)], inside ? 1 : 0)
+                        << "round " << round << " rule " << int(rule) << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
 }  // namespace

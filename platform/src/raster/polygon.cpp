@@ -123,7 +123,10 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
                 a.r -= a.den;
                 ++a.q;
             }
-            active[keep++] = a;
+            // An edge that stays where it is is not copied onto itself (the
+            // copy would read back the fields just stored).
+            if (keep != k) active[keep] = a;
+            ++keep;
         }
         active.resize(keep);
         work += xs.size() + 1;
@@ -136,10 +139,16 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
             continue;
         }
         // Crossings keep much of their order from row to row: a few are put
-        // in place one by one.  (The order of equal crossings changes no span.)
+        // in place one by one, and their edges with them (xs[k] is the
+        // crossing of active[k]), so that the next row's come out in order
+        // and most rows move nothing.  (The order of equal crossings changes
+        // no span.)
         if (xs.size() <= 16) {
             for (size_t k = 1; k < xs.size(); ++k)
-                for (size_t j = k; j > 0 && xs[j].x < xs[j - 1].x; --j) std::swap(xs[j], xs[j - 1]);
+                for (size_t j = k; j > 0 && xs[j].x < xs[j - 1].x; --j) {
+                    std::swap(xs[j], xs[j - 1]);
+                    std::swap(active[j], active[j - 1]);
+                }
         } else {
             std::sort(xs.begin(), xs.end(), [](const Crossing &a, const Crossing &b) { return a.x < b.x; });
         }
