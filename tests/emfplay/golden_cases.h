@@ -1534,6 +1534,14 @@ inline std::vector<GoldenCase> GoldenCases() {
             b.Rec(22, {aligns[a]});
             TextW(b, 72 + 9 * a, 97, u"Hello abc", GM_COMPATIBLE);
         }
+        // The trace is cut toward zero with the start: text that starts
+        // left of the page does not move left, and a trace pointing right
+        // (-3600 at TA_TOP) moves it right.
+        for (int t = 0; t < 2; t++) {
+            Sel(b, 1 + uint32_t(t));
+            b.Rec(22, {TA_TOP});
+            TextDx(b, -12, 88 + 6 * t, u"lHello abc", GM_COMPATIBLE, 4);
+        }
         // Under unequal axis scales (1.23 x 1.18) a quarter-turned cell's
         // top or bottom still goes by the vertical scale.
         Font(b, 5, -9, u"Courier New", 0x31, DEFAULT_QUALITY, 900);

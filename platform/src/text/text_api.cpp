@@ -734,13 +734,20 @@ BOOL DrawChars(DeviceContext &dc, int x, int y, UINT options, const RECT *rect,
     double alignX = down * pf.alignX, alignY = down * pf.alignY;
     // Text turned by a quarter, a half or three quarters moves by the
     // ascent or descent along its vertical and by nothing across it, where
-    // the sine or cosine of the turn leaves a trace below a pixel: a trace
-    // that points up or left moves the text a whole pixel that way.  Text
-    // on its baseline (TA_BASELINE) has no such offset and stays put.
+    // the sine or cosine of the turn leaves a trace below a pixel: the
+    // start with that trace is cut toward zero, so a trace that points up
+    // or left moves text on the page a whole pixel that way, and one that
+    // points down or right moves text starting left of or above the page
+    // a whole pixel that way.  Text on its baseline (TA_BASELINE) has no
+    // such offset and stays put.
     if (QuarterTurned(pf)) {
-        auto whole = [](double v) { return std::fabs(v) >= 1e-6 ? std::floor(v + 0.5) : (v < 0 ? -1.0 : 0.0); };
-        alignX = whole(alignX);
-        alignY = whole(alignY);
+        auto whole = [](double v, double start) {
+            if (std::fabs(v) >= 1e-6) return std::floor(v + 0.5);
+            if (v < 0) return start > 0 ? -1.0 : 0.0;
+            return v > 0 && start < 0 ? 1.0 : 0.0;
+        };
+        alignX = whole(alignX, sx);
+        alignY = whole(alignY, sy);
     }
     double baseX = sx + alignX, baseY = sy + alignY;
 
