@@ -119,10 +119,10 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
             xs.push_back(Crossing{a.q + (a.r != 0), e.dir});
             a.q += a.stepQ;
             a.r += a.stepR;
-            if (a.r >= a.den) {
-                a.r -= a.den;
-                ++a.q;
-            }
+            // The carry, without a branch: it comes and goes with the slope.
+            const bool carry = a.r >= a.den;
+            a.r -= carry ? a.den : 0;
+            a.q += carry;
             // An edge that stays where it is is not copied onto itself (the
             // copy would read back the fields just stored).
             if (keep != k) active[keep] = a;
