@@ -1549,7 +1549,7 @@ inline std::vector<GoldenCase> GoldenCases() {
         b.Rec(35, {F(0.615f), 0, 0, F(0.5923f), 0, 0});
         const int32_t columns[] = {114, 124, 144, 154};
         for (int i = 0; i < 4; i++) {
-            b.Rec(22, {i < 2 ? TA_TOP : TA_BOTTOM});
+            b.Rec(22, {uint32_t(i < 2 ? TA_TOP : TA_BOTTOM)});
             TextDx(b, columns[i], 51, u"01/05/98", GM_COMPATIBLE, 4 + i % 2);
         }
         out.push_back(Case("text_full_turns", b));
