@@ -62,6 +62,10 @@ struct PlacedFont {
     double advanceScale = 1;
     // Device pixels per logical unit along the baseline.
     double logicalAlong = 1;
+    // Advanced-mode text turned by its escapement under unequal axis
+    // scales: the font at its logical size, whose ascent and descent place
+    // the cell (the glyphs stay those of `font`).
+    std::shared_ptr<RealizedFont> cellFont;
 };
 
 int32_t ClampScaled(double v) {
@@ -335,6 +339,8 @@ bool PlaceFontOf(DeviceContext &dc, const LOGFONTW &lf, PlacedFont *out) {
         p.logicalFont = LogicalSizeFont(request, lf);
         p.advanceScale = f.baselineScale;
     }
+    if (!f.deviceSized && advancedText && p.escaped && lf.lfWidth == 0 && lf.lfHeight != 0 && t.IsScaleTranslate())
+        p.cellFont = LogicalSizeFont(request, lf);
     *out = p;
     return true;
 }
@@ -637,25 +643,29 @@ void DescribeGlyphs(RealizedFont &font, const std::vector<TextChar> &chars, cons
 // it: 14 pixels under a scale of 1.34 are 10 units, 13 pixels on the device;
 // 11 pixels at 1.2975 are 8 units, 10 or 11 pixels by where the mapping puts
 // the logical origin.  Advanced-mode text drawn from the font at its logical
-// size takes that font's own ascent or descent.
+// size takes that font's own ascent or descent, and so does advanced-mode
+// text turned by a quarter or a half turn under unequal axis scales.
 double CellOffset(DeviceContext &dc, const PlacedFont &pf, int32_t pixels, bool ascent) {
     const Affine &t = DcToDevice(dc);
+    const bool wholeTurn = (std::fabs(pf.alignY) < 1e-9 && std::fabs(std::fabs(pf.alignX) - 1) < 1e-9) ||
+                           (std::fabs(pf.alignX) < 1e-9 && std::fabs(std::fabs(pf.alignY) - 1) < 1e-9);
     // Compatible-mode text turned by a quarter or a half turn takes the
     // round trip of upright text, by the vertical scale and origin, and
     // turns the result with the escapement: 13 pixels of ascent at 1.3524
     // are 10 units, 14 pixels, across a baseline turned upright too.
-    bool turnedWhole = pf.escaped && !pf.logicalFont && (dc.s.graphicsMode != GM_ADVANCED || dc.compatibleText) &&
-                       ((std::fabs(pf.alignY) < 1e-9 && std::fabs(std::fabs(pf.alignX) - 1) < 1e-9) ||
-                        (std::fabs(pf.alignX) < 1e-9 && std::fabs(std::fabs(pf.alignY) - 1) < 1e-9));
+    // Advanced-mode text turned so maps the ascent or descent of the font
+    // at its logical size the same way, by the vertical scale whichever
+    // way the offset then points.
+    bool turnedWhole = pf.escaped && wholeTurn &&
+                       ((!pf.logicalFont && (dc.s.graphicsMode != GM_ADVANCED || dc.compatibleText)) || pf.cellFont);
     if (!t.IsScaleTranslate() || (pf.escaped && !turnedWhole) || (!pf.escaped && std::fabs(pf.alignX) > 1e-9))
         return pixels;
     double s = std::fabs(t.m22);
     if (!(s > 0)) return pixels;
     double units;
-    if (pf.logicalFont) {
-        // Advanced-mode text drawn from the font at its logical size: that
-        // font's own ascent or descent, mapped.
-        const FontMetrics &lm = MetricsOf(*pf.logicalFont);
+    if (pf.logicalFont || (pf.escaped && pf.cellFont)) {
+        // The font at its logical size: its own ascent or descent, mapped.
+        const FontMetrics &lm = MetricsOf(pf.logicalFont ? *pf.logicalFont : *pf.cellFont);
         units = ascent ? lm.ascent : lm.descent;
     } else if (dc.s.graphicsMode != GM_ADVANCED || dc.compatibleText) {
         if (s == 1) return pixels;
