@@ -1413,6 +1413,26 @@ inline std::vector<GoldenCase> GoldenCases() {
         }
         out.push_back(Case("text_turned_cell_top", b));
     }
+    {  // Advanced-mode text turned by a quarter turn under unequal axis
+       // scales: the top (bottom) of its cell lies the ascent (descent) of
+       // the font at its logical size from the baseline, mapped by the
+       // vertical scale whichever way the offset then points.
+        EmfBuilder b;
+        b.Rec(35, {F(0.55f), 0, 0, F(0.4f), 0, 0});
+        b.Rec(18, {TRANSPARENT});
+        const int32_t heights[] = {-12, -17};
+        const int32_t turns[] = {900, 2700};
+        for (int i = 0; i < 4; i++) Font(b, 1 + uint32_t(i), heights[i / 2], u"Arial", 0x22, DEFAULT_QUALITY, turns[i % 2]);
+        const uint32_t aligns[] = {TA_TOP, TA_BOTTOM, TA_BASELINE};
+        for (int a = 0; a < 3; a++) {
+            b.Rec(22, {aligns[a]});
+            for (int i = 0; i < 4; i++) {
+                Sel(b, 1 + uint32_t(i));
+                TextW(b, 8 + 14 * (4 * a + i), i % 2 ? 20 : 190, u"H", GM_ADVANCED);
+            }
+        }
+        out.push_back(Case("text_turned_cell_unequal_scales", b));
+    }
     {  // A character set of a script the face lacks (Arabic, Japanese) takes
        // an installed face that has it, of the pitch asked for where the
        // face's own flag says so: Times New Roman and Courier New under
