@@ -105,12 +105,6 @@ const FaceMapping kFaceMappings[] = {
     {"marlett", "Marlett"},
 };
 
-std::string Lower(const std::string &s) {
-    std::string out = s;
-    for (char &c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::string FaceToUtf8(const std::u16string &face) {
     std::string out;
     for (size_t i = 0; i < face.size(); ++i) {
@@ -374,6 +368,12 @@ std::vector<std::string> FamiliesOfScript(uint8_t script, bool fixedPitch) {
 }
 
 }  // namespace
+
+std::string Lower(const std::string &s) {
+    std::string out = s;
+    for (char &c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
 
 std::mutex &FontMutex() {
     static std::mutex mutex;

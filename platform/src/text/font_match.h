@@ -28,6 +28,9 @@ struct FontMatch {
     bool syntheticItalic = false; // italic asked for, no italic face: slant
 };
 
+// The text with its ASCII letters in lower case (face and family names).
+std::string Lower(const std::string &s);
+
 // Installed families that a Windows face name maps to, best first (empty when
 // the name is not one of the mapped ones).  Case does not matter.
 std::vector<std::string> MappedFamilies(const std::u16string &face);

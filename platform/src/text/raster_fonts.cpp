@@ -5,7 +5,6 @@
 #include FT_WINFONTS_H
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "text/font_config.h"
@@ -23,12 +22,6 @@ struct Catalogue {
     std::vector<RasterStrike> strikes;  // by family, then height
 };
 Catalogue g_catalogue;
-
-std::string Lower(const std::string &s) {
-    std::string out = s;
-    for (char &c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // The strikes of every raster font installed, read from the files' FNT
 // headers (a few dozen small files: a few milliseconds, once).
