@@ -17,6 +17,7 @@
 #include "raster/surface.h"
 #include "text/codepage.h"
 #include "text/font_engine.h"
+#include "text/text_shaping.h"
 #include "zephwin.h"
 
 using namespace zeph;
@@ -872,9 +873,24 @@ BOOL TextOutWide(HDC hdc, int x, int y, UINT options, const RECT *rect, const WC
     if (count > kMaxTextLength || (count && !text)) return FALSE;
     PlacedFont pf;
     if (!PlaceFont(*d, &pf)) return FALSE;
-    std::vector<TextChar> chars = CharsOfUnits(*pf.font, reinterpret_cast<const uint16_t *>(text),
-                                               count, (options & ETO_GLYPH_INDEX) != 0, nullptr);
-    size_t dxCount = dx ? size_t(count) * ((options & ETO_PDY) ? 2 : 1) : 0;
+    const uint16_t *units = reinterpret_cast<const uint16_t *>(text);
+    const size_t step = (options & ETO_PDY) ? 2 : 1;
+    const bool rightToLeft = (options & ETO_RTLREADING) || (d->s.textAlign & TA_RTLREADING);
+    std::vector<DisplayGlyph> shown;
+    if (!(options & ETO_GLYPH_INDEX) && NeedsDisplayLayout(units, count, rightToLeft) &&
+        LayOutForDisplay(*pf.font, units, count, rightToLeft, &shown)) {
+        // Glyphs in display order take the dx entries in that order, one
+        // each from the first: a ligature's characters leave the last
+        // entries unread, and the extent is the sum of those read.
+        std::vector<TextChar> chars(shown.size());
+        const uint16_t breakChar = MetricsOf(*pf.font).breakChar;
+        for (size_t i = 0; i < shown.size(); ++i)
+            chars[i] = TextChar{shown[i].glyph, uint32_t(i), shown[i].codePoint, shown[i].codePoint == breakChar};
+        size_t dxCount = dx ? std::min(shown.size(), size_t(count)) * step : 0;
+        return DrawChars(*d, x, y, options, rect, chars, dx, dxCount);
+    }
+    std::vector<TextChar> chars = CharsOfUnits(*pf.font, units, count, (options & ETO_GLYPH_INDEX) != 0, nullptr);
+    size_t dxCount = dx ? size_t(count) * step : 0;
     return DrawChars(*d, x, y, options, rect, chars, dx, dxCount);
 }
 

@@ -1,0 +1,211 @@
+// Display order and shaping of right-to-left text.
+//
+// The platform's ExtTextOut hands a string holding a right-to-left letter
+// (or one drawn with a right-to-left reading order) to its script
+// processor: the string is split into runs of one embedding level and one
+// script, each run is shaped with the face's OpenType substitutions (which
+// join Arabic letters and make lam-alef, and also the Latin ligatures of
+// the face, "ffi" among them), and the runs are put in display order.  The
+// glyphs keep the advances the font reports for them; positioning tables
+// (kerning, mark attachment) are not applied.  A string without such a
+// letter keeps the plain character-to-glyph path, ligatures and all left
+// out.  fribidi resolves the levels, HarfBuzz substitutes the glyphs.
+#include "text/text_shaping.h"
+
+#include <fribidi.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+namespace zeph {
+
+namespace {
+
+struct HbFontDeleter {
+    void operator()(hb_font_t *f) const { hb_font_destroy(f); }
+};
+using HbFontPtr = std::unique_ptr<hb_font_t, HbFontDeleter>;
+
+struct HbBufferDeleter {
+    void operator()(hb_buffer_t *b) const { hb_buffer_destroy(b); }
+};
+using HbBufferPtr = std::unique_ptr<hb_buffer_t, HbBufferDeleter>;
+
+// Shaping fonts by face file and index, made when first asked for.  They
+// read the face's tables straight from the file; HarfBuzz shapes with one
+// from several threads at once.
+std::mutex &ShapingMutex() {
+    static std::mutex m;
+    return m;
+}
+
+hb_font_t *ShapingFont(const std::string &file, int index) {
+    static std::map<std::pair<std::string, int>, HbFontPtr> fonts;
+    std::lock_guard<std::mutex> lock(ShapingMutex());
+    auto key = std::make_pair(file, index);
+    auto it = fonts.find(key);
+    if (it != fonts.end()) return it->second.get();
+    hb_blob_t *blob = hb_blob_create_from_file_or_fail(file.c_str());
+    hb_font_t *font = nullptr;
+    if (blob) {
+        hb_face_t *face = hb_face_create(blob, unsigned(std::max(index, 0)));
+        hb_blob_destroy(blob);
+        if (hb_face_get_glyph_count(face) > 0) font = hb_font_create(face);
+        hb_face_destroy(face);
+    }
+    // A face that cannot be read stays null: its text is drawn unshaped.
+    return fonts.emplace(key, HbFontPtr(font)).first->second.get();
+}
+
+// The string's characters (surrogate pairs joined) and the unit each starts at.
+void DecodeUnits(const uint16_t *units, size_t count, std::vector<FriBidiChar> *chars,
+                 std::vector<uint32_t> *starts) {
+    chars->reserve(count);
+    starts->reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t cp = units[i];
+        starts->push_back(uint32_t(i));
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        }
+        chars->push_back(cp);
+    }
+}
+
+bool RightToLeftLetter(FriBidiChar c) {
+    FriBidiCharType t = fribidi_get_bidi_type(c);
+    return t == FRIBIDI_TYPE_RTL || t == FRIBIDI_TYPE_AL;
+}
+
+// A script that takes the script of the characters around it.
+bool SharedScript(hb_script_t s) {
+    return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN;
+}
+
+struct Run {
+    size_t start = 0, length = 0;
+    FriBidiLevel level = 0;
+    hb_script_t script = HB_SCRIPT_COMMON;
+    std::vector<DisplayGlyph> glyphs;  // left to right
+};
+
+// Logical runs of one level and one script; characters common to scripts
+// (spaces, digits, punctuation) go with the run before them, or the one
+// after at the start.
+std::vector<Run> SplitRuns(const std::vector<FriBidiChar> &chars, const std::vector<FriBidiLevel> &levels) {
+    std::vector<Run> runs;
+    hb_unicode_funcs_t *ufuncs = hb_unicode_funcs_get_default();
+    for (size_t i = 0; i < chars.size(); ++i) {
+        hb_script_t s = hb_unicode_script(ufuncs, chars[i]);
+        if (!runs.empty() && runs.back().level == levels[i] &&
+            (SharedScript(s) || SharedScript(runs.back().script) || s == runs.back().script)) {
+            Run &r = runs.back();
+            ++r.length;
+            if (SharedScript(r.script)) r.script = s;
+            continue;
+        }
+        Run r;
+        r.start = i;
+        r.length = 1;
+        r.level = levels[i];
+        r.script = s;
+        runs.push_back(r);
+    }
+    return runs;
+}
+
+void ShapeRun(RealizedFont &font, hb_font_t *hb, const std::vector<FriBidiChar> &chars,
+              const std::vector<uint32_t> &starts, Run *run) {
+    HbBufferPtr buffer(hb_buffer_create());
+    hb_buffer_t *b = buffer.get();
+    // The whole string is the context, so that letters join across runs.
+    hb_buffer_add_codepoints(b, chars.data(), int(chars.size()), unsigned(run->start), int(run->length));
+    hb_buffer_set_direction(b, (run->level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_set_script(b, SharedScript(run->script) ? HB_SCRIPT_LATIN : run->script);
+    hb_buffer_set_cluster_level(b, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+    hb_shape(hb, b, nullptr, 0);
+    unsigned n = 0;
+    const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(b, &n);
+    run->glyphs.reserve(n);
+    for (unsigned i = 0; i < n; ++i) {
+        uint32_t c = std::min<uint32_t>(info[i].cluster, uint32_t(chars.size() - 1));
+        DisplayGlyph g;
+        g.codePoint = chars[c];
+        g.unit = starts[c];
+        // A character the face lacks comes from the fallback face, as
+        // unshaped text takes it.
+        g.glyph = info[i].codepoint ? info[i].codepoint : GlyphIndexOf(font, chars[c]);
+        run->glyphs.push_back(g);
+    }
+}
+
+}  // namespace
+
+bool NeedsDisplayLayout(const uint16_t *units, size_t count, bool rightToLeft) {
+    if (rightToLeft) return count > 0;
+    std::vector<FriBidiChar> chars;
+    std::vector<uint32_t> starts;
+    DecodeUnits(units, count, &chars, &starts);
+    return std::any_of(chars.begin(), chars.end(), RightToLeftLetter);
+}
+
+bool LayOutForDisplay(RealizedFont &font, const uint16_t *units, size_t count, bool rightToLeft,
+                      std::vector<DisplayGlyph> *out) {
+    out->clear();
+    if (IsRasterFont(font) || MetricsOf(font).charset == 2 /* SYMBOL_CHARSET */) return false;
+    FontOutline outline = OutlineOf(font);
+    if (outline.file.empty()) return false;
+    hb_font_t *hb = ShapingFont(outline.file, outline.index);
+    if (!hb) return false;
+
+    std::vector<FriBidiChar> chars;
+    std::vector<uint32_t> starts;
+    DecodeUnits(units, count, &chars, &starts);
+    if (chars.empty()) return true;
+    const FriBidiStrIndex n = FriBidiStrIndex(chars.size());
+    std::vector<FriBidiCharType> types(chars.size());
+    std::vector<FriBidiBracketType> brackets(chars.size());
+    std::vector<FriBidiLevel> levels(chars.size());
+    fribidi_get_bidi_types(chars.data(), n, types.data());
+    fribidi_get_bracket_types(chars.data(), n, types.data(), brackets.data());
+    FriBidiParType base = rightToLeft ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+    if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data()))
+        return false;
+    // Whitespace at the end of the line goes back to the paragraph's level.
+    if (!fribidi_reorder_line(0, types.data(), n, 0, base, levels.data(), nullptr, nullptr)) return false;
+
+    std::vector<Run> runs = SplitRuns(chars, levels);
+    for (Run &r : runs) ShapeRun(font, hb, chars, starts, &r);
+
+    // Runs in display order: from the highest level down to the lowest odd
+    // one, every sequence of runs at that level or above is reversed.
+    FriBidiLevel highest = 0, lowestOdd = 0xFF;
+    for (const Run &r : runs) {
+        highest = std::max(highest, r.level);
+        if (r.level & 1) lowestOdd = std::min(lowestOdd, r.level);
+    }
+    std::vector<size_t> order(runs.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    for (int level = highest; level >= int(lowestOdd) && level > 0; --level) {
+        for (size_t i = 0; i < order.size();) {
+            if (runs[order[i]].level < level) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < order.size() && runs[order[j]].level >= level) ++j;
+            std::reverse(order.begin() + long(i), order.begin() + long(j));
+            i = j;
+        }
+    }
+    for (size_t i : order) out->insert(out->end(), runs[i].glyphs.begin(), runs[i].glyphs.end());
+    return true;
+}
+
+}  // namespace zeph
