@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 pkgs=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-      libfreetype-dev libfontconfig-dev libpng-dev libimagequant-dev
+      libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev libpng-dev libimagequant-dev
       fonts-liberation fonts-dejavu-core fonts-wine g++-mingw-w64-i686 python3
       fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
       fonts-wqy-microhei wine wine32:i386 libz-mingw-w64-dev

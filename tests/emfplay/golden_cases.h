@@ -190,6 +190,18 @@ inline void Font(EmfBuilder &b, uint32_t ih, int32_t height, const std::u16strin
     }
     b.Raw(82, p);
 }
+// EMR_EXTCREATEFONTINDIRECTW of a character set, weight 400.
+inline void CharsetFont(EmfBuilder &b, uint32_t ih, int32_t height, const std::u16string &face, uint8_t charset,
+                        uint8_t pitchAndFamily) {
+    std::vector<uint8_t> p = Bytes({ih, uint32_t(height), 0, 0, 0, 400, uint32_t(charset) << 24,
+                                    uint32_t(pitchAndFamily) << 24});
+    for (size_t i = 0; i < 32; i++) {
+        char16_t ch = i < face.size() ? face[i] : 0;
+        p.push_back(uint8_t(ch));
+        p.push_back(uint8_t(ch >> 8));
+    }
+    b.Raw(82, p);
+}
 // EMR_EXTTEXTOUTW at (x, y), no options, no dx, made in `graphicsMode`.
 inline void TextW(EmfBuilder &b, int32_t x, int32_t y, const std::u16string &text, uint32_t graphicsMode) {
     std::vector<uint8_t> p = Bytes({0, 0, uint32_t(-1), uint32_t(-1), graphicsMode, 0, 0, uint32_t(x), uint32_t(y),
@@ -1441,14 +1453,7 @@ inline std::vector<GoldenCase> GoldenCases() {
         EmfBuilder b;
         b.Rec(18, {TRANSPARENT});
         auto font = [&](uint32_t ih, const std::u16string &face, uint8_t charset, uint8_t pitchAndFamily) {
-            std::vector<uint8_t> p = Bytes({ih, uint32_t(-8), 0, 0, 0, 400, uint32_t(charset) << 24,
-                                            uint32_t(pitchAndFamily) << 24});
-            for (size_t i = 0; i < 32; i++) {
-                char16_t ch = i < face.size() ? face[i] : 0;
-                p.push_back(uint8_t(ch));
-                p.push_back(uint8_t(ch >> 8));
-            }
-            b.Raw(82, p);
+            CharsetFont(b, ih, -8, face, charset, pitchAndFamily);
         };
         font(1, u"Times New Roman", 178, 0x12);
         font(2, u"Courier New", 178, 0x31);
@@ -1459,6 +1464,52 @@ inline std::vector<GoldenCase> GoldenCases() {
             TextW(b, 4, 4 + 20 * int32_t(i), u"Fonts 12345", GM_COMPATIBLE);
         }
         out.push_back(Case("charset_script_faces", b));
+    }
+    {  // Right-to-left text: Arabic joined (lam-alef one glyph) and Hebrew,
+       // laid out right to left within a left-to-right line unless the
+       // record or the alignment reads right to left, which also moves
+       // neutral characters at the ends and shapes Latin ligatures ("ffi").
+       // dx entries go to the glyphs in display order, one each; TA_RIGHT
+       // moves back by the entries read.  Glyph indices stay as given.
+        EmfBuilder b;
+        b.Rec(18, {TRANSPARENT});
+        b.Rec(22, {TA_BASELINE});
+        auto font = [&](uint32_t ih, const std::u16string &face, uint8_t charset, uint8_t pitchAndFamily) {
+            CharsetFont(b, ih, -9, face, charset, pitchAndFamily);
+        };
+        auto text = [&](int32_t x, int32_t y, const std::u16string &s, uint32_t options, const Words &dx) {
+            uint32_t offDx = dx.empty() ? 0 : 76 + uint32_t((s.size() * 2 + 3) / 4 * 4);
+            std::vector<uint8_t> p = Bytes({0, 0, uint32_t(-1), uint32_t(-1), GM_COMPATIBLE, 0, 0, uint32_t(x),
+                                            uint32_t(y), uint32_t(s.size()), 76, options, 0, 0, uint32_t(-1),
+                                            uint32_t(-1), offDx});
+            for (char16_t ch : s) {
+                p.push_back(uint8_t(ch));
+                p.push_back(uint8_t(ch >> 8));
+            }
+            while (p.size() % 4) p.push_back(0);
+            for (uint32_t v : dx) EmfBuilder::Put32(p, v);
+            b.Raw(84, p);
+        };
+        font(1, u"Times New Roman", 178, 0x12);
+        font(2, u"Arial", 177, 0x22);
+        Sel(b, 1);
+        text(2, 10, u"\u0648\u062B\u064A\u0642\u0629 \u062A\u062C\u0631\u0628\u0629", 0, {});
+        text(2, 21, u"abc \u0644\u0627 \u0633\u0644\u0627\u0645 12", 0, {});
+        text(2, 32, u"abc \u0644\u0627 \u0633\u0644\u0627\u0645 12", ETO_RTLREADING, {});
+        text(2, 43, u"office fi.", 0, {});
+        text(50, 43, u"office fi.", ETO_RTLREADING, {});
+        b.Rec(22, {TA_BASELINE | TA_RTLREADING});
+        text(2, 54, u"(fi) \u0628\u064E\u062A", 0, {});
+        b.Rec(22, {TA_BASELINE | TA_RIGHT});
+        text(98, 65, u"\u0644\u0627 \u0633\u0644\u0627\u0645", 0, {3, 6, 9, 12, 15, 18, 21});
+        b.Rec(22, {TA_BASELINE});
+        Sel(b, 2);
+        text(2, 76, u"\u05D0\u05D1\u05D2\u05D3 ab", 0, {3, 6, 9, 12, 2, 5, 4});
+        text(50, 76, u"\u05D0\u05D1\u05D2\u05D3 ab", ETO_RTLREADING, {3, 6, 9, 12, 2, 5, 4});
+        text(2, 87, u"\u05D0\u05D1\u05D2\u05D3 ab", 0, {});
+        text(50, 87, u"\u0210\u0211\u0212\u0213", ETO_GLYPH_INDEX | ETO_RTLREADING, {});
+        text(2, 98, u"\u05E9\u05DC\u05D5\u05DD. (\u05D0) 3", ETO_RTLREADING, {});
+        out.push_back(Case("text_right_to_left", b));
     }
     {  // Compatible-mode text turned by quarter turns under the playback
        // transform: metric advances (11 pixels per em, aliased), the cell's

@@ -866,6 +866,28 @@ std::vector<TextChar> CharsOfUnits(RealizedFont &font, const uint16_t *units, si
     return chars;
 }
 
+// Text with right-to-left letters, or read right to left, drawn in display
+// order and shaped (see text_shaping.h).  Glyphs in that order take the dx
+// entries in that order, one each from the first, whichever character they
+// stand for: a ligature's characters leave the last entries unread, and the
+// extent is the sum of those read.  False when the text keeps the plain
+// path.
+bool DrawForDisplay(DeviceContext &dc, RealizedFont &font, int x, int y, UINT options, const RECT *rect,
+                    const uint16_t *units, size_t count, const INT *dx, size_t dxEntries) {
+    if (options & ETO_GLYPH_INDEX) return false;
+    const bool rightToLeft = (options & ETO_RTLREADING) || (dc.s.textAlign & TA_RTLREADING);
+    std::vector<DisplayGlyph> shown;
+    if (!NeedsDisplayLayout(units, count, rightToLeft) || !LayOutForDisplay(font, units, count, rightToLeft, &shown))
+        return false;
+    std::vector<TextChar> chars(shown.size());
+    const uint16_t breakChar = MetricsOf(font).breakChar;
+    for (size_t i = 0; i < shown.size(); ++i)
+        chars[i] = TextChar{shown[i].glyph, uint32_t(i), shown[i].codePoint, shown[i].codePoint == breakChar};
+    const size_t step = (options & ETO_PDY) ? 2 : 1;
+    size_t dxCount = dx ? std::min(shown.size(), dxEntries) * step : 0;
+    return DrawChars(dc, x, y, options, rect, chars, dx, dxCount);
+}
+
 BOOL TextOutWide(HDC hdc, int x, int y, UINT options, const RECT *rect, const WCHAR *text, UINT count,
                  const INT *dx) {
     auto d = LookupDc(hdc);
@@ -874,23 +896,9 @@ BOOL TextOutWide(HDC hdc, int x, int y, UINT options, const RECT *rect, const WC
     PlacedFont pf;
     if (!PlaceFont(*d, &pf)) return FALSE;
     const uint16_t *units = reinterpret_cast<const uint16_t *>(text);
-    const size_t step = (options & ETO_PDY) ? 2 : 1;
-    const bool rightToLeft = (options & ETO_RTLREADING) || (d->s.textAlign & TA_RTLREADING);
-    std::vector<DisplayGlyph> shown;
-    if (!(options & ETO_GLYPH_INDEX) && NeedsDisplayLayout(units, count, rightToLeft) &&
-        LayOutForDisplay(*pf.font, units, count, rightToLeft, &shown)) {
-        // Glyphs in display order take the dx entries in that order, one
-        // each from the first: a ligature's characters leave the last
-        // entries unread, and the extent is the sum of those read.
-        std::vector<TextChar> chars(shown.size());
-        const uint16_t breakChar = MetricsOf(*pf.font).breakChar;
-        for (size_t i = 0; i < shown.size(); ++i)
-            chars[i] = TextChar{shown[i].glyph, uint32_t(i), shown[i].codePoint, shown[i].codePoint == breakChar};
-        size_t dxCount = dx ? std::min(shown.size(), size_t(count)) * step : 0;
-        return DrawChars(*d, x, y, options, rect, chars, dx, dxCount);
-    }
+    if (DrawForDisplay(*d, *pf.font, x, y, options, rect, units, count, dx, count)) return TRUE;
     std::vector<TextChar> chars = CharsOfUnits(*pf.font, units, count, (options & ETO_GLYPH_INDEX) != 0, nullptr);
-    size_t dxCount = dx ? size_t(count) * step : 0;
+    size_t dxCount = dx ? size_t(count) * ((options & ETO_PDY) ? 2 : 1) : 0;
     return DrawChars(*d, x, y, options, rect, chars, dx, dxCount);
 }
 
@@ -908,6 +916,9 @@ BOOL TextOutAnsi(HDC hdc, int x, int y, UINT options, const RECT *rect, const ch
     } else {
         uint32_t codePage = CodePageOfCharset(MetricsOf(*pf.font).charset);
         DecodedText t = DecodeCodePage(reinterpret_cast<const uint8_t *>(text), count, codePage);
+        // Hebrew and Arabic code pages take the wide path's display order.
+        if (DrawForDisplay(*d, *pf.font, x, y, options, rect, t.units.data(), t.units.size(), dx, count))
+            return TRUE;
         chars = CharsOfUnits(*pf.font, t.units.data(), t.units.size(), false, t.byteIndex.data());
         for (size_t i = 0; i < chars.size(); ++i) {
             uint32_t b = chars[i].source;
