@@ -381,6 +381,37 @@ inline std::vector<GoldenCase> GoldenCases() {
         // 0.9% of the picture).
         out.push_back(Case("pens", b));
     }
+    {  // Pens of ExtCreatePen with styles: a cosmetic pen's user style counts
+       // units of three pixels (an odd count runs twice), a geometric pen one
+       // pixel wide counts pixels; neither fills its gaps in OPAQUE mode, as
+       // CreatePen's dashes do.
+        EmfBuilder b;
+        b.Rec(18, {OPAQUE});
+        b.Rec(25, {RGB(0, 200, 0)});  // SetBkColor
+        const std::pair<uint32_t, Words> pens[] = {
+            {PS_COSMETIC | PS_USERSTYLE, {2, 1, 4, 3}}, {PS_COSMETIC | PS_USERSTYLE, {2, 1, 4}},
+            {PS_COSMETIC | PS_USERSTYLE, {1}},          {PS_GEOMETRIC | PS_USERSTYLE, {2, 1, 4}},
+            {PS_COSMETIC | PS_DASH, {}},                {PS_GEOMETRIC | PS_DOT, {}}};
+        for (size_t i = 0; i < std::size(pens); i++) {
+            ExtPen(b, 1, pens[i].first, 1, RGB(0, 0, 160), pens[i].second);
+            Sel(b, 1);
+            int32_t y = 4 + 6 * int32_t(i);
+            Poly(b, 4, {{2, y}, {95, y}});
+            Sel(b, BLACKP);
+            b.Rec(40, {1});
+        }
+        Pen(b, 1, PS_DASH, 0, RGB(0, 0, 160));
+        Sel(b, 1);
+        Poly(b, 4, {{2, 40}, {95, 40}});
+        Sel(b, BLACKP);
+        b.Rec(40, {1});
+        ExtPen(b, 1, PS_COSMETIC | PS_USERSTYLE, 1, RGB(160, 0, 0), {2, 1, 4, 3});
+        Sel(b, 1);
+        Poly(b, 4, {{4, 50}, {30, 76}, {56, 50}, {56, 95}});  // the pattern runs on round the corners
+        Box(b, 43, 64, 50, 95, 70);
+        Box(b, 42, 64, 74, 95, 95);
+        out.push_back(Case("ext_pen_styles", b));
+    }
     {  // Slanted wide segments and their joins: flat caps with miter, bevel
        // and round joins, round caps with miter joins, at two widths.
         EmfBuilder b;

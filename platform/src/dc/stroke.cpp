@@ -29,6 +29,10 @@ const uint32_t kGeometricDot[] = {1, 1};
 const uint32_t kGeometricDashDot[] = {3, 1, 1, 1};
 const uint32_t kGeometricDashDotDot[] = {3, 1, 1, 1, 1, 1};
 
+// The gaps of a styled pen take the background colour in OPAQUE mode; those
+// of a pen made by ExtCreatePen, cosmetic or geometric, stay as they are.
+bool GapsFilled(const DeviceContext &dc) { return dc.s.bkMode == OPAQUE && !dc.s.pen->extended; }
+
 bool CosmeticStyle(const PenObject &pen, BudgetVector<uint32_t> *user, LineStyle *out) {
     const uint32_t *d = nullptr;
     int n = 0;
@@ -39,12 +43,24 @@ bool CosmeticStyle(const PenObject &pen, BudgetVector<uint32_t> *user, LineStyle
     case PS_DASHDOT: d = geometric ? kGeometricDashDot : kDashDot; n = 4; break;
     case PS_DASHDOTDOT: d = geometric ? kGeometricDashDotDot : kDashDotDot; n = 6; break;
     case PS_ALTERNATE: d = kAlternate; n = 2; break;
-    case PS_USERSTYLE:
-        user->assign(pen.userStyle.begin(), pen.userStyle.end());
-        if (user->size() & 1) user->insert(user->end(), pen.userStyle.begin(), pen.userStyle.end());
+    case PS_USERSTYLE: {
+        // A cosmetic pen's entries count style units of three pixels (the
+        // unit the standard styles above are made of); a geometric pen one
+        // pixel wide counts them in pixels.
+        const uint64_t unit = geometric ? 1 : 3;
+        uint64_t sum = 0;
+        for (DWORD v : pen.userStyle) sum += v * unit;
+        if (sum > UINT32_MAX / 2) return false;
+        user->clear();
+        for (DWORD v : pen.userStyle) user->push_back(static_cast<uint32_t>(v * unit));
+        if (user->size() & 1) {
+            const size_t half = user->size();
+            for (size_t i = 0; i < half; ++i) user->push_back((*user)[i]);
+        }
         d = user->data();
         n = static_cast<int>(user->size());
         break;
+    }
     default: return false;
     }
     uint64_t total = 0;
@@ -276,7 +292,7 @@ void DcStrokeDevice(DeviceContext &dc, const DPoint *points, size_t count, bool 
         style.position = stylePos;
         Paint gap;
         bool haveGap = false;
-        if (styled && dc.s.bkMode == OPAQUE) {
+        if (styled && GapsFilled(dc)) {
             gap = SolidPaint(*t.surface, DcResolveColor(dc, dc.s.bkColor), dc.s.rop2);
             haveGap = true;
         }
@@ -362,7 +378,7 @@ bool DcStylePixels(DeviceContext &dc, const IPoint *pixels, size_t count, uint64
     if (!t.surface) return true;
     Paint pen, gap;
     if (!DcPenPaint(dc, &pen)) return true;
-    bool haveGap = dc.s.bkMode == OPAQUE;
+    bool haveGap = GapsFilled(dc);
     if (haveGap) gap = SolidPaint(*t.surface, DcResolveColor(dc, dc.s.bkColor), dc.s.rop2);
     PaintPixelRun(t, pixels, count, &style, pen, haveGap ? &gap : nullptr);
     return true;
