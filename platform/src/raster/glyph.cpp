@@ -31,6 +31,39 @@ int64_t EndCovered(const uint8_t *levels, int64_t n) {
     return n;
 }
 
+// Rows this far below the one being drawn are asked for ahead of time.  On a
+// large surface every row of a glyph lies in another page, out of the cache
+// and beyond what the hardware fetches ahead on its own; asking a few rows
+// early overlaps their misses with the drawing of the rows above.
+constexpr int32_t kRowsAhead = 8;
+
+// The bytes that row gy of the mask draws: those of pixels x0 .. x1, or of
+// its covered stretch where `spans` says the mask's row spans apply; an
+// empty range for a row off the surface or blank.
+struct ByteRange {
+    const uint8_t *begin = nullptr, *end = nullptr;
+};
+ByteRange MaskRowBytes(const Surface &s, const GlyphMask &m, bool spans, int64_t x0, int64_t x1, int32_t gy) {
+    const int64_t y = m.y + gy;
+    if (gy >= m.height || y < 0 || y >= s.height) return {};
+    if (spans) {
+        x0 = m.x + m.rowSpans[2 * gy];
+        x1 = m.x + m.rowSpans[2 * gy + 1];
+        if (x0 >= x1) return {};
+    }
+    const uint8_t *row = s.Row(static_cast<int32_t>(y));
+    return {row + 3 * x0, row + 3 * x1};
+}
+
+// Asks for a row's bytes to be brought in for writing.  (Inlined before the
+// compiler judges functions: on its own, a function that only prefetches
+// counts as one without effects, and its calls are dropped.)
+[[gnu::always_inline]] inline void PrefetchBytes(ByteRange r) {
+    if (r.begin >= r.end) return;
+    for (const uint8_t *p = r.begin; p < r.end; p += 64) __builtin_prefetch(p, 1);
+    __builtin_prefetch(r.end - 1, 1);
+}
+
 }  // namespace
 
 uint32_t GlyphPainter::Blend(uint32_t back, unsigned level) {
@@ -91,15 +124,19 @@ void GlyphPainter::Draw(const GlyphMask &m) {
     const int64_t rows = std::min<int64_t>(m.y + m.height, s.height) - std::max<int64_t>(m.y, 0);
     if (rows <= 0 || !ChargeWork(uint64_t(rows) * uint64_t(x1 - x0))) return;
     const bool fast = FastPaths();
+    const bool spans = m.rowSpans && x0 == m.x && x1 == m.x + m.width;
+    const int32_t start = static_cast<int32_t>(std::max<int64_t>(0, -m.y));
+    for (int32_t gy = start; gy < start + kRowsAhead; ++gy) PrefetchBytes(MaskRowBytes(s, m, spans, x0, x1, gy));
     ClipBand band;
-    for (int32_t gy = 0; gy < m.height; ++gy) {
+    for (int32_t gy = start; gy < m.height; ++gy) {
         const int64_t y = m.y + gy;
-        if (y < 0 || y >= s.height) continue;
+        if (y >= s.height) break;
+        PrefetchBytes(MaskRowBytes(s, m, spans, x0, x1, gy + kRowsAhead));
         const uint8_t *levels = m.levels + static_cast<size_t>(gy) * m.width;
         // Only the stretch of the row between its first and last covered
         // pixels is read and written back.
         int64_t c0, c1;
-        if (m.rowSpans && x0 == m.x && x1 == m.x + m.width) {
+        if (spans) {
             c0 = m.x + m.rowSpans[2 * gy];
             c1 = m.x + m.rowSpans[2 * gy + 1];
             if (c0 >= c1) continue;
