@@ -1490,9 +1490,13 @@ inline std::vector<GoldenCase> GoldenCases() {
         font(2, u"Courier New", 178, 0x31);
         font(3, u"MS Gothic", 128, 0x31);
         font(4, u"Times New Roman", 0, 0x12);
-        for (uint32_t i = 0; i < 4; i++) {
+        // East Asian faces under another character set are faces unknown:
+        // Liberation Sans and Mono by pitch, boxes for the ideographs.
+        font(5, u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF", 1, 0);
+        font(6, u"MS Gothic", 0, 0x31);
+        for (uint32_t i = 0; i < 6; i++) {
             Sel(b, 1 + i);
-            TextW(b, 4, 4 + 20 * int32_t(i), u"Fonts 12345", GM_COMPATIBLE);
+            TextW(b, 4, 4 + 16 * int32_t(i), i < 4 ? u"Fonts 12345" : u"Fonts 12345 \u6F22", GM_COMPATIBLE);
         }
         out.push_back(Case("charset_script_faces", b));
     }

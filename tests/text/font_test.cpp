@@ -46,8 +46,6 @@ TEST(FontMatch, WindowsFacesMapToMetricCompatibleFonts) {
         {"Courier", 0, "Liberation Mono"},
         {"Calibri", 0, "Carlito"},
         {"Cambria", 0, "Caladea"},
-        {"SimSun", 0, "WenQuanYi Micro Hei"},
-        {"MS Gothic", 0, "WenQuanYi Micro Hei"},
 #ifdef ZEPH_TEST_WINE_FONTS
         {"Tahoma", 0, "Tahoma"},
         {"Symbol", 0, "Symbol"},
@@ -72,6 +70,10 @@ TEST(FontMatch, WindowsFacesMapToMetricCompatibleFonts) {
         {"Consolas", FF_MODERN | FIXED_PITCH, "Liberation Mono"},
         {"TimesNewRomanPSMT", FF_SWISS, "Liberation Sans"},
         {"Arial Unicode MS", FF_ROMAN, "Liberation Serif"},
+        // East Asian faces outside their script's character set, too.
+        {"SimSun", 0, "Liberation Sans"},
+        {"MS Gothic", FF_MODERN | FIXED_PITCH, "Liberation Mono"},
+        {"MS Mincho", FF_ROMAN, "Liberation Serif"},
         // An installed family is used as it is named.
         {"DejaVu Serif", 0, "DejaVu Serif"},
     };
@@ -156,9 +158,10 @@ TEST(FontEngine, EastAsianCharsetsChooseAFaceThatHasTheirScript) {
     };
     for (const Case &c : cases) {
         if (!LanguageInstalled(c.lang)) continue;
-        // Neither a face the system lacks nor a Latin face that is installed
-        // draws the script; both give way to one that does.
-        for (const char *face : {"No Such Face", "Arial"}) {
+        // Neither a face the system lacks, nor a Latin face that is
+        // installed, nor an East Asian face of another script draws the
+        // script; all give way to one that does.
+        for (const char *face : {"No Such Face", "Arial", "MS Gothic"}) {
             FontRequest request = Request(face, -16);
             request.query.charset = c.charset;
             auto f = RealizeFont(request);
