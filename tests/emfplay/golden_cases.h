@@ -1545,6 +1545,31 @@ inline std::vector<GoldenCase> GoldenCases() {
         text(50, 87, u"\u0210\u0211\u0212\u0213", ETO_GLYPH_INDEX | ETO_RTLREADING, {});
         text(2, 98, u"\u05E9\u05DC\u05D5\u05DD. (\u05D0) 3", ETO_RTLREADING, {});
         out.push_back(Case("text_right_to_left", b));
+
+        // The faces: Arabic in a face without the Arabic code page (Arial,
+        // Calibri) leaves the whole string in logical order, Hebrew too;
+        // Hebrew the face lacks (Tahoma) is its missing glyph, reordered;
+        // a raster face (MS Sans Serif) reorders without mirroring.
+        b = EmfBuilder{};
+        b.Rec(18, {TRANSPARENT});
+        b.Rec(22, {TA_BASELINE});
+        font(1, u"Arial", 0, 0x22);
+        font(2, u"Calibri", 0, 0x22);
+        font(3, u"Tahoma", 0, 0x22);
+        font(4, u"MS Sans Serif", 0, 0x22);
+        Sel(b, 1);
+        text(2, 10, u"ab \u05D0,.\u05D1 \u0648\u062B cd", 0, {});
+        text(2, 21, u"ab \u0648,.\u062B cd", ETO_RTLREADING, {});
+        Sel(b, 2);
+        text(2, 32, u"office \u0648,.\u062B", 0, {});
+        text(50, 32, u"office \u05D0,.", ETO_RTLREADING, {});
+        Sel(b, 3);
+        text(2, 43, u"\u05D0,.\u05D1 ab", 0, {});
+        text(50, 43, u"\u0648\u062B\u064A\u0642\u0629 (1)", ETO_RTLREADING, {});
+        Sel(b, 4);
+        text(2, 54, u"\u05D0(\u05D1)x", 0, {});
+        text(50, 54, u"ab (c) \u05D0", ETO_RTLREADING, {});
+        out.push_back(Case("text_right_to_left_faces", b));
     }
     {  // Compatible-mode text turned by quarter turns under the playback
        // transform: metric advances (11 pixels per em, aliased), the cell's

@@ -7,9 +7,12 @@
 // join Arabic letters and make lam-alef, and also the Latin ligatures of
 // the face, "ffi" among them), and the runs are put in display order.  The
 // glyphs keep the advances the font reports for them; positioning tables
-// (kerning, mark attachment) are not applied.  A string without such a
-// letter keeps the plain character-to-glyph path, ligatures and all left
-// out.  fribidi resolves the levels, HarfBuzz substitutes the glyphs.
+// (kerning, mark attachment) are not applied, and a character the face
+// lacks is its missing glyph, never another face's.  A raster font's runs
+// are reordered but not shaped.  Arabic drawn with a face that does not
+// declare the Arabic code page, and a string without such a letter, keep
+// the plain character-to-glyph path.  fribidi resolves the levels,
+// HarfBuzz substitutes the glyphs.
 #include "text/text_shaping.h"
 
 #include <fribidi.h>
@@ -36,30 +39,49 @@ struct HbBufferDeleter {
 };
 using HbBufferPtr = std::unique_ptr<hb_buffer_t, HbBufferDeleter>;
 
-// Shaping fonts by face file and index, made when first asked for.  They
-// read the face's tables straight from the file; HarfBuzz shapes with one
-// from several threads at once.
-std::mutex &ShapingMutex() {
-    static std::mutex m;
-    return m;
+// A face as the script processor sees it: its shaping font (null when the
+// file cannot be read) and whether the face declares the Arabic code page.
+struct ShapingFace {
+    HbFontPtr font;
+    bool arabic = false;
+};
+
+// Whether the OS/2 table lists code page 1256 (ulCodePageRange1 bit 6;
+// tables of version 0 have no code page ranges).
+bool DeclaresArabic(hb_face_t *face) {
+    hb_blob_t *os2 = hb_face_reference_table(face, HB_TAG('O', 'S', '/', '2'));
+    unsigned length = 0;
+    const uint8_t *d = reinterpret_cast<const uint8_t *>(hb_blob_get_data(os2, &length));
+    bool arabic = false;
+    if (d && length >= 82 && ((d[0] << 8) | d[1]) >= 1) {
+        uint32_t range1 = uint32_t(d[78]) << 24 | uint32_t(d[79]) << 16 | uint32_t(d[80]) << 8 | d[81];
+        arabic = (range1 >> 6) & 1;
+    }
+    hb_blob_destroy(os2);
+    return arabic;
 }
 
-hb_font_t *ShapingFont(const std::string &file, int index) {
-    static std::map<std::pair<std::string, int>, HbFontPtr> fonts;
-    std::lock_guard<std::mutex> lock(ShapingMutex());
+// Shaping faces by file and index, made when first asked for.  They read
+// the face's tables straight from the file; HarfBuzz shapes with one from
+// several threads at once.
+const ShapingFace &ShapingFaceOf(const std::string &file, int index) {
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, int>, ShapingFace> faces;
+    std::lock_guard<std::mutex> lock(mutex);
     auto key = std::make_pair(file, index);
-    auto it = fonts.find(key);
-    if (it != fonts.end()) return it->second.get();
-    hb_blob_t *blob = hb_blob_create_from_file_or_fail(file.c_str());
-    hb_font_t *font = nullptr;
-    if (blob) {
+    auto it = faces.find(key);
+    if (it != faces.end()) return it->second;
+    ShapingFace made;
+    if (hb_blob_t *blob = hb_blob_create_from_file_or_fail(file.c_str())) {
         hb_face_t *face = hb_face_create(blob, unsigned(std::max(index, 0)));
         hb_blob_destroy(blob);
-        if (hb_face_get_glyph_count(face) > 0) font = hb_font_create(face);
+        if (hb_face_get_glyph_count(face) > 0) {
+            made.font.reset(hb_font_create(face));
+            made.arabic = DeclaresArabic(face);
+        }
         hb_face_destroy(face);
     }
-    // A face that cannot be read stays null: its text is drawn unshaped.
-    return fonts.emplace(key, HbFontPtr(font)).first->second.get();
+    return faces.emplace(key, std::move(made)).first->second;
 }
 
 // The string's characters (surrogate pairs joined) and the unit each starts at.
@@ -120,8 +142,7 @@ std::vector<Run> SplitRuns(const std::vector<FriBidiChar> &chars, const std::vec
     return runs;
 }
 
-void ShapeRun(RealizedFont &font, hb_font_t *hb, const std::vector<FriBidiChar> &chars,
-              const std::vector<uint32_t> &starts, Run *run) {
+void ShapeRun(hb_font_t *hb, const std::vector<FriBidiChar> &chars, const std::vector<uint32_t> &starts, Run *run) {
     HbBufferPtr buffer(hb_buffer_create());
     hb_buffer_t *b = buffer.get();
     // The whole string is the context, so that letters join across runs.
@@ -135,13 +156,22 @@ void ShapeRun(RealizedFont &font, hb_font_t *hb, const std::vector<FriBidiChar> 
     run->glyphs.reserve(n);
     for (unsigned i = 0; i < n; ++i) {
         uint32_t c = std::min<uint32_t>(info[i].cluster, uint32_t(chars.size() - 1));
-        DisplayGlyph g;
-        g.codePoint = chars[c];
-        g.unit = starts[c];
-        // A character the face lacks comes from the fallback face, as
-        // unshaped text takes it.
-        g.glyph = info[i].codepoint ? info[i].codepoint : GlyphIndexOf(font, chars[c]);
-        run->glyphs.push_back(g);
+        // A character the face lacks is its missing glyph: no other face
+        // stands in for it here.
+        run->glyphs.push_back(DisplayGlyph{info[i].codepoint, chars[c], starts[c]});
+    }
+}
+
+// A run of a face that is not shaped (a raster font's strike): its
+// characters one glyph each, right-to-left runs reversed (brackets are not
+// mirrored there).
+void PlaceRun(RealizedFont &font, const std::vector<FriBidiChar> &chars, const std::vector<uint32_t> &starts,
+              Run *run) {
+    const bool reversed = run->level & 1;
+    run->glyphs.reserve(run->length);
+    for (size_t k = 0; k < run->length; ++k) {
+        size_t c = reversed ? run->start + run->length - 1 - k : run->start + k;
+        run->glyphs.push_back(DisplayGlyph{GlyphIndexOf(font, chars[c]), chars[c], starts[c]});
     }
 }
 
@@ -158,16 +188,25 @@ bool NeedsDisplayLayout(const uint16_t *units, size_t count, bool rightToLeft) {
 bool LayOutForDisplay(RealizedFont &font, const uint16_t *units, size_t count, bool rightToLeft,
                       std::vector<DisplayGlyph> *out) {
     out->clear();
-    if (IsRasterFont(font) || MetricsOf(font).charset == 2 /* SYMBOL_CHARSET */) return false;
-    FontOutline outline = OutlineOf(font);
-    if (outline.file.empty()) return false;
-    hb_font_t *hb = ShapingFont(outline.file, outline.index);
-    if (!hb) return false;
-
+    if (MetricsOf(font).charset == 2 /* SYMBOL_CHARSET */) return false;
     std::vector<FriBidiChar> chars;
     std::vector<uint32_t> starts;
     DecodeUnits(units, count, &chars, &starts);
     if (chars.empty()) return true;
+    hb_font_t *hb = nullptr;
+    if (!IsRasterFont(font)) {
+        FontOutline outline = OutlineOf(font);
+        const ShapingFace &face = ShapingFaceOf(outline.file, outline.index);
+        hb = face.font.get();
+        // Arabic letters or digits drawn with a face that does not declare
+        // the Arabic code page leave the whole string as it comes: logical
+        // order, unshaped.
+        hb_unicode_funcs_t *ufuncs = hb_unicode_funcs_get_default();
+        if (!face.arabic && std::any_of(chars.begin(), chars.end(), [&](FriBidiChar c) {
+                return hb_unicode_script(ufuncs, c) == HB_SCRIPT_ARABIC;
+            }))
+            return false;
+    }
     const FriBidiStrIndex n = FriBidiStrIndex(chars.size());
     std::vector<FriBidiCharType> types(chars.size());
     std::vector<FriBidiBracketType> brackets(chars.size());
@@ -181,7 +220,12 @@ bool LayOutForDisplay(RealizedFont &font, const uint16_t *units, size_t count, b
     if (!fribidi_reorder_line(0, types.data(), n, 0, base, levels.data(), nullptr, nullptr)) return false;
 
     std::vector<Run> runs = SplitRuns(chars, levels);
-    for (Run &r : runs) ShapeRun(font, hb, chars, starts, &r);
+    for (Run &r : runs) {
+        if (hb)
+            ShapeRun(hb, chars, starts, &r);
+        else
+            PlaceRun(font, chars, starts, &r);
+    }
 
     // Runs in display order: from the highest level down to the lowest odd
     // one, every sequence of runs at that level or above is reversed.

@@ -11,9 +11,9 @@
 
 namespace zeph {
 
-// One glyph in display order (left to right): the glyph index as
-// GlyphIndexOf gives it (a fallback face's flagged), the first character of
-// the cluster it draws and the UTF-16 unit that character starts at.
+// One glyph in display order (left to right): the face's glyph index (for
+// a raster font as GlyphIndexOf gives it), the first character of the
+// cluster it draws and the UTF-16 unit that character starts at.
 struct DisplayGlyph {
     uint32_t glyph = 0;
     uint32_t codePoint = 0;
@@ -27,8 +27,9 @@ struct DisplayGlyph {
 bool NeedsDisplayLayout(const uint16_t *units, size_t count, bool rightToLeft);
 
 // The glyphs of a string in display order, with a left-to-right paragraph
-// unless `rightToLeft`. False when the font cannot be shaped (a raster or
-// symbol font): the caller then draws the characters as they come.
+// unless `rightToLeft`. False when the string keeps its logical order (a
+// symbol font; Arabic in a face without the Arabic code page): the caller
+// then draws the characters as they come.
 bool LayOutForDisplay(RealizedFont &font, const uint16_t *units, size_t count, bool rightToLeft,
                       std::vector<DisplayGlyph> *out);
 
