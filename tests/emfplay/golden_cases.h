@@ -258,6 +258,37 @@ inline std::vector<GoldenCase> GoldenCases() {
         Box(b, 43, 0, 0, 100, 50);  // 10 x 5 mm, y up from the viewport origin
         out.push_back(Case("frame_mapping", b));
     }
+    {  // Extents scaled by EMR_SCALEVIEWPORTEXTEX and EMR_SCALEWINDOWEXTEX
+       // come out rounded, halves away from zero: 55 * 867 / 3456 is 14, not
+       // 13; 55 / 2 is 28 and -28.  Each bar spans the window it is drawn in,
+       // so its length is the viewport's extent; under a scaled window the
+       // bar stops short of it.
+        EmfBuilder b;
+        Sel(b, NULLP);
+        Brush(b, 1, RGB(0, 0, 160));
+        Sel(b, 1);
+        b.Rec(17, {MM_ANISOTROPIC});
+        b.Rec(9, {55, 55});
+        b.Rec(11, {55, 55});
+        struct Scaled {
+            uint32_t type;
+            int32_t xNum, xDenom, yNum, yDenom;
+            int32_t right, bottom;  // of the bar, in the window's units
+        };
+        const Scaled scaled[] = {{31, 867, 3456, 1, 1, 1000, 100}, {31, 1, 2, 1, 1, 1000, 100},
+                                 {31, -1, 2, 1, 1, 1000, 100},     {31, 1, 3, 5, 11, 1000, 100},
+                                 {32, 1, 2, 1, 1, 27, 5},          {32, 867, 3456, 1, 1, 12, 5}};
+        for (int i = 0; i < 6; i++) {
+            const Scaled &c = scaled[i];
+            b.Rec(33, {});
+            b.Rec(12, {40, uint32_t(4 + 15 * i)});
+            b.Rec(c.type, {uint32_t(c.xNum), uint32_t(c.xDenom), uint32_t(c.yNum), uint32_t(c.yDenom)});
+            if (c.type == 31) b.Rec(9, {1000, 1000});
+            Box(b, 43, 0, 0, c.right, c.bottom);
+            b.Rec(34, {uint32_t(-1)});
+        }
+        out.push_back(Case("scaled_extents", b));
+    }
     {  // World transforms: set, multiply both ways, reset; with the frame's scale.
         EmfBuilder b;
         Sel(b, NULLP);

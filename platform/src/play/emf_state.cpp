@@ -64,10 +64,17 @@ void SetMode(Playback &pb, int mode) {
     UpdateTransform(pb);
 }
 
-// a * num / den for the Scale*ExtEx records; false when the result is not usable.
+// a * num / den for the Scale*ExtEx records, rounded to the nearest whole
+// unit with halves away from zero, as MulDiv rounds (553 * 867 / 3456 is
+// 139, not 138); false when the result is not usable.  The META_ records of
+// a WMF go through the DC's own calls, which cut toward zero.
 bool ScaleExtent(LONG *value, int32_t num, int32_t den) {
     if (num == 0 || den == 0) return false;
-    int64_t v = int64_t(*value) * num / den;
+    int64_t product = int64_t(*value) * num;  // |product| <= 2^62
+    int64_t divisor = den;
+    bool negative = (product < 0) != (divisor < 0);
+    int64_t magnitude = (std::llabs(product) + std::llabs(divisor) / 2) / std::llabs(divisor);
+    int64_t v = negative ? -magnitude : magnitude;
     if (v == 0 || v > INT32_MAX || v < INT32_MIN) return false;
     *value = LONG(v);
     return true;
