@@ -803,6 +803,36 @@ inline std::vector<GoldenCase> GoldenCases() {
             }
         out.push_back(Case("turned_pen_widths", b));
     }
+    {  // Ellipses, round rectangles, arcs, chords and pies under turning and
+       // shearing transforms: the two corners (and the start and end points)
+       // are mapped alone, and the upright shape of the box between them is
+       // drawn, its curve and corners sized by the mapped extents; a box
+       // under 3 pixels across is a turned Rectangle, one of no width
+       // nothing.
+        EmfBuilder b;
+        Brush(b, 1, RGB(0, 192, 128));
+        Sel(b, 1);
+        ExtPen(b, 2, PS_GEOMETRIC | PS_JOIN_MITER, 2, RGB(0, 0, 128));
+        const float turns[3][4] = {{0.866f, 0.5f, -0.5f, 0.866f}, {0.342f, -0.94f, 0.94f, 0.342f},
+                                   {1, 0.3f, 0.6f, 1}};
+        for (int k = 0; k < 3; k++) {
+            Sel(b, k == 1 ? 2 : BLACKP);
+            for (int i = 0; i < 6; i++) {
+                const float *m = turns[k];
+                b.Rec(35, {F(m[0]), F(m[1]), F(m[2]), F(m[3]), F(float(10 + 16 * i)), F(float(16 + 32 * k))});
+                const uint32_t l = uint32_t(-10), t = uint32_t(-6), xe = uint32_t(-8), ys = uint32_t(-5);
+                switch (i) {
+                case 0: Box(b, 42, -10, -6, 10, 6); break;               // Ellipse
+                case 1: b.Rec(44, {l, t, 10, 6, 9, 7}); break;           // RoundRect
+                case 2: b.Rec(45, {l, t, 10, 6, 8, ys, xe, 4}); break;   // Arc
+                case 3: b.Rec(46, {l, t, 10, 6, 8, ys, xe, 4}); break;   // Chord
+                case 4: b.Rec(47, {l, t, 10, 6, 8, ys, xe, 4}); break;   // Pie
+                default: Box(b, 42, -4, -6, 4, 6); break;  // 2 pixels across under the first turn
+                }
+            }
+        }
+        out.push_back(Case("turned_shapes", b));
+    }
     {  // DIB transfers: 24-bit and 8-bit stretched, a brush-only blit, a stretched blit.
         EmfBuilder b;
         auto checker = Dib24(8, 8, [](int x, int y) { return ((x ^ y) & 1) ? RGB(255, 0, 0) : RGB(0, 0, 255); });

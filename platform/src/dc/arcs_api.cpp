@@ -155,7 +155,8 @@ struct PixelArc {
     bool whole = false;
 };
 
-// The device box of the arc's logical bounding box.
+// The device box of the arc's logical bounding box (between its two mapped
+// corners, whatever the transform).
 IRect ArcDeviceBox(DeviceContext &d, int l, int t, int r, int b) {
     POINT a = DcToDevicePoint(d, l, t), c = DcToDevicePoint(d, r, b);
     return NormalRect(a.x, a.y, c.x, c.y);
@@ -176,12 +177,11 @@ bool ArcRun(DeviceContext &d, const IRect &box, int xs, int ys, int xe, int ye, 
            !out->run.empty();
 }
 
-// A wide solid pen on an axis-aligned mapping runs through the same pixels
-// as a one-pixel pen would draw (and the centre, for a pie): those replace
-// the flattened points.
+// A wide solid pen runs through the same pixels as a one-pixel pen would
+// draw (and the centre, for a pie): those replace the flattened points.
 void WidePenThroughArcPixels(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs,
                              int ys, int xe, int ye, BudgetVector<DPoint> *pts) {
-    if (ThinSolidPen(d) || !d.s.pen || !DcToDevice(d).IsScaleTranslate()) return;
+    if (ThinSolidPen(d) || !d.s.pen) return;
     if (d.s.pen->Style() != PS_SOLID && d.s.pen->Style() != PS_INSIDEFRAME) return;
     IRect box = ArcDeviceBox(d, l, t, r, b);
     if (d.s.pen->Style() == PS_INSIDEFRAME) box = InsideFrameBox(box, RoundCoord(DcPenDeviceWidth(d)));
@@ -273,14 +273,16 @@ void DrawArc(DeviceContext &d, ArcKind kind, int l, int t, int r, int b, int xs,
     if (pts.empty()) return;
     if (kind == ArcKind::kPie) pts.insert(pts.begin(), centre);
     WidePenThroughArcPixels(d, kind, l, t, r, b, xs, ys, xe, ye, &pts);
-    // One-pixel pens on an axis-aligned mapping draw the ellipse's own
-    // pixels; the straight sides join the run's end pixels.  Without a pen
-    // the brush fills the polygon through the same pixels.
+    // One-pixel pens draw the ellipse's own pixels; the straight sides join
+    // the run's end pixels.  Without a pen the brush fills the polygon
+    // through the same pixels.  A turning or shearing transform maps the
+    // box's two corners and the start and end points alone: the arc is the
+    // upright one of the box between those corners.
     ArcPen pen(d);
     pen.styled = ThinStyledPen(d);
     PixelArc arc;
     const bool noPen = !d.s.pen || d.s.pen->Style() == PS_NULL;
-    bool pixelArc = (ThinSolidPen(d) || pen.styled || noPen) && DcToDevice(d).IsScaleTranslate() &&
+    bool pixelArc = (ThinSolidPen(d) || pen.styled || noPen) &&
                     ArcRun(d, ArcDeviceBox(d, l, t, r, b), xs, ys, xe, ye, 1, &arc);
     pen.target = DcTarget(d);
     pen.have = pixelArc && pen.target.surface && DcPenPaint(d, &pen.paint);

@@ -200,20 +200,6 @@ void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, b
     else StrokeOutlinePixels(d, t, shape, rows);
 }
 
-// Shapes under a rotating world transform: outline polygons in device space.
-void DrawTransformedEllipse(DeviceContext &d, int l, int t, int r, int b) {
-    BudgetVector<DevPoint> q;
-    EllipsePolygon(l, t, r, b, &q);
-    BudgetVector<DPoint> dp(q.size());
-    const Affine &m = DcToDevice(d);
-    for (size_t i = 0; i < q.size(); ++i) dp[i] = Apply(m, q[i].x, q[i].y);
-    BudgetVector<IPoint> ip(dp.size());
-    for (size_t i = 0; i < dp.size(); ++i) ip[i] = IPoint{RoundCoord(dp[i].x), RoundCoord(dp[i].y)};
-    size_t n = ip.size();
-    DcFillDevice(d, ip.data(), &n, 1, FillRule::kAlternate);
-    DcStrokeDevice(d, dp.data(), dp.size(), true);
-}
-
 // An ellipse in a path is four beziers, counter-clockwise on the page from
 // the right end of its middle row, their control points 4/3 tan(pi/8) of the
 // radii from the ends, in logical units.
@@ -265,14 +251,13 @@ BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom) {
         PathEllipse(*d, left, top, right, bottom);
         return TRUE;
     }
-    if (!DcToDevice(*d).IsScaleTranslate()) {
-        DrawTransformedEllipse(*d, left, top, right, bottom);
-        return TRUE;
-    }
     IRect box = DeviceBox(*d, left, top, right, bottom);
     if (box.right - box.left < 1 || box.bottom - box.top < 1) return TRUE;
     // Boxes under 3 pixels wide or high are drawn as Rectangle draws them
-    // (smaller without a pen, larger in GM_ADVANCED).
+    // (smaller without a pen, larger in GM_ADVANCED).  A turning or shearing
+    // transform maps the two corners alone: the ellipse is the upright one of
+    // the box between them (its curve sized as below), such a Rectangle
+    // turned.
     if (RoundRectIsRectangle(box, box.right - box.left, box.bottom - box.top))
         return Rectangle(dc, left, top, right, bottom);
     // The curve has the size of the logical extents on the device; where
@@ -292,27 +277,8 @@ BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom) {
 BOOL WINAPI RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height) {
     auto d = LookupDc(dc);
     if (!d) return FALSE;
-    const Affine &m = DcToDevice(*d);
     if (DcPathRecording(*d)) {
         PathRoundRect(*d, left, top, right, bottom, width, height);
-        return TRUE;
-    }
-    if (!m.IsScaleTranslate()) {
-        // Under a rotation the outline is four quarter ellipses joined by
-        // the sides, flattened in logical space.
-        double l = std::min(left, right), r = std::max(left, right);
-        double t = std::min(top, bottom), b = std::max(top, bottom);
-        double rx = std::min<double>(std::fabs(double(width)), r - l) / 2;
-        double ry = std::min<double>(std::fabs(double(height)), b - t) / 2;
-        BudgetVector<DevPoint> q;
-        RoundRectPolygon(l, t, r, b, rx, ry, &q);
-        BudgetVector<DPoint> dp;
-        for (const DevPoint &p : q) dp.push_back(DcTransform(*d, p.x, p.y));
-        BudgetVector<IPoint> ip(dp.size());
-        for (size_t i = 0; i < dp.size(); ++i) ip[i] = IPoint{RoundCoord(dp[i].x), RoundCoord(dp[i].y)};
-        size_t n = ip.size();
-        DcFillDevice(*d, ip.data(), &n, 1, FillRule::kAlternate);
-        DcStrokeDevice(*d, dp.data(), dp.size(), true);
         return TRUE;
     }
     IRect box = DeviceBox(*d, left, top, right, bottom);
