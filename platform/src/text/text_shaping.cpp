@@ -179,10 +179,17 @@ void PlaceRun(RealizedFont &font, const std::vector<FriBidiChar> &chars, const s
 
 bool NeedsDisplayLayout(const uint16_t *units, size_t count, bool rightToLeft) {
     if (rightToLeft) return count > 0;
-    std::vector<FriBidiChar> chars;
-    std::vector<uint32_t> starts;
-    DecodeUnits(units, count, &chars, &starts);
-    return std::any_of(chars.begin(), chars.end(), RightToLeftLetter);
+    for (size_t i = 0; i < count; ++i) {
+        FriBidiChar c = units[i];
+        // Below U+0590 nothing reads right to left.
+        if (c < 0x590) continue;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (RightToLeftLetter(c)) return true;
+    }
+    return false;
 }
 
 bool LayOutForDisplay(RealizedFont &font, const uint16_t *units, size_t count, bool rightToLeft,
