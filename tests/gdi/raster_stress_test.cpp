@@ -11,6 +11,8 @@
 #include "raster/paint.h"
 #include "raster/polygon.h"
 #include "raster/surface.h"
+#include "util/work_budget.h"
+#include "zephwin_debug.h"
 
 namespace {
 
@@ -65,6 +67,23 @@ uint32_t DrawRandom(int bpp, bool fast) {
         zeph::IPoint pts[5];
         for (auto &q : pts) q = zeph::IPoint{rng.In(-20, w + 20), rng.In(-20, h + 20)};
         size_t n = 5;
+        if (i % 5 == 2) {
+            // An upright rectangle, with and without its closing point, or
+            // the same rectangle filled or as a region.
+            const zeph::IRect r{std::min(pts[0].x, pts[1].x), std::min(pts[0].y, pts[1].y),
+                                std::max(pts[0].x, pts[1].x), std::max(pts[0].y, pts[1].y)};
+            if (i % 15 == 2) {
+                zeph::FillRectangle(t, r, p);
+                continue;
+            }
+            if (i % 15 == 7) {
+                zeph::FillRegionArea(t, zeph::CombineRegions(zeph::RectRegion(r), clip, zeph::RegionOp::kXor), p);
+                continue;
+            }
+            pts[0] = {r.left, r.top}, pts[1] = {r.right, r.top}, pts[2] = {r.right, r.bottom},
+            pts[3] = {r.left, r.bottom}, pts[4] = pts[0];
+            n = 4 + (i & 1);
+        }
         zeph::PaintSink sink(t, p);
         zeph::FillPolyPolygon(pts, &n, 1, (i & 1) ? zeph::FillRule::kWinding : zeph::FillRule::kAlternate,
                               0, h, &sink);
@@ -155,6 +174,52 @@ TEST(RasterStress, FastPathsMatchThePlainPath) {
         uint32_t plain = DrawRandom(bpp, false), fast = DrawRandom(bpp, true);
         EXPECT_EQ(plain, fast) << bpp;
     }
+}
+
+// Under a work budget running out part way through, upright rectangles
+// stop where the plain path stops, and what they (and filled rectangles
+// and regions, which fill whatever the budget says) leave of the budget
+// draws as much of what follows.
+std::vector<uint8_t> DrawBudgeted(uint64_t budget, bool fast) {
+    ZephPlaybackLimits before;
+    ZephGetPlaybackLimits(&before);
+    ZephPlaybackLimits limits{0, budget, before.SavedStateBytes, before.MemoryBytes};
+    ZephSetPlaybackLimits(&limits);
+    zeph::SetFastPaths(fast);
+    const int w = 40, h = 30;
+    std::vector<uint8_t> bits(static_cast<size_t>(zeph::DibStride(w, 24)) * h, 0);
+    zeph::Surface s;
+    s.bits = bits.data();
+    s.width = w;
+    s.height = h;
+    s.stride = zeph::DibStride(w, 24);
+    s.bpp = 24;
+    zeph::Region clip = zeph::CombineRegions(zeph::RectRegion(zeph::IRect{0, 0, w, h}),
+                                             zeph::RectRegion(zeph::IRect{10, 5, 14, 9}), zeph::RegionOp::kDiff);
+    zeph::RasterTarget t{&s, &clip};
+    {
+        zeph::PlaybackWork work(0);
+        const zeph::IRect boxes[] = {{-3, 2, 20, 9}, {5, 4, 33, 7}, {30, -2, 45, 12}, {1, 20, 39, 29}};
+        uint32_t colour = 0x123456;
+        for (const zeph::IRect &r : boxes) {
+            const zeph::Paint p = zeph::SolidPaint(s, colour += 0x203040, 13);
+            const zeph::IPoint pts[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+            const size_t n = 4;
+            zeph::PaintSink sink(t, p);
+            zeph::FillPolyPolygon(pts, &n, 1, zeph::FillRule::kAlternate, 0, h, &sink);
+            // These fill whatever the budget says, taking what they cost of it.
+            zeph::FillRectangle(t, zeph::IRect{r.left, r.bottom, r.right, r.bottom + 1}, p);
+            zeph::FillRegionArea(t, zeph::RectRegion(zeph::IRect{r.right, r.top, r.right + 1, r.bottom}), p);
+        }
+    }
+    zeph::SetFastPaths(true);
+    ZephSetPlaybackLimits(&before);
+    return bits;
+}
+
+TEST(RasterStress, BudgetedRectanglesStopWhereThePlainPathStops) {
+    for (uint64_t budget = 1; budget < 3000; ++budget)
+        ASSERT_TRUE(DrawBudgeted(budget, true) == DrawBudgeted(budget, false)) << budget;
 }
 
 // Counts of the spans over each pixel of rows 0..79.

@@ -137,8 +137,77 @@ void FillRun(const Surface &s, int32_t y, int32_t x0, int32_t x1, const Paint &p
     }
 }
 
+// Whether spans of the paint on the target are plain copies of one 24-bit
+// value: rectangles of them are then filled band by band of the clip.
+bool SolidCopy24(const RasterTarget &t, const Paint &p) {
+    return t.surface && t.surface->Valid() && t.surface->bpp == 24 && !t.surface->observer && !p.pattern &&
+           p.rop2 == 13 && FastPaths();
+}
+
+// The pixels of r (inside the surface) that the clip lets through, in one
+// stored 24-bit value: for each band of the clip the rectangle meets, row
+// by row, each row's pieces left to right.
+void FillRectSolid24(const RasterTarget &t, const IRect &r, uint32_t pixel) {
+    const Surface &s = *t.surface;
+    const PixelRun24 run(pixel);
+    if (!t.clip) {
+        for (int32_t y = r.top; y < r.bottom; ++y) run.Store(s.Row(y) + 3 * static_cast<int64_t>(r.left), r.right - r.left);
+        return;
+    }
+    const BudgetVector<IRect> &rects = t.clip->rects;
+    auto band = std::upper_bound(rects.begin(), rects.end(), r.top,
+                                 [](int32_t v, const IRect &c) { return v < c.bottom; });
+    while (band != rects.end() && band->top < r.bottom) {
+        auto end = band;
+        while (end != rects.end() && end->top == band->top) ++end;
+        const int32_t top = std::max(r.top, band->top), bottom = std::min(r.bottom, band->bottom);
+        for (int32_t y = top; y < bottom; ++y) {
+            uint8_t *row = s.Row(y);
+            for (auto c = band; c != end && c->left < r.right; ++c) {
+                const int32_t a = std::max(r.left, c->left), b = std::min(r.right, c->right);
+                if (a < b) run.Store(row + 3 * static_cast<int64_t>(a), b - a);
+            }
+        }
+        band = end;
+    }
+}
+
+// Fills rows top .. bottom of columns x0 .. x1 as FillSpan would fill each
+// row, the work charged once: a row charges 1 plus its pixels on the surface.
+void FillRowsSolid24(const RasterTarget &t, int32_t top, int32_t bottom, int32_t x0, int32_t x1, uint32_t pixel) {
+    const Surface &s = *t.surface;
+    const int32_t left = std::max(x0, 0), right = std::min(x1, s.width);
+    if (top >= bottom) return;
+    ChargeWork(uint64_t(bottom - top) * (1 + uint64_t(std::max(0, right - left))));
+    top = std::max(top, 0);
+    bottom = std::min(bottom, s.height);
+    if (left < right && top < bottom) FillRectSolid24(t, IRect{left, top, right, bottom}, pixel);
+}
+
 }  // namespace
 
+void SpanSink::Rows(int32_t y, int64_t count, int32_t x0, int32_t x1, uint64_t charge) {
+    for (int64_t k = 0; k < count; ++k) {
+        if (Done() || !ChargeWork(charge)) return;
+        Span(static_cast<int32_t>(y + k), x0, x1);
+    }
+}
+
+void PaintSink::Rows(int32_t y, int64_t count, int32_t x0, int32_t x1, uint64_t charge) {
+    if (!SolidCopy24(t_, p_)) {
+        SpanSink::Rows(y, count, x0, x1, charge);
+        return;
+    }
+    // Each row: the scan conversion's charge (which may end the rows), then
+    // the span's own (FillSpan's: 1 plus its pixels on the surface).
+    const Surface &s = *t_.surface;
+    const uint64_t span = 1 + uint64_t(std::max(0, std::min(x1, s.width) - std::max(x0, 0)));
+    const uint64_t rows = ChargeWorkSteps(uint64_t(count), charge, span);
+    const int32_t top = std::max(y, 0);
+    const int64_t bottom = std::min<int64_t>(int64_t{y} + int64_t(rows), s.height);
+    const int32_t left = std::max(x0, 0), right = std::min(x1, s.width);
+    if (top < bottom && left < right) FillRectSolid24(t_, IRect{left, top, right, static_cast<int32_t>(bottom)}, p_.pixel);
+}
 
 void PaintRun(const Surface &s, int32_t y, int32_t x0, int32_t x1, const Paint &p) { FillRun(s, y, x0, x1, p); }
 
@@ -150,15 +219,24 @@ void FillSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, const Pa
 void FillRectangle(const RasterTarget &t, const IRect &r, const Paint &p) {
     if (!t.surface || r.Empty()) return;
     int32_t top = std::max(r.top, 0), bottom = std::min(r.bottom, t.surface->height);
+    if (SolidCopy24(t, p)) {
+        FillRowsSolid24(t, top, bottom, r.left, r.right, p.pixel);
+        return;
+    }
     ClipBand band;
     for (int32_t y = top; y < bottom; ++y) FillSpan(t, y, r.left, r.right, p, &band);
 }
 
 void FillRegionArea(const RasterTarget &t, const Region &r, const Paint &p) {
     if (!t.surface) return;
+    const bool solid = SolidCopy24(t, p);
     ClipBand band;
     for (const IRect &x : r.rects) {
         int32_t top = std::max(x.top, 0), bottom = std::min(x.bottom, t.surface->height);
+        if (solid) {
+            FillRowsSolid24(t, top, bottom, x.left, x.right, p.pixel);
+            continue;
+        }
         for (int32_t y = top; y < bottom; ++y) FillSpan(t, y, x.left, x.right, p, &band);
     }
 }

@@ -119,6 +119,10 @@ class SpanSink {
 public:
     virtual ~SpanSink() = default;
     virtual void Span(int32_t y, int32_t x0, int32_t x1) = 0;
+    // The same span x0 .. x1 on `count` rows from y down, as a scan
+    // conversion gives them: before each row it charges `charge` units and
+    // stops when they are refused (or once the sink is done).
+    virtual void Rows(int32_t y, int64_t count, int32_t x0, int32_t x1, uint64_t charge);
     // True once more spans would change nothing (a full region sink), so
     // producers can stop early.
     virtual bool Done() const { return false; }
@@ -128,6 +132,7 @@ class PaintSink : public SpanSink {
 public:
     PaintSink(const RasterTarget &t, const Paint &p) : t_(t), p_(p) {}
     void Span(int32_t y, int32_t x0, int32_t x1) override { FillSpan(t_, y, x0, x1, p_, &band_); }
+    void Rows(int32_t y, int64_t count, int32_t x0, int32_t x1, uint64_t charge) override;
 
 private:
     const RasterTarget &t_;

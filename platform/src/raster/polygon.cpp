@@ -45,6 +45,10 @@ inline int64_t ClampC(int64_t v) { return v < -kCoordLimit ? -kCoordLimit : v > 
 // Upper bound of crossing computations before a hostile polygon is cut off.
 constexpr uint64_t kMaxCrossings = uint64_t{1} << 28;
 
+// What sorting a row's crossings costs of the playback's budget: some
+// pixels' worth each, more on rows with many.
+inline uint64_t RowCharge(size_t crossings) { return crossings * (4 + 2 * std::bit_width(crossings)) + 1; }
+
 }  // namespace
 
 namespace {
@@ -76,6 +80,20 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
     for (const Edge &e : edges) bottom = std::max(bottom, e.y1);
     top = std::max<int64_t>(CeilDiv(top, unit), rowMin);
     bottom = std::min<int64_t>(CeilDiv(bottom, unit), rowMax);
+    // An upright rectangle (two upright edges over the same rows) crosses
+    // every row at the same two places: its rows go to the sink together,
+    // each charged as the loop below charges it (two crossings, counted
+    // against the crossing limit).
+    if (shift == 0 && edges.size() == 2 && edges[0].x0 == edges[0].x1 && edges[1].x0 == edges[1].x1 &&
+        edges[0].x0 != edges[1].x0 && edges[0].y0 == edges[1].y0 && edges[0].y1 == edges[1].y1) {
+        if (top < bottom) {
+            const int64_t rows = std::min<int64_t>(bottom - top, int64_t(kMaxCrossings / 3));
+            const int64_t a = std::max<int64_t>(std::min(edges[0].x0, edges[1].x0), INT32_MIN + 1);
+            const int64_t b = std::min<int64_t>(std::max(edges[0].x0, edges[1].x0), INT32_MAX);
+            sink->Rows(static_cast<int32_t>(top), rows, static_cast<int32_t>(a), static_cast<int32_t>(b), RowCharge(2));
+        }
+        return;
+    }
 
     struct Crossing {
         int64_t x;
@@ -132,7 +150,7 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
         work += xs.size() + 1;
         // Sorting a row's crossings costs some pixels' worth of the
         // playback's budget each, more on rows with many.
-        if (work > kMaxCrossings || sink->Done() || !ChargeWork(xs.size() * (4 + 2 * std::bit_width(xs.size())) + 1))
+        if (work > kMaxCrossings || sink->Done() || !ChargeWork(RowCharge(xs.size())))
             return;
         if (xs.size() < 2) {
             if (active.empty() && next >= edges.size()) break;

@@ -216,15 +216,21 @@ void WriteRun24(uint8_t *p, int32_t n, const uint32_t *rgb) {
 
 }  // namespace
 
-void StoreRun24(uint8_t *p, int32_t n, uint32_t value) {
-    const uint8_t b0 = static_cast<uint8_t>(value), b1 = static_cast<uint8_t>(value >> 8),
-                  b2 = static_cast<uint8_t>(value >> 16);
+PixelRun24::PixelRun24(uint32_t value) : grey_(((value ^ (value >> 8)) & 0xFFFF) == 0) {
+    PixelWords24(value, words_);
+}
+
+void PixelRun24::Store(uint8_t *p, int32_t n) const {
+    if (n <= 0) return;
+    if (grey_) {
+        std::memset(p, static_cast<uint8_t>(words_[0]), 3 * static_cast<size_t>(n));
+        return;
+    }
     if (n >= 32) {
-        // Long runs store 16 pixels (48 bytes) at a time from words built in
+        // Long runs store 16 pixels (48 bytes) at a time from words held in
         // registers (a block written to memory and read straight back would
         // wait on its stores), then words, then the bytes left.
-        uint64_t w[3];
-        PixelWords24(value, w);
+        const uint64_t *w = words_;
         uint8_t *const end = p + 3 * static_cast<size_t>(n);
 #if defined(__SSE2__)
         const __m128i v0 = _mm_set_epi64x(static_cast<int64_t>(w[1]), static_cast<int64_t>(w[0]));
@@ -244,6 +250,8 @@ void StoreRun24(uint8_t *p, int32_t n, uint32_t value) {
         std::memcpy(p, &w[k], static_cast<size_t>(end - p));
         return;
     }
+    const uint8_t b0 = static_cast<uint8_t>(words_[0]), b1 = static_cast<uint8_t>(words_[0] >> 8),
+                  b2 = static_cast<uint8_t>(words_[0] >> 16);
     for (; n > 0; --n, p += 3) {
         p[0] = b0;
         p[1] = b1;

@@ -68,9 +68,6 @@ void ReadRgbRow(const Surface &s, int32_t y, int32_t x0, int32_t n, uint32_t *ou
 void WriteRgbRow(const Surface &s, int32_t y, int32_t x0, int32_t n, const uint32_t *rgb,
                  const uint8_t *mask);
 
-// n copies of a stored 24-bit pixel value from byte p on (no observer told).
-void StoreRun24(uint8_t *p, int32_t n, uint32_t value);
-
 // Eight pixels (24 bytes) of the 3 bytes of `value` (low byte first), as
 // the three little-endian words they are stored as.
 inline void PixelWords24(uint32_t value, uint64_t words[3]) {
@@ -80,6 +77,22 @@ inline void PixelWords24(uint32_t value, uint64_t words[3]) {
     words[1] = p >> 16 | p << 8 | p << 32 | p << 56;
     words[2] = p >> 8 | p << 16 | p << 40;
 }
+
+// One stored 24-bit pixel value written in runs, its words worked out once
+// for the many rows of a fill.
+class PixelRun24 {
+public:
+    explicit PixelRun24(uint32_t value);
+    // n copies of the value from byte p on (no observer told).
+    void Store(uint8_t *p, int32_t n) const;
+
+private:
+    uint64_t words_[3];
+    bool grey_;  // three equal bytes: a run of one byte
+};
+
+// n copies of a stored 24-bit pixel value from byte p on (no observer told).
+inline void StoreRun24(uint8_t *p, int32_t n, uint32_t value) { PixelRun24(value).Store(p, n); }
 
 // Packs colours into a DIB row of 1, 4, 8 (nearest entry of `table`), 16
 // (5-5-5), 24 or 32 bits (fourth byte 0); `out` is zeroed beforehand.

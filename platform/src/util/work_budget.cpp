@@ -28,6 +28,26 @@ bool ChargeWork(uint64_t units) {
     return true;
 }
 
+uint64_t ChargeWorkSteps(uint64_t count, uint64_t checked, uint64_t unchecked) {
+    WorkState &w = t_work;
+    if (!w.active) return count;
+    if (w.left == 0) return 0;
+    const uint64_t step = checked + unchecked;
+    if (step == 0) return count;
+    // Steps after which some budget is left: each takes `step` units.
+    const uint64_t whole = (w.left - 1) / step;
+    if (count <= whole) {
+        w.left -= count * step;
+        return count;
+    }
+    w.left -= whole * step;
+    // What is left (at most one step's worth) is spent by the next step,
+    // which is taken when its checked charge is granted.
+    const bool taken = w.left > checked;
+    w.left = 0;
+    return whole + (taken ? 1 : 0);
+}
+
 bool WorkSpent() { return t_work.active && t_work.left == 0; }
 
 WorkTally::WorkTally() : active_(t_work.active), left_(t_work.left) {

@@ -12,6 +12,10 @@ namespace zeph {
 
 // Charges `units` of work; false once the running playback's budget is spent.
 bool ChargeWork(uint64_t units);
+// Charges up to `count` steps that each charge `checked` units, ending the
+// steps when refused, and then `unchecked` units, whatever they leave: what
+// that many calls of ChargeWork would do, at once.  Returns the steps taken.
+uint64_t ChargeWorkSteps(uint64_t count, uint64_t checked, uint64_t unchecked);
 // Whether the running playback's budget is spent (false outside a playback).
 bool WorkSpent();
 
