@@ -1630,6 +1630,9 @@ inline std::vector<GoldenCase> GoldenCases() {
         Sel(b, 4);
         text(2, 54, u"\u05D0(\u05D1)x", 0, {});
         text(50, 54, u"ab (c) \u05D0", ETO_RTLREADING, {});
+        // ETO_IGNORELANGUAGE keeps the string as it comes.
+        Sel(b, 3);
+        text(2, 65, u"ab \u0648\u062B\u064A\u0642\u0629 \u0644\u0627 12", ETO_IGNORELANGUAGE | ETO_RTLREADING, {});
         out.push_back(Case("text_right_to_left_faces", b));
     }
     {  // Compatible-mode text turned by quarter turns under the playback

@@ -871,10 +871,10 @@ std::vector<TextChar> CharsOfUnits(RealizedFont &font, const uint16_t *units, si
 // entries in that order, one each from the first, whichever character they
 // stand for: a ligature's characters leave the last entries unread, and the
 // extent is the sum of those read.  False when the text keeps the plain
-// path.
+// path, as glyph indices and ETO_IGNORELANGUAGE strings always do.
 bool DrawForDisplay(DeviceContext &dc, RealizedFont &font, int x, int y, UINT options, const RECT *rect,
                     const uint16_t *units, size_t count, const INT *dx, size_t dxEntries) {
-    if (options & ETO_GLYPH_INDEX) return false;
+    if (options & (ETO_GLYPH_INDEX | ETO_IGNORELANGUAGE)) return false;
     const bool rightToLeft = (options & ETO_RTLREADING) || (dc.s.textAlign & TA_RTLREADING);
     std::vector<DisplayGlyph> shown;
     if (!NeedsDisplayLayout(units, count, rightToLeft) || !LayOutForDisplay(font, units, count, rightToLeft, &shown))
