@@ -306,6 +306,34 @@ inline std::vector<GoldenCase> GoldenCases() {
         Box(b, 43, 5, 80, 30, 95);
         out.push_back(Case("world_transform", b));
     }
+    {  // MWT_LEFTMULTIPLY multiplies the transform placed on the DC (world,
+       // mapping and frame, in floats): under a mapping of 7/10 and a world
+       // scale of 0.7, a translation of 25 puts logical 0 at 24.499998
+       // pixels (column 24), not 24.5; SaveDC and RestoreDC keep that
+       // product, MWT_RIGHTMULTIPLY places the world again.
+        EmfBuilder b;
+        b.Rec(17, {MM_ANISOTROPIC});
+        b.Rec(9, {10, 10});   // SetWindowExtEx
+        b.Rec(11, {7, 7});    // SetViewportExtEx
+        b.Rec(35, {F(0.7f), 0, 0, F(0.7f), 0, 0});
+        auto line = [&](int32_t x, int32_t y0, int32_t y1) {
+            b.Rec(27, {uint32_t(x), uint32_t(y0)});  // MoveToEx
+            b.Rec(54, {uint32_t(x), uint32_t(y1)});  // LineTo
+        };
+        b.Rec(33, {});  // SaveDC
+        b.Rec(36, {F(1), 0, 0, F(1), F(25), 0, MWT_LEFTMULTIPLY});
+        line(0, 10, 60);
+        b.Rec(33, {});
+        b.Rec(34, {uint32_t(-1)});  // RestoreDC
+        line(2, 70, 120);
+        b.Rec(34, {uint32_t(-1)});
+        line(20, 10, 60);
+        b.Rec(36, {F(1), 0, 0, F(1), F(125), 0, MWT_LEFTMULTIPLY});
+        line(0, 10, 60);
+        b.Rec(36, {F(1), 0, 0, F(1), 0, 0, MWT_RIGHTMULTIPLY});
+        line(0, 70, 120);
+        out.push_back(Case("chained_world_transforms", b));
+    }
     {  // Paths: stroke and fill, winding fill, a clip from a path.
         EmfBuilder b;
         Pen(b, 1, PS_SOLID, 3, RGB(0, 0, 255));

@@ -40,6 +40,8 @@ struct MapState {
     POINT viewportOrg{0, 0};
     SIZE viewportExt{1, 1};
     XFORM world{1, 0, 0, 1, 0, 0};
+    // The transform last set on the DC (world, mapping and frame), in floats.
+    XFORM placed{1, 0, 0, 1, 0, 0};
 };
 
 struct Playback {

@@ -197,8 +197,8 @@ XFORM Combine(const XFORM &a, const XFORM &b) {
 }
 
 void UpdateTransform(Playback &pb) {
-    XFORM all = Combine(Combine(pb.map.world, MappingXform(pb.map)), pb.frame);
-    SetWorldTransform(pb.dc, &all);
+    pb.map.placed = Combine(Combine(pb.map.world, MappingXform(pb.map)), pb.frame);
+    SetWorldTransform(pb.dc, &pb.map.placed);
 }
 
 bool StoreObject(Playback &pb, uint32_t index, HGDIOBJ object) {

@@ -159,10 +159,18 @@ void Play_MODIFYWORLDTRANSFORM(Playback &pb, const Record &r) {
         return;
     } else if (!SaneTransform(x)) {
         return;
+    } else if (mode == MWT_LEFTMULTIPLY) {
+        // The platform multiplies the DC's own transform, the frame and the
+        // mapping in it, and keeps the product in floats: that rounds
+        // otherwise than the world alone multiplied and placed again (a
+        // translation of 500 under a frame of 1.185 comes to 592.49994, not
+        // 592.5).
+        m.world = Combine(x, m.world);
+        m.placed = Combine(x, m.placed);
+        SetWorldTransform(pb.dc, &m.placed);
+        return;
     } else {
-        m.world = mode == MWT_LEFTMULTIPLY ? Combine(x, m.world)
-                  : mode == MWT_RIGHTMULTIPLY ? Combine(m.world, x)
-                                              : x;
+        m.world = mode == MWT_RIGHTMULTIPLY ? Combine(m.world, x) : x;
     }
     UpdateTransform(pb);
 }
@@ -183,7 +191,7 @@ void Play_RESTOREDC(Playback &pb, const Record &r) {
     if (!RestoreDC(pb.dc, int(-pop))) return;
     pb.map = pb.saved[size_t(depth - pop)];
     pb.saved.resize(size_t(depth - pop));
-    UpdateTransform(pb);
+    SetWorldTransform(pb.dc, &pb.map.placed);
 }
 
 // ptlOrigin.
