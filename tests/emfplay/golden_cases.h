@@ -1661,6 +1661,21 @@ inline std::vector<GoldenCase> GoldenCases() {
         // ETO_IGNORELANGUAGE keeps the string as it comes.
         Sel(b, 3);
         text(2, 65, u"ab \u0648\u062B\u064A\u0642\u0629 \u0644\u0627 12", ETO_IGNORELANGUAGE | ETO_RTLREADING, {});
+        // Italics of the Arabic character set: the family's upright face
+        // that has the script, slanted (DejaVu Sans, DejaVu Sans Mono).
+        for (uint32_t i = 0; i < 2; i++) {
+            std::vector<uint8_t> p = Bytes({5 + i, uint32_t(-9), 0, 0, 0, 400, 1u | 178u << 24,
+                                            uint32_t(i ? 0x31 : 0x12) << 24});
+            const std::u16string face = i ? u"Courier New" : u"Times New Roman";
+            for (size_t k = 0; k < 32; k++) {
+                char16_t ch = k < face.size() ? face[k] : 0;
+                p.push_back(uint8_t(ch));
+                p.push_back(uint8_t(ch >> 8));
+            }
+            b.Raw(82, p);
+            Sel(b, 5 + i);
+            text(2 + 48 * int32_t(i), 76, u"ab \u0644\u0627 cd", 0, {});
+        }
         out.push_back(Case("text_right_to_left_faces", b));
     }
     {  // Compatible-mode text turned by quarter turns under the playback

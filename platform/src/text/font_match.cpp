@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 
 namespace zeph {
@@ -371,12 +372,19 @@ bool MatchFont(const FontQuery &query, FontMatch *out) {
 
     InstalledFace chosen;
     bool found = false;
-    // First a face that covers the script asked for; without one installed,
-    // the first face found at all.
+    // First a face that covers the script asked for, the nearest of its
+    // family's faces that do (DejaVu Sans Oblique has no Arabic: italic
+    // Arabic is DejaVu Sans slanted); without one installed, the first face
+    // found at all.
     for (int pass = script ? 0 : 1; pass < 2 && !found; ++pass) {
         for (const std::string &family : candidates) {
-            const InstalledFace *face = BestFace(FacesOf(family), weight, query.italic);
-            if (!face || (pass == 0 && !(face->scripts & script))) continue;
+            const std::vector<InstalledFace> &all = FacesOf(family);
+            std::vector<InstalledFace> covering;
+            if (pass == 0)
+                std::copy_if(all.begin(), all.end(), std::back_inserter(covering),
+                             [&](const InstalledFace &f) { return (f.scripts & script) != 0; });
+            const InstalledFace *face = BestFace(pass == 0 ? covering : all, weight, query.italic);
+            if (!face) continue;
             chosen = *face;
             found = true;
             break;
