@@ -216,10 +216,6 @@ void WriteRun24(uint8_t *p, int32_t n, const uint32_t *rgb) {
 
 }  // namespace
 
-PixelRun24::PixelRun24(uint32_t value) : grey_(((value ^ (value >> 8)) & 0xFFFF) == 0) {
-    PixelWords24(value, words_);
-}
-
 void PixelRun24::Store(uint8_t *p, int32_t n) const {
     if (n <= 0) return;
     if (grey_) {

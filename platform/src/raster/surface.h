@@ -82,7 +82,9 @@ inline void PixelWords24(uint32_t value, uint64_t words[3]) {
 // for the many rows of a fill.
 class PixelRun24 {
 public:
-    explicit PixelRun24(uint32_t value);
+    explicit PixelRun24(uint32_t value) : grey_(((value ^ (value >> 8)) & 0xFFFF) == 0) {
+        PixelWords24(value, words_);
+    }
     // n copies of the value from byte p on (no observer told).
     void Store(uint8_t *p, int32_t n) const;
 
