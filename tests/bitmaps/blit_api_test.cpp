@@ -365,8 +365,9 @@ TEST(BlitApi, HostileDibHeadersDrawNothing) {
 }
 
 // A picture shrunk or stretched by a copy that shows one source pixel at
-// each destination pixel decodes only the rows it shows; every blit draws
-// what decoding the whole picture and the plain path draw.
+// each destination pixel decodes only the rows it shows, and one copied at
+// its own size is drawn from its rows; every blit draws what decoding the
+// whole picture and the plain path draw.
 TEST(BlitApi, BlitsOfPartlyDecodedPicturesDrawTheWholePicturesPixels) {
     struct Case {
         const char *what;
@@ -389,12 +390,18 @@ TEST(BlitApi, BlitsOfPartlyDecodedPicturesDrawTheWholePicturesPixels) {
         {"shrunk, combining", 37, 24, 1, 2, 11, 9, 0, 0, 29, 37, WHITEONBLACK, SRCCOPY, false},
         {"halftone", 37, 24, 1, 2, 11, 9, 0, 0, 29, 37, HALFTONE, SRCCOPY, false},
         {"xor", 37, 24, 1, 2, 11, 9, 0, 0, 29, 37, COLORONCOLOR, SRCINVERT, false},
+        {"own size, 1 bit, clipped", 37, 1, 2, 1, 29, 37, 0, 0, 29, 37, COLORONCOLOR, SRCCOPY, true},
+        {"own size, 4 bits, top down", -37, 4, -3, 2, 29, 37, 0, 0, 29, 37, COLORONCOLOR, SRCCOPY, false},
+        {"own size, 8 bits, part of the source", 37, 8, 3, 4, 12, 10, 5, 20, 12, 10, HALFTONE, SRCCOPY, true},
+        {"own size, 16 bits", 37, 16, 0, -20, 29, 37, 0, 0, 29, 37, COLORONCOLOR, SRCCOPY, false},
+        {"own size, 24 bits, past the picture", 37, 24, 0, 0, 20, 20, 20, 30, 20, 20, COLORONCOLOR, SRCCOPY, true},
+        {"own size, 32 bits, top down, clipped", -37, 32, 1, 1, 29, 37, 0, 0, 29, 37, BLACKONWHITE, SRCCOPY, true},
     };
     std::mt19937 rng(5);
     for (const Case &k : cases) {
-        Bytes info = InfoHeader(29, k.h, k.bpp, 0, k.bpp == 8 ? 256 : 0);
-        if (k.bpp == 8)
-            for (int i = 0; i < 256; ++i) Put32(info, rng() & 0xFFFFFF);
+        const int entries = k.bpp <= 8 ? 1 << k.bpp : 0;
+        Bytes info = InfoHeader(29, k.h, k.bpp, 0, uint32_t(entries));
+        for (int i = 0; i < entries; ++i) Put32(info, rng() & 0xFFFFFF);
         Bytes bits(size_t(((29 * k.bpp + 31) / 32) * 4) * 37 - 5);  // the top row short
         for (uint8_t &b : bits) b = static_cast<uint8_t>(rng());
         std::vector<uint8_t> drawn[2];
@@ -414,6 +421,34 @@ TEST(BlitApi, BlitsOfPartlyDecodedPicturesDrawTheWholePicturesPixels) {
         SetFastPaths(true);
         EXPECT_EQ(drawn[1], drawn[0]) << k.what;
     }
+}
+
+// SetDIBitsToDevice draws its rows straight from the bits: what decoding
+// them into a picture and the plain path draw, for chunks of scan lines of
+// both row orders, every depth, bits that stop short and a clip.
+TEST(BlitApi, SetDIBitsToDeviceDrawsWhatThePictureDraws) {
+    std::mt19937 rng(9);
+    for (uint16_t bpp : {1, 4, 8, 16, 24, 32})
+        for (int32_t h : {13, -13}) {
+            const int entries = bpp <= 8 ? 1 << bpp : 0;
+            Bytes info = InfoHeader(11, h, bpp, 0, uint32_t(entries));
+            for (int i = 0; i < entries; ++i) Put32(info, rng() & 0xFFFFFF);
+            Bytes bits(size_t(((11 * bpp + 31) / 32) * 4) * 5 - 3);  // five scan lines, the last short
+            for (uint8_t &b : bits) b = static_cast<uint8_t>(rng());
+            std::vector<uint8_t> drawn[2];
+            for (bool fast : {true, false}) {
+                SetFastPaths(fast);
+                Canvas c(23, 17);
+                Region clip = CombineRegions(RectRegion(IRect{1, 1, 21, 16}), RectRegion(IRect{4, 3, 7, 9}),
+                                             RegionOp::kDiff);
+                DcSetClip(*LookupDc(c.dc), &clip);
+                EXPECT_EQ(SetDibViewToDevice(c.dc, 2, -1, 10, 12, 1, 2, 3, 5, ViewOf(info, bits)), 5) << bpp;
+                EXPECT_EQ(SetDibViewToDevice(c.dc, 9, 6, 11, 13, 0, 0, 0, 13, ViewOf(info, bits)), 13) << bpp;
+                drawn[fast].assign(c.bits, c.bits + c.Stride() * c.h);
+            }
+            SetFastPaths(true);
+            EXPECT_EQ(drawn[1], drawn[0]) << bpp << " bits, height " << h;
+        }
 }
 
 // Seeded random blits with hostile geometry (huge, negative and INT32 edge

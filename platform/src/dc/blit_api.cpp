@@ -83,6 +83,25 @@ bool RunBlit(DeviceContext &dc, const StretchAxis &ax, const StretchAxis &ay, co
     return CompositeBlit(t, ax, ay, src, bp);
 }
 
+// A blit that TakesDibCopy accepts, drawn from the rows of an uncompressed
+// DIB as RunBlit draws it from the DIB's picture.  False when the DIB
+// cannot be read.
+bool RunDibCopy(DeviceContext &dc, const StretchAxis &ax, const StretchAxis &ay, const DibView &dib) {
+    BudgetVector<uint32_t> store;
+    DibPalette pal = DcPalette(&dc, &store);
+    DibRowDecoder rows;
+    if (!rows.Open(dib.info, dib.bits, dib.usage, &pal)) return false;
+    RasterTarget t = DcTarget(dc);
+    if (!t.surface) return true;
+    auto end = [](int32_t start, int32_t count) {
+        return static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{start} + count));
+    };
+    if (!ChargeBlit(t, IRect{ax.dstStart, ay.dstStart, end(ax.dstStart, ax.dstCount), end(ay.dstStart, ay.dstCount)}))
+        return true;
+    CompositeDibCopy(t, ax, ay, rows);
+    return true;
+}
+
 // Device pixels of a logical rectangle's corners (x, y) and (x + w, y + h)
 // through the whole transform, as (origin, extent) per axis; false when the
 // result leaves 32 bits.  Under a rotating or shearing transform the blit
@@ -256,6 +275,8 @@ int StretchDibView(HDC hdc, int xDst, int yDst, int wDst, int hDst, int xSrc, in
     StretchAxis ax, ay;
     const bool drawn = inRange && BlitAxes(*dc, xDst, yDst, wDst, hDst, xSrc, static_cast<int32_t>(top),
                                            wSrc, hSrc, &ax, &ay);
+    // An uncompressed DIB copied at its own size goes straight onto the surface.
+    if (usesS && drawn && !f.IsRle() && TakesDibCopy(ax, ay, bp)) return RunDibCopy(*dc, ax, ay, dib) ? f.height : 0;
     Picture pic;
     if (usesS) {
         // A copy that shows one source pixel at each destination pixel
@@ -289,7 +310,16 @@ int SetDibViewToDevice(HDC hdc, int xDst, int yDst, DWORD width, DWORD height, i
         patched = PatchedHeight(dib.info, f, static_cast<int32_t>(lines));
         chunk.info = MakeByteView(patched.data(), patched.size());
     }
-    if (!PictureFromDib(dc.get(), chunk, &pic)) return 0;
+    // An uncompressed DIB is drawn from its rows (the copy is at its own
+    // size), unless fast paths are off; its header is checked here as the
+    // picture's decoding checks it.
+    BlitParams bp;
+    bp.rop = 0xCC;
+    const bool direct = !f.IsRle() && FastPaths();
+    DibFormat chunkFormat;
+    if (direct ? ParseDibHeader(chunk.info, chunk.usage, &chunkFormat) != DibStatus::kOk
+               : !PictureFromDib(dc.get(), chunk, &pic))
+        return 0;
     int64_t top;  // top row of the source rectangle in the chunk's rows
     if (f.IsRle() || lines == static_cast<uint32_t>(f.height)) {
         top = int64_t{f.height} - ySrc - int64_t{height};
@@ -303,9 +333,12 @@ int SetDibViewToDevice(HDC hdc, int xDst, int yDst, DWORD width, DWORD height, i
     if (!NormaliseStretchAxis(o.x, w, xSrc, w, &ax) ||
         !NormaliseStretchAxis(o.y, h, static_cast<int32_t>(top), h, &ay))
         return 0;
-    BlitParams bp;
-    bp.rop = 0xCC;
-    RunBlit(*dc, ax, ay, &pic, bp);
+    if (direct && TakesDibCopy(ax, ay, bp)) {
+        if (!RunDibCopy(*dc, ax, ay, chunk)) return 0;
+    } else {
+        if (direct && !PictureFromDib(dc.get(), chunk, &pic)) return 0;
+        RunBlit(*dc, ax, ay, &pic, bp);
+    }
     return static_cast<int>(lines);
 }
 

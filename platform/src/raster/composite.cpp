@@ -392,6 +392,40 @@ bool BlitSourceRows(const RasterTarget &t, const StretchAxis &ax, const StretchA
     return true;
 }
 
+bool TakesDibCopy(const StretchAxis &ax, const StretchAxis &ay, const BlitParams &bp) {
+    return FastPaths() && bp.mode == BlitMode::kRop && bp.rop == 0xCC && !bp.mask && !Stretched(ax, ay);
+}
+
+void CompositeDibCopy(const RasterTarget &t, const StretchAxis &ax, const StretchAxis &ay,
+                      const DibRowDecoder &dib) {
+    if (!t.surface) return;
+    const Surface &s = *t.surface;
+    const int32_t width = dib.Format().width, height = dib.Format().height;
+    BudgetVector<uint32_t> row;
+    // As the plain copy draws a picture of the DIB: in each rectangle of the
+    // clip, the columns and rows whose source pixel lies in the DIB.
+    ForEachClipRect(t, AxesRect(ax, ay), [&](const IRect &c) {
+        const int64_t first = int64_t{ax.srcStart} + (c.left - ax.dstStart);
+        const int64_t lo = std::max<int64_t>(first, 0), hi = std::min<int64_t>(first + (c.right - c.left), width);
+        if (lo >= hi) return;
+        const int32_t x = static_cast<int32_t>(c.left + (lo - first)), n = static_cast<int32_t>(hi - lo);
+        for (int32_t y = c.top; y < c.bottom; ++y) {
+            const int64_t pictureRow = int64_t{ay.srcStart} + (y - ay.dstStart);
+            if (pictureRow < 0 || pictureRow >= height) continue;
+            const int32_t stored = dib.StoredRow(static_cast<int32_t>(pictureRow));
+            // 24 bits onto 24 bits: the stored bytes are the pixels.
+            if (const uint8_t *bytes = s.bpp == 24 ? dib.Row24(stored) : nullptr) {
+                NoteWritten(s, y, x, x + n);
+                std::memcpy(s.Row(y) + 3 * static_cast<int64_t>(x), bytes + 3 * lo, 3 * static_cast<size_t>(n));
+                continue;
+            }
+            row.resize(static_cast<size_t>(n));
+            dib.Read(stored, static_cast<int32_t>(lo), n, row.data());
+            WriteRgbRow(s, y, x, n, row.data(), nullptr);
+        }
+    });
+}
+
 bool CompositeBlitPlain(const RasterTarget &t, const StretchAxis &ax, const StretchAxis &ay,
                         const Picture *src, const BlitParams &bp) {
     return Composite(t, ax, ay, src, bp, false);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "raster/dib_decode.h"
 #include "raster/paint.h"
 #include "raster/region.h"
 #include "raster/stretch.h"
@@ -83,6 +84,16 @@ bool CompositeBlit(const RasterTarget &t, const StretchAxis &ax, const StretchAx
 bool BlitSourceRows(const RasterTarget &t, const StretchAxis &ax, const StretchAxis &ay,
                     int32_t width, int32_t height, const BlitParams &bp,
                     BudgetVector<uint8_t> *rows);
+
+// SRCCOPY of a DIB at its own size, unmirrored: every destination pixel
+// shows the source pixel under it, so rows can be decoded straight into
+// the surface instead of into a picture first.  (A fast path: false when
+// fast paths are off.)
+bool TakesDibCopy(const StretchAxis &ax, const StretchAxis &ay, const BlitParams &bp);
+// Draws such a blit from the rows of an uncompressed DIB: the pixels
+// CompositeBlit draws from the DIB's picture.
+void CompositeDibCopy(const RasterTarget &t, const StretchAxis &ax, const StretchAxis &ay,
+                      const DibRowDecoder &dib);
 
 // The plain path alone (tests compare the fast paths with it).
 bool CompositeBlitPlain(const RasterTarget &t, const StretchAxis &ax, const StretchAxis &ay,

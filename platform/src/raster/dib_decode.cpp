@@ -166,77 +166,82 @@ void Unpack24(const uint8_t *p, size_t n, uint32_t *out) {
     for (; x < n; ++x) out[x] = p[3 * x] | (p[3 * x + 1] << 8) | (p[3 * x + 2] << 16);
 }
 
-void DecodeRows(ByteView bits, const DibFormat &f, const BudgetVector<uint32_t> &table,
-                const uint8_t *rows, DecodedDib *out) {
-    const size_t w = static_cast<size_t>(f.width);
-    const size_t stride = static_cast<size_t>(f.stride);
-    BudgetVector<uint8_t> shortRow;
-    MaskChannel r = MakeChannel(f.redMask), g = MakeChannel(f.greenMask),
-                b = MakeChannel(f.blueMask), a = MakeChannel(f.alphaMask);
-    const bool plain32 = f.bitCount == 32 && f.compression == kBiRgb;
-    // Indexed pixels through all 256 indices, those past the table black.
-    uint32_t lut[256];
-    for (uint32_t i = 0; i < 256; ++i) lut[i] = TableColor(table, i);
-    // Short pixel data: what is there is drawn, the rest reads as 0.
-    out->shortBits = static_cast<uint64_t>(f.height) * stride > bits.size;
-    for (int32_t row = 0; row < f.height; ++row) {
-        size_t outRow = static_cast<size_t>(f.topDown ? row : f.height - 1 - row);
-        if (rows && !rows[outRow]) continue;
-        uint64_t at = static_cast<uint64_t>(row) * stride;
-        const uint8_t *src;
-        if (at + stride <= bits.size) {
-            src = bits.data + at;
-        } else {
-            shortRow.assign(stride, 0);
-            if (at < bits.size) std::memcpy(shortRow.data(), bits.data + at, bits.size - at);
-            src = shortRow.data();
-        }
-        uint32_t *dst = out->pixels.data() + outRow * w;
-        switch (f.bitCount) {
-            case 1: {
-                uint8_t *idx = out->indices.data() + outRow * w;
-                for (size_t x = 0; x < w; ++x) {
-                    uint32_t bit = (src[x >> 3] >> (7 - (x & 7))) & 1;
-                    idx[x] = static_cast<uint8_t>(bit);
-                    dst[x] = TableColor(table, bit);
-                }
-                break;
-            }
-            case 4:
-                for (size_t x = 0; x < w; ++x) dst[x] = lut[(x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4)];
-                break;
-            case 8:
-                for (size_t x = 0; x < w; ++x) dst[x] = lut[src[x]];
-                break;
-            case 16:
-                for (size_t x = 0; x < w; ++x) {
-                    uint32_t v = src[2 * x] | (src[2 * x + 1] << 8);
-                    dst[x] = (Extract(v, r) << 16) | (Extract(v, g) << 8) | Extract(v, b) |
-                             (Extract(v, a) << 24);
-                }
-                break;
-            case 24:
-                Unpack24(src, w, dst);
-                break;
-            case 32:
-                if (plain32) {
-                    for (size_t x = 0; x < w; ++x)
-                        dst[x] = src[4 * x] | (src[4 * x + 1] << 8) | (src[4 * x + 2] << 16) |
-                                 (static_cast<uint32_t>(src[4 * x + 3]) << 24);
-                } else {
-                    for (size_t x = 0; x < w; ++x) {
-                        uint32_t v = src[4 * x] | (src[4 * x + 1] << 8) | (src[4 * x + 2] << 16) |
-                                     (static_cast<uint32_t>(src[4 * x + 3]) << 24);
-                        dst[x] = (Extract(v, r) << 16) | (Extract(v, g) << 8) | Extract(v, b) |
-                                 (Extract(v, a) << 24);
-                    }
-                }
-                break;
-        }
+}  // namespace
+
+bool DibRowDecoder::Open(ByteView info, ByteView bits, uint32_t usage, const DibPalette *palette) {
+    if (ParseDibHeader(info, usage, &f_) != DibStatus::kOk || f_.IsRle()) return false;
+    bits_ = bits;
+    table_ = ReadDibColorTable(info, f_, palette);
+    for (uint32_t i = 0; i < 256; ++i) lut_[i] = TableColor(table_, i);
+    const uint32_t masks[4] = {f_.redMask, f_.greenMask, f_.blueMask, f_.alphaMask};
+    for (int k = 0; k < 4; ++k) {
+        const MaskChannel c = MakeChannel(masks[k]);
+        masks_[k][0] = c.mask;
+        masks_[k][1] = static_cast<uint32_t>(c.shift);
+        masks_[k][2] = static_cast<uint32_t>(c.bits);
     }
+    return true;
 }
 
-}  // namespace
+const uint8_t *DibRowDecoder::RowBytes(int32_t stored, BudgetVector<uint8_t> *shortRow) const {
+    const uint64_t at = static_cast<uint64_t>(stored) * f_.stride;
+    if (at + f_.stride <= bits_.size) return bits_.data + at;
+    shortRow->assign(static_cast<size_t>(f_.stride), 0);
+    if (at < bits_.size) std::memcpy(shortRow->data(), bits_.data + at, static_cast<size_t>(bits_.size - at));
+    return shortRow->data();
+}
+
+const uint8_t *DibRowDecoder::Row24(int32_t stored) const {
+    const uint64_t at = static_cast<uint64_t>(stored) * f_.stride;
+    return f_.bitCount == 24 && at + f_.stride <= bits_.size ? bits_.data + at : nullptr;
+}
+
+void DibRowDecoder::Read(int32_t stored, int32_t x0, int32_t n, uint32_t *dst, uint8_t *bitsOut) const {
+    BudgetVector<uint8_t> shortRow;
+    const uint8_t *src = RowBytes(stored, &shortRow);
+    auto channel = [&](int k) { return MaskChannel{masks_[k][0], int(masks_[k][1]), int(masks_[k][2])}; };
+    const size_t a = static_cast<size_t>(x0), e = a + static_cast<size_t>(n);
+    switch (f_.bitCount) {
+        case 1:
+            for (size_t x = a; x < e; ++x) {
+                uint32_t bit = (src[x >> 3] >> (7 - (x & 7))) & 1;
+                if (bitsOut) bitsOut[x - a] = static_cast<uint8_t>(bit);
+                dst[x - a] = TableColor(table_, bit);
+            }
+            break;
+        case 4:
+            for (size_t x = a; x < e; ++x) dst[x - a] = lut_[(x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4)];
+            break;
+        case 8:
+            for (size_t x = a; x < e; ++x) dst[x - a] = lut_[src[x]];
+            break;
+        case 16: {
+            const MaskChannel r = channel(0), g = channel(1), b = channel(2), al = channel(3);
+            for (size_t x = a; x < e; ++x) {
+                uint32_t v = src[2 * x] | (src[2 * x + 1] << 8);
+                dst[x - a] = (Extract(v, r) << 16) | (Extract(v, g) << 8) | Extract(v, b) | (Extract(v, al) << 24);
+            }
+            break;
+        }
+        case 24:
+            Unpack24(src + 3 * a, e - a, dst);
+            break;
+        case 32:
+            if (f_.compression == kBiRgb) {
+                for (size_t x = a; x < e; ++x)
+                    dst[x - a] = src[4 * x] | (src[4 * x + 1] << 8) | (src[4 * x + 2] << 16) |
+                                 (static_cast<uint32_t>(src[4 * x + 3]) << 24);
+            } else {
+                const MaskChannel r = channel(0), g = channel(1), b = channel(2), al = channel(3);
+                for (size_t x = a; x < e; ++x) {
+                    uint32_t v = src[4 * x] | (src[4 * x + 1] << 8) | (src[4 * x + 2] << 16) |
+                                 (static_cast<uint32_t>(src[4 * x + 3]) << 24);
+                    dst[x - a] = (Extract(v, r) << 16) | (Extract(v, g) << 8) | Extract(v, b) | (Extract(v, al) << 24);
+                }
+            }
+            break;
+    }
+}
 
 DibStatus DecodeDib(ByteView info, ByteView bits, uint32_t usage, const DibPalette *palette,
                     DecodedDib *out, const uint8_t *rows) {
@@ -265,7 +270,16 @@ DibStatus DecodeDib(ByteView info, ByteView bits, uint32_t usage, const DibPalet
         st = DecodeRle(bits, f, table, &d);
         if (st != DibStatus::kOk) return st;
     } else {
-        DecodeRows(bits, f, table, rows, &d);
+        // Short pixel data: what is there is drawn, the rest reads as 0.
+        d.shortBits = static_cast<uint64_t>(f.height) * f.stride > bits.size;
+        DibRowDecoder rowsOf;
+        rowsOf.Open(info, bits, usage, palette);
+        const size_t w = static_cast<size_t>(f.width);
+        for (int32_t row = 0; row < f.height; ++row) {
+            if (rows && !rows[row]) continue;
+            rowsOf.Read(rowsOf.StoredRow(row), 0, f.width, d.pixels.data() + static_cast<size_t>(row) * w,
+                        f.bitCount == 1 ? d.indices.data() + static_cast<size_t>(row) * w : nullptr);
+        }
     }
     *out = std::move(d);
     return DibStatus::kOk;

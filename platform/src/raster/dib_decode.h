@@ -40,6 +40,35 @@ struct DecodedDib {
     bool shortBits = false;  // fewer pixel bytes than the rows need: the rest read as 0
 };
 
+// The rows of an uncompressed DIB decoded one at a time, each pixel as
+// DecodeDib gives it: what draws a DIB at its own size straight onto a
+// surface, without a picture of it in between.
+class DibRowDecoder {
+public:
+    // False for a header the platform does not draw or a run-length DIB.
+    bool Open(ByteView info, ByteView bits, uint32_t usage, const DibPalette *palette);
+    const DibFormat &Format() const { return f_; }
+    // Pixels x0 .. x0 + n of stored row `stored` (0: the first row of the
+    // bits) as 0xAARRGGBB; inside the row.  A 1-bit DIB also gives each
+    // pixel's bit in `bitsOut` when it is not null.
+    void Read(int32_t stored, int32_t x0, int32_t n, uint32_t *out, uint8_t *bitsOut = nullptr) const;
+    // A 24-bit DIB: the stored bytes of row `stored`, or null where the bits
+    // stop short of it (the row then reads through Read, its missing bytes 0).
+    const uint8_t *Row24(int32_t stored) const;
+    // Stored row of picture row `row` (top row 0).
+    int32_t StoredRow(int32_t row) const { return f_.topDown ? row : f_.height - 1 - row; }
+
+private:
+    // The stored bytes of a row, zeros past the end of the bits.
+    const uint8_t *RowBytes(int32_t stored, BudgetVector<uint8_t> *shortRow) const;
+
+    DibFormat f_;
+    ByteView bits_;
+    BudgetVector<uint32_t> table_;
+    uint32_t lut_[256] = {};  // indexed pixels through all 256 indices, those past the table black
+    uint32_t masks_[4][3] = {};  // red, green, blue, alpha: mask, shift, bits
+};
+
 // Decodes a DIB given as header-plus-colour-table bytes and pixel bytes.
 // `rows`, when given, flags the rows (top row 0) the caller will read: the
 // others of an uncompressed DIB are left 0 instead of being decoded.
