@@ -1677,6 +1677,27 @@ inline std::vector<GoldenCase> GoldenCases() {
             text(2 + 48 * int32_t(i), 76, u"ab \u0644\u0627 cd", 0, {});
         }
         out.push_back(Case("text_right_to_left_faces", b));
+
+        // Forms: a letter the face's substitutions leave alone takes its
+        // presentation form's glyph (isolated alef with hamza); no ligature
+        // reaches across a mark (lam, fatha, alef), marks still combine
+        // (shadda and fatha); RLE and RLO make right-to-left text too, and
+        // draw a space each.
+        b = EmfBuilder{};
+        b.Rec(18, {TRANSPARENT});
+        b.Rec(22, {TA_BASELINE});
+        font(1, u"Times New Roman", 178, 0x12);
+        font(2, u"Tahoma", 178, 0x22);
+        for (uint32_t i = 0; i < 2; i++) {
+            Sel(b, 1 + i);
+            const int32_t x = 2 + 48 * int32_t(i);
+            text(x, 12, u"\u0623\u0643\u0628\u0631 \u0623", 0, {});
+            text(x, 26, u"\u0644\u064E\u0627 \u0644\u0652\u0623 \u0644\u0627", 0, {});
+            text(x, 40, u"\u0627\u0644\u0644\u0651\u064E\u0647", 0, {});
+            text(x, 54, u"\u202Eabc\u202C de.", 0, {});
+            text(x, 68, u"\u202Babc\u202C de.", 0, {});
+        }
+        out.push_back(Case("text_right_to_left_forms", b));
     }
     {  // Compatible-mode text turned by quarter turns under the playback
        // transform: metric advances (11 pixels per em, aliased), the cell's

@@ -100,9 +100,12 @@ void DecodeUnits(const uint16_t *units, size_t count, std::vector<FriBidiChar> *
     }
 }
 
+// A character that makes a string right-to-left text: a letter or mark of
+// class R or AL, or the embedding and override RLE and RLO (the isolates
+// RLI, LRI and FSI do not count, and draw as missing glyphs).
 bool RightToLeftLetter(FriBidiChar c) {
     FriBidiCharType t = fribidi_get_bidi_type(c);
-    return t == FRIBIDI_TYPE_RTL || t == FRIBIDI_TYPE_AL;
+    return t == FRIBIDI_TYPE_RTL || t == FRIBIDI_TYPE_AL || t == FRIBIDI_TYPE_RLE || t == FRIBIDI_TYPE_RLO;
 }
 
 // A script that takes the script of the characters around it.
@@ -142,7 +145,22 @@ std::vector<Run> SplitRuns(const std::vector<FriBidiChar> &chars, const std::vec
     return runs;
 }
 
-void ShapeRun(hb_font_t *hb, const std::vector<FriBidiChar> &chars, const std::vector<uint32_t> &starts, Run *run) {
+// Each character's Unicode presentation form for the joining form it takes
+// (isolated, initial, medial, final), or the character itself.
+std::vector<FriBidiChar> PresentationForms(const std::vector<FriBidiChar> &chars,
+                                           const std::vector<FriBidiCharType> &types,
+                                           const std::vector<FriBidiLevel> &levels) {
+    const FriBidiStrIndex n = FriBidiStrIndex(chars.size());
+    std::vector<FriBidiArabicProp> joining(chars.size());
+    fribidi_get_joining_types(chars.data(), n, joining.data());
+    fribidi_join_arabic(types.data(), n, levels.data(), joining.data());
+    std::vector<FriBidiChar> forms(chars);
+    fribidi_shape_arabic(FRIBIDI_FLAG_SHAPE_ARAB_PRES, levels.data(), n, joining.data(), forms.data());
+    return forms;
+}
+
+void ShapeRun(hb_font_t *hb, const std::vector<FriBidiChar> &chars, const std::vector<FriBidiChar> &forms,
+              const std::vector<uint32_t> &starts, Run *run) {
     HbBufferPtr buffer(hb_buffer_create());
     hb_buffer_t *b = buffer.get();
     // The whole string is the context, so that letters join across runs.
@@ -150,15 +168,35 @@ void ShapeRun(hb_font_t *hb, const std::vector<FriBidiChar> &chars, const std::v
     hb_buffer_set_direction(b, (run->level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_set_script(b, SharedScript(run->script) ? HB_SCRIPT_LATIN : run->script);
     hb_buffer_set_cluster_level(b, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
-    hb_shape(hb, b, nullptr, 0);
+    // Ligatures do not reach across marks: a letter with a mark after it
+    // starts none (lam, fatha, alef stay three glyphs), though the marks
+    // themselves still combine (shadda and fatha).
+    std::vector<hb_feature_t> features;
+    hb_unicode_funcs_t *ufuncs = hb_unicode_funcs_get_default();
+    auto mark = [&](size_t i) {
+        return hb_unicode_general_category(ufuncs, chars[i]) == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK;
+    };
+    for (size_t i = run->start; i + 1 < run->start + run->length; ++i) {
+        if (mark(i) || !mark(i + 1)) continue;
+        for (hb_tag_t tag : {HB_TAG('l', 'i', 'g', 'a'), HB_TAG('r', 'l', 'i', 'g'), HB_TAG('c', 'l', 'i', 'g')})
+            features.push_back(hb_feature_t{tag, 0, unsigned(i), unsigned(i + 1)});
+    }
+    hb_shape(hb, b, features.data(), unsigned(features.size()));
     unsigned n = 0;
     const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(b, &n);
     run->glyphs.reserve(n);
     for (unsigned i = 0; i < n; ++i) {
         uint32_t c = std::min<uint32_t>(info[i].cluster, uint32_t(chars.size() - 1));
+        // A letter the face's substitutions left as it is takes the glyph
+        // of its presentation form where the face has one (an isolated
+        // alef with hamza is U+FE83's glyph, not U+0623's).
+        uint32_t glyph = info[i].codepoint, nominal = 0, shaped = 0;
+        if (forms[c] != chars[c] && hb_font_get_nominal_glyph(hb, chars[c], &nominal) && nominal == glyph &&
+            hb_font_get_nominal_glyph(hb, forms[c], &shaped))
+            glyph = shaped;
         // A character the face lacks is its missing glyph: no other face
         // stands in for it here.
-        run->glyphs.push_back(DisplayGlyph{info[i].codepoint, chars[c], starts[c]});
+        run->glyphs.push_back(DisplayGlyph{glyph, chars[c], starts[c]});
     }
 }
 
@@ -227,9 +265,10 @@ bool LayOutForDisplay(RealizedFont &font, const uint16_t *units, size_t count, b
     if (!fribidi_reorder_line(0, types.data(), n, 0, base, levels.data(), nullptr, nullptr)) return false;
 
     std::vector<Run> runs = SplitRuns(chars, levels);
+    const std::vector<FriBidiChar> forms = hb ? PresentationForms(chars, types, levels) : chars;
     for (Run &r : runs) {
         if (hb)
-            ShapeRun(hb, chars, starts, &r);
+            ShapeRun(hb, chars, forms, starts, &r);
         else
             PlaceRun(font, chars, starts, &r);
     }
