@@ -176,10 +176,12 @@ TEST(RasterStress, FastPathsMatchThePlainPath) {
     }
 }
 
-// Under a work budget running out part way through, upright rectangles
-// stop where the plain path stops, and what they (and filled rectangles
-// and regions, which fill whatever the budget says) leave of the budget
-// draws as much of what follows.
+// Under a work budget running out part way through, shapes whose rows
+// repeat (upright rectangles, boxes side by side, steps, a slanted top over
+// upright sides, boxes past the surface, in copies and another raster
+// operation) stop where the plain path stops, and what they (and filled
+// rectangles and regions, which fill whatever the budget says) leave of the
+// budget draws as much of what follows.
 std::vector<uint8_t> DrawBudgeted(uint64_t budget, bool fast) {
     ZephPlaybackLimits before;
     ZephGetPlaybackLimits(&before);
@@ -211,14 +213,27 @@ std::vector<uint8_t> DrawBudgeted(uint64_t budget, bool fast) {
             zeph::FillRectangle(t, zeph::IRect{r.left, r.bottom, r.right, r.bottom + 1}, p);
             zeph::FillRegionArea(t, zeph::RectRegion(zeph::IRect{r.right, r.top, r.right + 1, r.bottom}), p);
         }
+        const std::vector<std::vector<zeph::IPoint>> shapes = {
+            {{1, 1}, {9, 1}, {9, 20}, {1, 20}, {1, 1}, {14, 4}, {22, 4}, {22, 27}, {14, 27}},
+            {{2, 3}, {12, 3}, {12, 9}, {25, 9}, {25, 18}, {6, 18}, {6, 26}, {2, 26}},
+            {{5, 8}, {20, 1}, {35, 8}, {35, 24}, {5, 24}},
+            {{-6, -9}, {44, -9}, {44, 40}, {-6, 40}},
+        };
+        const std::vector<std::vector<size_t>> counts = {{4, 5}, {8}, {5}, {4}};
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            const zeph::Paint p = zeph::SolidPaint(s, colour += 0x203040, i == 2 ? 7 : 13);
+            zeph::PaintSink sink(t, p);
+            zeph::FillPolyPolygon(shapes[i].data(), counts[i].data(), counts[i].size(), zeph::FillRule::kAlternate,
+                                  0, h, &sink);
+        }
     }
     zeph::SetFastPaths(true);
     ZephSetPlaybackLimits(&before);
     return bits;
 }
 
-TEST(RasterStress, BudgetedRectanglesStopWhereThePlainPathStops) {
-    for (uint64_t budget = 1; budget < 3000; ++budget)
+TEST(RasterStress, BudgetedRowsStopWhereThePlainPathStops) {
+    for (uint64_t budget = 1; budget < 9000; ++budget)
         ASSERT_TRUE(DrawBudgeted(budget, true) == DrawBudgeted(budget, false)) << budget;
 }
 

@@ -137,21 +137,19 @@ void FillRun(const Surface &s, int32_t y, int32_t x0, int32_t x1, const Paint &p
     }
 }
 
-// Whether spans of the paint on the target are plain copies of one 24-bit
-// value: rectangles of them are then filled band by band of the clip.
-bool SolidCopy24(const RasterTarget &t, const Paint &p) {
-    return t.surface && t.surface->Valid() && t.surface->bpp == 24 && !t.surface->observer && !p.pattern &&
-           p.rop2 == 13 && FastPaths();
+// Whether spans of the paint on the surface are plain copies of one 24-bit
+// value, stored without telling an observer.
+bool SolidCopy24(const Surface &s, const Paint &p) {
+    return s.bpp == 24 && !s.observer && !p.pattern && p.rop2 == 13;
 }
 
-// The pixels of r (inside the surface) that the clip lets through, in one
-// stored 24-bit value: for each band of the clip the rectangle meets, row
-// by row, each row's pieces left to right.
-void FillRectSolid24(const RasterTarget &t, const IRect &r, uint32_t pixel) {
-    const Surface &s = *t.surface;
-    const PixelRun24 run(pixel);
+// Calls fn(y, a, b) for the pieces a <= x < b of the rows of r (inside the
+// surface) that the clip lets through: for each band of the clip the
+// rectangle meets, row by row, each row's pieces left to right.
+template <typename Fn>
+void ForEachClipPiece(const RasterTarget &t, const IRect &r, Fn &&fn) {
     if (!t.clip) {
-        for (int32_t y = r.top; y < r.bottom; ++y) run.Store(s.Row(y) + 3 * static_cast<int64_t>(r.left), r.right - r.left);
+        for (int32_t y = r.top; y < r.bottom; ++y) fn(y, r.left, r.right);
         return;
     }
     const BudgetVector<IRect> &rects = t.clip->rects;
@@ -161,84 +159,89 @@ void FillRectSolid24(const RasterTarget &t, const IRect &r, uint32_t pixel) {
         auto end = band;
         while (end != rects.end() && end->top == band->top) ++end;
         const int32_t top = std::max(r.top, band->top), bottom = std::min(r.bottom, band->bottom);
-        for (int32_t y = top; y < bottom; ++y) {
-            uint8_t *row = s.Row(y);
+        for (int32_t y = top; y < bottom; ++y)
             for (auto c = band; c != end && c->left < r.right; ++c) {
                 const int32_t a = std::max(r.left, c->left), b = std::min(r.right, c->right);
-                if (a < b) run.Store(row + 3 * static_cast<int64_t>(a), b - a);
+                if (a < b) fn(y, a, b);
             }
-        }
         band = end;
     }
 }
 
-// Fills rows top .. bottom of columns x0 .. x1 as FillSpan would fill each
-// row, the work charged once: a row charges 1 plus its pixels on the surface.
-void FillRowsSolid24(const RasterTarget &t, int32_t top, int32_t bottom, int32_t x0, int32_t x1, uint32_t pixel) {
-    const Surface &s = *t.surface;
-    const int32_t left = std::max(x0, 0), right = std::min(x1, s.width);
+// Rows top .. bottom of columns r.left .. r.right filled as FillSpan fills
+// each row; with the fast paths the work is charged once (a row charges 1
+// plus its pixels on the surface) and the rows painted as a block.
+void FillRows(const RasterTarget &t, const IRect &r, const Paint &p) {
+    const int32_t top = std::max(r.top, 0), bottom = std::min(r.bottom, t.surface->height);
     if (top >= bottom) return;
-    ChargeWork(uint64_t(bottom - top) * (1 + uint64_t(std::max(0, right - left))));
-    top = std::max(top, 0);
-    bottom = std::min(bottom, s.height);
-    if (left < right && top < bottom) FillRectSolid24(t, IRect{left, top, right, bottom}, pixel);
+    if (!FastPaths()) {
+        ClipBand band;
+        for (int32_t y = top; y < bottom; ++y) FillSpan(t, y, r.left, r.right, p, &band);
+        return;
+    }
+    ChargeWork(uint64_t(bottom - top) * SpanWork(t, r.left, r.right));
+    PaintBlock(t, IRect{r.left, top, r.right, bottom}, p);
 }
 
 }  // namespace
 
-void SpanSink::Rows(int32_t y, int64_t count, int32_t x0, int32_t x1, uint64_t charge) {
-    for (int64_t k = 0; k < count; ++k) {
-        if (Done() || !ChargeWork(charge)) return;
-        Span(static_cast<int32_t>(y + k), x0, x1);
+int32_t SpanSink::Rows(int32_t y, int32_t count, const int32_t *x, size_t n, uint64_t rowCharge) {
+    for (int32_t k = 0; k < count; ++k) {
+        if (k > 0 && (Done() || !ChargeWork(rowCharge))) return k;
+        for (size_t i = 0; i < n; ++i) Span(y + k, x[2 * i], x[2 * i + 1]);
     }
+    return count;
 }
 
-void PaintSink::Rows(int32_t y, int64_t count, int32_t x0, int32_t x1, uint64_t charge) {
-    if (!SolidCopy24(t_, p_)) {
-        SpanSink::Rows(y, count, x0, x1, charge);
-        return;
-    }
-    // Each row: the scan conversion's charge (which may end the rows), then
-    // the span's own (FillSpan's: 1 plus its pixels on the surface).
-    const Surface &s = *t_.surface;
-    const uint64_t span = 1 + uint64_t(std::max(0, std::min(x1, s.width) - std::max(x0, 0)));
-    const uint64_t rows = ChargeWorkSteps(uint64_t(count), charge, span);
-    const int32_t top = std::max(y, 0);
-    const int64_t bottom = std::min<int64_t>(int64_t{y} + int64_t(rows), s.height);
-    const int32_t left = std::max(x0, 0), right = std::min(x1, s.width);
-    if (top < bottom && left < right) FillRectSolid24(t_, IRect{left, top, right, static_cast<int32_t>(bottom)}, p_.pixel);
+int32_t PaintSink::Rows(int32_t y, int32_t count, const int32_t *x, size_t n, uint64_t rowCharge) {
+    if (!FastPaths()) return SpanSink::Rows(y, count, x, n, rowCharge);
+    // The first row's spans, then for each later row the producer's charge
+    // (which may end the rows) and its spans' (FillSpan's for each).
+    uint64_t spans = 0;
+    for (size_t i = 0; i < n; ++i) spans += SpanWork(t_, x[2 * i], x[2 * i + 1]);
+    ChargeWork(spans);
+    const int32_t rows = 1 + static_cast<int32_t>(ChargeWorkSteps(uint64_t(count - 1), rowCharge, spans));
+    for (size_t i = 0; i < n; ++i) PaintBlock(t_, IRect{x[2 * i], y, x[2 * i + 1], y + rows}, p_);
+    return rows;
 }
 
 void PaintRun(const Surface &s, int32_t y, int32_t x0, int32_t x1, const Paint &p) { FillRun(s, y, x0, x1, p); }
 
 void FillSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, const Paint &p, ClipBand *band) {
-    if (t.surface) ChargeWork(1 + uint64_t(std::max(0, std::min(x1, t.surface->width) - std::max(x0, 0))));
+    if (t.surface) {
+        if (!band) {
+            ChargeWork(SpanWork(t, x0, x1));
+        } else {
+            if (!band->work) band->work = &ThreadWork();
+            ChargeWorkTo(*band->work, SpanWork(t, x0, x1));
+        }
+    }
     ForEachClipSpan(t, y, x0, x1, [&](int32_t a, int32_t b) { FillRun(*t.surface, y, a, b, p); }, band);
+}
+
+void PaintBlock(const RasterTarget &t, const IRect &r, const Paint &p) {
+    if (!t.surface || !t.surface->Valid()) return;
+    const Surface &s = *t.surface;
+    const IRect a{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, s.width), std::min(r.bottom, s.height)};
+    if (a.Empty()) return;
+    if (SolidCopy24(s, p) && FastPaths()) {
+        const PixelRun24 run(p.pixel);
+        ForEachClipPiece(t, a, [&](int32_t y, int32_t x0, int32_t x1) {
+            run.Store(s.Row(y) + 3 * static_cast<int64_t>(x0), x1 - x0);
+        });
+        return;
+    }
+    ForEachClipPiece(t, a, [&](int32_t y, int32_t x0, int32_t x1) { FillRun(s, y, x0, x1, p); });
 }
 
 void FillRectangle(const RasterTarget &t, const IRect &r, const Paint &p) {
     if (!t.surface || r.Empty()) return;
-    int32_t top = std::max(r.top, 0), bottom = std::min(r.bottom, t.surface->height);
-    if (SolidCopy24(t, p)) {
-        FillRowsSolid24(t, top, bottom, r.left, r.right, p.pixel);
-        return;
-    }
-    ClipBand band;
-    for (int32_t y = top; y < bottom; ++y) FillSpan(t, y, r.left, r.right, p, &band);
+    FillRows(t, r, p);
 }
 
 void FillRegionArea(const RasterTarget &t, const Region &r, const Paint &p) {
     if (!t.surface) return;
-    const bool solid = SolidCopy24(t, p);
-    ClipBand band;
-    for (const IRect &x : r.rects) {
-        int32_t top = std::max(x.top, 0), bottom = std::min(x.bottom, t.surface->height);
-        if (solid) {
-            FillRowsSolid24(t, top, bottom, x.left, x.right, p.pixel);
-            continue;
-        }
-        for (int32_t y = top; y < bottom; ++y) FillSpan(t, y, x.left, x.right, p, &band);
-    }
+    for (const IRect &x : r.rects) FillRows(t, x, p);
 }
 
 void PaintPixel(const RasterTarget &t, int32_t x, int32_t y, const Paint &p) {
@@ -261,7 +264,8 @@ Paint SolidPaint(const Surface &s, uint32_t rgb, int rop2) {
 
 void RegionSink::Span(int32_t y, int32_t x0, int32_t x1) {
     if (x0 >= x1 || overflow_) return;
-    if (received_ >= PlatformLimits::kMaxRegionRects || !ChargeWork(1)) {
+    if (!work_) work_ = &ThreadWork();
+    if (received_ >= PlatformLimits::kMaxRegionRects || !ChargeWorkTo(*work_, 1)) {
         overflow_ = true;
         return;
     }

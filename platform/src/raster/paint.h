@@ -11,6 +11,7 @@
 #include "raster/region.h"
 #include "raster/surface.h"
 #include "util/memory_budget.h"
+#include "util/work_budget.h"
 
 namespace zeph {
 
@@ -52,6 +53,7 @@ struct ClipBand {
     const Region *clip = nullptr;
     int32_t y = 0;
     BudgetVector<IRect>::const_iterator first;
+    WorkState *work = nullptr;  // the thread's work counter, once looked up
 };
 
 // Calls fn(a, b) for each run a <= x < b of pixels x0 <= x < x1 of row y
@@ -85,7 +87,11 @@ void ForEachClipSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, F
     } else {
         it = std::upper_bound(c.rects.begin(), c.rects.end(), y, below);
     }
-    if (band) *band = ClipBand{&c, y, it};
+    if (band) {
+        band->clip = &c;
+        band->y = y;
+        band->first = it;
+    }
     for (; it != c.rects.end() && it->top <= y; ++it) {
         if (it->left >= x1) break;
         int32_t a = std::max(x0, it->left), b = std::min(x1, it->right);
@@ -100,6 +106,13 @@ void PaintRun(const Surface &s, int32_t y, int32_t x0, int32_t x1, const Paint &
 // keeps the row's place in the clip for the next span.
 void FillSpan(const RasterTarget &t, int32_t y, int32_t x0, int32_t x1, const Paint &p,
               ClipBand *band = nullptr);
+// What FillSpan charges to the work budget for that span.
+inline uint64_t SpanWork(const RasterTarget &t, int32_t x0, int32_t x1) {
+    return t.surface ? 1 + uint64_t(std::max(0, std::min(x1, t.surface->width) - std::max(x0, 0))) : 0;
+}
+// The pixels of a rectangle (right and bottom excluded) inside the target's
+// surface and clip, painted band by band of the clip, charging nothing.
+void PaintBlock(const RasterTarget &t, const IRect &r, const Paint &p);
 // Fills a rectangle (right and bottom excluded).
 void FillRectangle(const RasterTarget &t, const IRect &r, const Paint &p);
 // Fills every rectangle of a region.
@@ -119,20 +132,22 @@ class SpanSink {
 public:
     virtual ~SpanSink() = default;
     virtual void Span(int32_t y, int32_t x0, int32_t x1) = 0;
-    // The same span x0 .. x1 on `count` rows from y down, as a scan
-    // conversion gives them: before each row it charges `charge` units and
-    // stops when they are refused (or once the sink is done).
-    virtual void Rows(int32_t y, int64_t count, int32_t x0, int32_t x1, uint64_t charge);
     // True once more spans would change nothing (a full region sink), so
     // producers can stop early.
     virtual bool Done() const { return false; }
+    // The same `n` spans [x[2i], x[2i + 1]) on each of `count` rows from y
+    // on, as a producer that goes row by row gives them: it has charged the
+    // first row, and before each later row it stops once Done() or once the
+    // work budget refuses `rowCharge`.  Returns the rows given.
+    virtual int32_t Rows(int32_t y, int32_t count, const int32_t *x, size_t n, uint64_t rowCharge);
 };
 
 class PaintSink : public SpanSink {
 public:
     PaintSink(const RasterTarget &t, const Paint &p) : t_(t), p_(p) {}
     void Span(int32_t y, int32_t x0, int32_t x1) override { FillSpan(t_, y, x0, x1, p_, &band_); }
-    void Rows(int32_t y, int64_t count, int32_t x0, int32_t x1, uint64_t charge) override;
+    // Charges as the spans one by one would, then paints each span's block.
+    int32_t Rows(int32_t y, int32_t count, const int32_t *x, size_t n, uint64_t rowCharge) override;
 
 private:
     const RasterTarget &t_;
@@ -159,6 +174,7 @@ private:
     static constexpr size_t kRecentRows = 64;
     uint32_t recent_[kRecentRows] = {};
     bool overflow_ = false;
+    WorkState *work_ = nullptr;  // the thread's work counter, once looked up
 };
 
 }  // namespace zeph

@@ -80,20 +80,6 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
     for (const Edge &e : edges) bottom = std::max(bottom, e.y1);
     top = std::max<int64_t>(CeilDiv(top, unit), rowMin);
     bottom = std::min<int64_t>(CeilDiv(bottom, unit), rowMax);
-    // An upright rectangle (two upright edges over the same rows) crosses
-    // every row at the same two places: its rows go to the sink together,
-    // each charged as the loop below charges it (two crossings, counted
-    // against the crossing limit).
-    if (shift == 0 && edges.size() == 2 && edges[0].x0 == edges[0].x1 && edges[1].x0 == edges[1].x1 &&
-        edges[0].x0 != edges[1].x0 && edges[0].y0 == edges[1].y0 && edges[0].y1 == edges[1].y1) {
-        if (top < bottom) {
-            const int64_t rows = std::min<int64_t>(bottom - top, int64_t(kMaxCrossings / 3));
-            const int64_t a = std::max<int64_t>(std::min(edges[0].x0, edges[1].x0), INT32_MIN + 1);
-            const int64_t b = std::min<int64_t>(std::max(edges[0].x0, edges[1].x0), INT32_MAX);
-            sink->Rows(static_cast<int32_t>(top), rows, static_cast<int32_t>(a), static_cast<int32_t>(b), RowCharge(2));
-        }
-        return;
-    }
 
     struct Crossing {
         int64_t x;
@@ -111,6 +97,8 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
     BudgetVector<Crossing> xs;
     active.reserve(std::min<size_t>(edges.size(), 64));
     xs.reserve(std::min<size_t>(edges.size(), 64));
+    BudgetVector<int32_t> spans;  // a row's spans, when rows alike go out together
+    WorkState &budget = ThreadWork();
     size_t next = 0;
     uint64_t work = 0;
     for (int64_t y = top; y < bottom; ++y) {
@@ -130,10 +118,15 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
         }
         xs.clear();
         size_t keep = 0;
+        // Rows stay alike while every edge is upright and none starts or ends.
+        bool upright = true;
+        int64_t change = next < edges.size() ? edges[next].y0 : INT64_MAX;
         for (size_t k = 0; k < active.size(); ++k) {
             Active &a = active[k];
             const Edge &e = edges[a.edge];
             if (e.y1 <= sy) continue;
+            upright = upright && a.stepQ == 0 && a.stepR == 0;
+            change = std::min(change, e.y1);
             xs.push_back(Crossing{a.q + (a.r != 0), e.dir});
             a.q += a.stepQ;
             a.r += a.stepR;
@@ -150,8 +143,8 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
         work += xs.size() + 1;
         // Sorting a row's crossings costs some pixels' worth of the
         // playback's budget each, more on rows with many.
-        if (work > kMaxCrossings || sink->Done() || !ChargeWork(RowCharge(xs.size())))
-            return;
+        const uint64_t rowCharge = RowCharge(xs.size());
+        if (work > kMaxCrossings || sink->Done() || !ChargeWorkTo(budget, rowCharge)) return;
         if (xs.size() < 2) {
             if (active.empty() && next >= edges.size()) break;
             continue;
@@ -170,6 +163,14 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
         } else {
             std::sort(xs.begin(), xs.end(), [](const Crossing &a, const Crossing &b) { return a.x < b.x; });
         }
+        // The rows from this one on with the same crossings (the budget's
+        // count of crossings is kept under its cap on each of them).
+        int64_t alike = 1;
+        if (upright) {
+            alike = std::min(CeilDiv(change, unit), bottom) - y;
+            alike = std::min<int64_t>(alike, int64_t((kMaxCrossings - work) / (xs.size() + 1)) + 1);
+        }
+        spans.clear();
         int wind = 0;
         for (size_t k = 0; k + 1 < xs.size(); ++k) {
             wind += rule == FillRule::kWinding ? xs[k].dir : 1;
@@ -179,7 +180,19 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
             if (a >= b) continue;
             a = std::max<int64_t>(a, INT32_MIN + 1);
             b = std::min<int64_t>(b, INT32_MAX);
-            sink->Span(static_cast<int32_t>(y), static_cast<int32_t>(a), static_cast<int32_t>(b));
+            if (alike > 1) {
+                spans.push_back(static_cast<int32_t>(a));
+                spans.push_back(static_cast<int32_t>(b));
+            } else {
+                sink->Span(static_cast<int32_t>(y), static_cast<int32_t>(a), static_cast<int32_t>(b));
+            }
+        }
+        if (alike > 1) {
+            const int32_t given = sink->Rows(static_cast<int32_t>(y), static_cast<int32_t>(alike), spans.data(),
+                                             spans.size() / 2, rowCharge);
+            if (given < alike) return;
+            y += alike - 1;
+            work += uint64_t(alike - 1) * (xs.size() + 1);
         }
     }
 }

@@ -7,26 +7,14 @@ namespace zeph {
 
 namespace {
 
-struct WorkState {
-    bool active = false;
-    uint64_t left = 0;
-};
-
 // One playback at a time per thread: the counter lives with the thread.
 thread_local WorkState t_work;
 
 }  // namespace
 
-bool ChargeWork(uint64_t units) {
-    WorkState &w = t_work;
-    if (!w.active) return true;
-    if (w.left <= units) {
-        w.left = 0;
-        return false;
-    }
-    w.left -= units;
-    return true;
-}
+WorkState &ThreadWork() { return t_work; }
+
+bool ChargeWork(uint64_t units) { return ChargeWorkTo(t_work, units); }
 
 uint64_t ChargeWorkSteps(uint64_t count, uint64_t checked, uint64_t unchecked) {
     WorkState &w = t_work;

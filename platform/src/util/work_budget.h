@@ -10,6 +10,28 @@
 
 namespace zeph {
 
+// The work counter of the playback running on a thread.
+struct WorkState {
+    bool active = false;
+    uint64_t left = 0;
+};
+
+// This thread's counter: its address stays the same for the thread's life,
+// so a caller that charges many small amounts (a span, a row) looks it up
+// once and charges through ChargeWorkTo.
+WorkState &ThreadWork();
+
+// Charges `units` to `w`; false once its budget is spent.
+inline bool ChargeWorkTo(WorkState &w, uint64_t units) {
+    if (!w.active) return true;
+    if (w.left <= units) {
+        w.left = 0;
+        return false;
+    }
+    w.left -= units;
+    return true;
+}
+
 // Charges `units` of work; false once the running playback's budget is spent.
 bool ChargeWork(uint64_t units);
 // Charges up to `count` steps that each charge `checked` units, ending the
