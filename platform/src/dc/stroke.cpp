@@ -161,17 +161,32 @@ void SplitDashes(const DPoint *pts, size_t count, bool closed, const BudgetVecto
     BudgetVector<DPoint> cur;
     cur.push_back(pts[0]);
     uint64_t pieces = 0;
+    bool nextDotsDone = false;
     for (size_t i = 0; i < segs; ++i) {
         DPoint a = pts[i], b = pts[(i + 1) % count];
-        bool dotsDone = false;  // firstDotOnly: this segment shows no more dots
+        bool dotsDone = nextDotsDone;  // firstDotOnly: this segment shows no more dots
+        nextDotsDone = false;
         // The pattern runs on by each segment's length between its ends on
         // the pixel grid, cut to whole pixels (a flattened curve's many short
-        // pieces each fall short), spread evenly over the segment.
+        // pieces each fall short), while a dash's end lies at its distance
+        // along the exact segment, so a segment's last length past the cut
+        // belongs to no dash or gap.  The wide pen puts such an end on whole
+        // pixels (toward the segment's start) and keeps the segment's
+        // direction for its body; a lone dot gets there here.
         double len = std::floor(std::hypot(double(RoundCoord(b.x)) - RoundCoord(a.x),
                                            double(RoundCoord(b.y)) - RoundCoord(a.y)) + 1e-9);
+        const double exact = std::hypot(b.x - a.x, b.y - a.y);
         double pos = 0;
         auto at = [&](double q) {
-            return DPoint{a.x + (b.x - a.x) * (len > 0 ? q / len : 0), a.y + (b.y - a.y) * (len > 0 ? q / len : 0)};
+            const double f = exact > 0 ? q / exact : 0;
+            return DPoint{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+        };
+        auto whole = [&](double q) {
+            auto cut = [&](double d) {
+                const double v = exact > 0 ? d * q / exact : 0;
+                return std::trunc(v + (v > 0 ? 1e-6 : -1e-6));
+            };
+            return DPoint{a.x + cut(b.x - a.x), a.y + cut(b.y - a.y)};
         };
         // The visible stretch [from, to) of this segment; all of it without a box.
         double from = 0, to = len;
@@ -205,11 +220,18 @@ void SplitDashes(const DPoint *pts, size_t count, bool closed, const BudgetVecto
             }
             // Zero-length entries end at once.
             if (left <= 0) {
-                if (on && firstDotOnly && (dotsDone || (i > 0 && pos == 0))) {
+                // A dot at the cut length that lands on the segment's end is
+                // the next segment's, on its start.
+                const bool onEnd = pos == len && len > 0 && whole(pos).x == b.x && whole(pos).y == b.y;
+                if (on && firstDotOnly && onEnd && (closed || i + 1 < segs)) {
+                    nextDotsDone = true;
+                } else if (on && firstDotOnly && (dotsDone || (i > 0 && pos == 0))) {
                     dotsDone = true;
                 } else if (on) {
                     dotsDone = true;
                     cur.push_back(at(pos));
+                    // A dash of no length is a dot on whole pixels.
+                    if (cur.size() == 2 && cur[0].x == cur[1].x && cur[0].y == cur[1].y) cur.assign(1, whole(pos));
                     out->push_back(cur);
                     if (++pieces > PlatformLimits::kMaxPoints || !ChargeWork(kDashPieceWork)) return;
                 }
@@ -220,7 +242,9 @@ void SplitDashes(const DPoint *pts, size_t count, bool closed, const BudgetVecto
                 if (on) cur.push_back(at(pos));
                 continue;
             }
-            if (len - pos <= left) {
+            // A dash or gap that ends just at the cut length ends there, not
+            // at the segment's end.
+            if (len - pos < left) {
                 left -= len - pos;
                 if (on) cur.push_back(b);
                 break;

@@ -200,6 +200,34 @@ struct Pieces {
     }
 };
 
+// The ends of segment a-b on whole pixels and the way it runs.  Ends on the
+// grid (all but a dash's ends inside a segment) are rounded to it and give
+// the direction.  A dash that starts or ends inside a segment has that end
+// at its exact distance along the segment: the platform cuts it to whole
+// pixels toward the segment's start (against the way a-b runs, along each
+// axis) and keeps the segment's own direction for the body.
+struct WholeEnds {
+    double x0, y0, x1, y1;  // the ends on whole pixels
+    double dx, dy;          // the direction
+};
+
+bool OnGrid(double v) { return std::fabs(v - std::floor(v + 0.5)) < 1e-6; }
+
+WholeEnds Whole(DevPoint a, DevPoint b) {
+    WholeEnds e{std::floor(a.x + 0.5), std::floor(a.y + 0.5), std::floor(b.x + 0.5), std::floor(b.y + 0.5), 0, 0};
+    e.dx = e.x1 - e.x0;
+    e.dy = e.y1 - e.y0;
+    if (OnGrid(a.x) && OnGrid(a.y) && OnGrid(b.x) && OnGrid(b.y)) return e;
+    e.dx = b.x - a.x;
+    e.dy = b.y - a.y;
+    auto cut = [](double v, double d) { return OnGrid(v) ? std::floor(v + 0.5) : d > 0 ? std::floor(v) : std::ceil(v); };
+    e.x0 = cut(a.x, e.dx);
+    e.y0 = cut(a.y, e.dy);
+    e.x1 = cut(b.x, e.dx);
+    e.y1 = cut(b.y, e.dy);
+    return e;
+}
+
 // The body of a segment without cap extensions, as the platform builds it:
 // the ends rounded to whole pixels, the half-width offset v = n·w/2 along
 // the normal turned so that it points right (or down, for a horizontal
@@ -212,9 +240,9 @@ bool PixelBody(DevPoint a, DevPoint b, double width, bool capStart, bool capEnd,
     const double lim = PlatformLimits::kMaxCoordinate;
     if (!(std::fabs(a.x) < lim && std::fabs(a.y) < lim && std::fabs(b.x) < lim && std::fabs(b.y) < lim))
         return false;
-    double x0 = std::floor(a.x + 0.5), y0 = std::floor(a.y + 0.5);
-    double x1 = std::floor(b.x + 0.5), y1 = std::floor(b.y + 0.5);
-    double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
+    const WholeEnds e = Whole(a, b);
+    double x0 = e.x0, y0 = e.y0, x1 = e.x1, y1 = e.y1;
+    double dx = e.dx, dy = e.dy, len = std::hypot(dx, dy);
     // Axis-aligned segments keep the exact band (they match as they are),
     // unless square caps stretch them.
     if (len == 0) return false;
@@ -267,13 +295,12 @@ bool PixelBody(DevPoint a, DevPoint b, double width, bool capStart, bool capEnd,
     return true;
 }
 
-// The corner at `at` (an end of segment a-b) of the segment's whole-pixel
+// The corner at the end (`atEnd`) or start of segment a-b of its whole-pixel
 // body on the side (ux, uy) points to; leaves *out alone when the segment
 // keeps the exact band (axis-aligned or degenerate).
-void BodyCorner(DevPoint a, DevPoint b, double width, double ux, double uy, DevPoint at, DevPoint *out) {
-    double x0 = std::floor(a.x + 0.5), y0 = std::floor(a.y + 0.5);
-    double x1 = std::floor(b.x + 0.5), y1 = std::floor(b.y + 0.5);
-    double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
+void BodyCorner(DevPoint a, DevPoint b, double width, double ux, double uy, bool atEnd, DevPoint *out) {
+    const WholeEnds e = Whole(a, b);
+    double dx = e.dx, dy = e.dy, len = std::hypot(dx, dy);
     if (len == 0 || dx == 0 || dy == 0) return;
     double w = std::max(1.0, std::floor(width + 0.5));
     double vx = -dy / len * w / 2, vy = dx / len * w / 2;
@@ -289,7 +316,7 @@ void BodyCorner(DevPoint a, DevPoint b, double width, double ux, double uy, DevP
         ox = std::round(-vx);
         oy = std::round(-vy);
     }
-    *out = DevPoint{std::floor(at.x + 0.5) + ox, std::floor(at.y + 0.5) + oy};
+    *out = atEnd ? DevPoint{e.x1 + ox, e.y1 + oy} : DevPoint{e.x0 + ox, e.y0 + oy};
 }
 
 }  // namespace
@@ -377,8 +404,13 @@ void SegmentBody(DevPoint a, DevPoint b, bool first, bool last, bool closed, con
         const double len = std::hypot(dx, dy);
         double nx = -dy / len * hw, ny = dx / len * hw;
         double ex = sq ? dx / len * hw : 0, ey = sq ? dy / len * hw : 0;
-        double sx0 = a.x - ((!closed && first) ? ex : 0), sy0 = a.y - ((!closed && first) ? ey : 0);
-        double sx1 = b.x + ((!closed && last) ? ex : 0), sy1 = b.y + ((!closed && last) ? ey : 0);
+        // A dash's end inside the segment goes to whole pixels as a slanted
+        // body's does; ends on the grid stay as they are.
+        const WholeEnds w = Whole(a, b);
+        const bool grid = OnGrid(a.x) && OnGrid(a.y) && OnGrid(b.x) && OnGrid(b.y);
+        const double ax = grid ? a.x : w.x0, ay = grid ? a.y : w.y0, bx = grid ? b.x : w.x1, by = grid ? b.y : w.y1;
+        double sx0 = ax - ((!closed && first) ? ex : 0), sy0 = ay - ((!closed && first) ? ey : 0);
+        double sx1 = bx + ((!closed && last) ? ex : 0), sy1 = by + ((!closed && last) ? ey : 0);
         *poly = Piece{{ToSub(sx0 + nx, sy0 + ny), ToSub(sx1 + nx, sy1 + ny), ToSub(sx1 - nx, sy1 - ny),
                        ToSub(sx0 - nx, sy0 - ny)},
                       4};
@@ -399,12 +431,11 @@ void SegmentBody(DevPoint a, DevPoint b, bool first, bool last, bool closed, con
 // end one pixel back along the segment (on its last pixel), at the start on
 // the point itself.  False for a segment of no length.
 bool FaceCorner(DevPoint a, DevPoint b, double width, bool atEnd, double ux, double uy, DevPoint *out) {
-    double x0 = std::floor(a.x + 0.5), y0 = std::floor(a.y + 0.5);
-    double x1 = std::floor(b.x + 0.5), y1 = std::floor(b.y + 0.5);
-    double dx = x1 - x0, dy = y1 - y0;
+    const WholeEnds e = Whole(a, b);
+    const double x0 = e.x0, y0 = e.y0, x1 = e.x1, y1 = e.y1, dx = e.dx, dy = e.dy;
     if (dx == 0 && dy == 0) return false;
     if (dx != 0 && dy != 0) {
-        BodyCorner(a, b, width, ux, uy, atEnd ? b : a, out);
+        BodyCorner(a, b, width, ux, uy, atEnd, out);
         return true;
     }
     const double w = std::max(1.0, std::floor(width + 0.5));
@@ -499,7 +530,10 @@ void StrokeWide(const DevPoint *in, size_t count, bool closed, const WidePen &pe
     // caps at the ends of an open one.
     for (size_t i = 0; i < n; ++i) {
         if (!closed && (i == 0 || i + 1 == n)) {
-            if (pen.cap == 0) pieces.Disc(pts[i], pen.width / 2);
+            if (pen.cap == 0) {
+                const WholeEnds e = i == 0 ? Whole(pts[0], pts[1]) : Whole(pts[n - 2], pts[n - 1]);
+                pieces.Disc(i == 0 ? DevPoint{e.x0, e.y0} : DevPoint{e.x1, e.y1}, pen.width / 2);
+            }
             continue;
         }
         Join(pts[(i + n - 1) % n], pts[i], pts[(i + 1) % n], pen, pieces);
