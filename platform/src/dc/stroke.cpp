@@ -230,8 +230,15 @@ void SplitDashes(const DPoint *pts, size_t count, bool closed, const BudgetVecto
                 } else if (on) {
                     dotsDone = true;
                     cur.push_back(at(pos));
-                    // A dash of no length is a dot on whole pixels.
-                    if (cur.size() == 2 && cur[0].x == cur[1].x && cur[0].y == cur[1].y) cur.assign(1, whole(pos));
+                    // A dash of no length is a dot on whole pixels, a step of
+                    // 1/256 pixel along the segment so that square caps turn
+                    // with it.
+                    if (cur.size() == 2 && cur[0].x == cur[1].x && cur[0].y == cur[1].y) {
+                        const DPoint p = whole(pos);
+                        cur.assign(1, p);
+                        if (exact > 0)
+                            cur.push_back(DPoint{p.x + (b.x - a.x) / exact / 256, p.y + (b.y - a.y) / exact / 256});
+                    }
                     out->push_back(cur);
                     if (++pieces > PlatformLimits::kMaxPoints || !ChargeWork(kDashPieceWork)) return;
                 }
