@@ -1083,8 +1083,10 @@ inline std::vector<GoldenCase> GoldenCases() {
         out.push_back(Case("pen_hatch_first_use", b));
     }
     {  // Dashes of a geometric pen run on by each segment's length cut to
-       // whole pixels: along a polyline of short slanted steps and along a
-       // path's curve flattened into few pieces.
+       // whole pixels, while their ends lie at their distance along the
+       // exact segment, cut to whole pixels toward its start, the body
+       // keeping the segment's direction: along a polyline of short slanted
+       // steps and along a path's curve flattened into few pieces.
         EmfBuilder b;
         ExtPen(b, 1, PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 2, RGB(0, 0, 0), {8, 8});
         Sel(b, 1);
@@ -1101,8 +1103,25 @@ inline std::vector<GoldenCase> GoldenCases() {
         Poly16(b, 88, {{5, 50}, {50, 40}, {95, 60}});  // PolyBezierTo16
         Path(b, 60);
         Path(b, 64);
-        out.push_back(Case("dashes_on_short_segments", b,
-                           wmftest::Differing(486, "edges of wide geometric dashes on slanted steps a pixel off")));
+        out.push_back(Case("dashes_on_short_segments", b));
+    }
+    {  // Dots of square-capped geometric pens (PS_DOT and the dot of
+       // PS_DASHDOT: dashes of no length) turn their caps with the segment;
+       // each segment of PS_DOT shows its first dot only.
+        EmfBuilder b;
+        ExtPen(b, 1, PS_GEOMETRIC | PS_DOT | PS_ENDCAP_SQUARE, 2, RGB(0, 0, 0));
+        Sel(b, 1);
+        b.Rec(27, {5, 5});
+        Poly16(b, 89, {{95, 15}});
+        Pts slant;
+        for (int i = 1; i <= 28; i++) slant.push_back({5 + 3 * i, 20 + i + i % 2});
+        b.Rec(27, {5, 20});
+        Poly16(b, 89, slant);
+        ExtPen(b, 2, PS_GEOMETRIC | PS_DASHDOT | PS_ENDCAP_SQUARE, 3, RGB(0, 0, 160));
+        Sel(b, 2);
+        b.Rec(27, {5, 60});
+        Poly16(b, 89, {{60, 75}, {95, 55}, {70, 95}});
+        out.push_back(Case("square_dots", b));
     }
     {  // HALFTONE blends the two source pixels nearest each sample: columns
        // at their index times the scale (a float), rows at the running sum

@@ -221,11 +221,10 @@ void SplitDashes(const DPoint *pts, size_t count, bool closed, const BudgetVecto
             // Zero-length entries end at once.
             if (left <= 0) {
                 // A dot at the cut length that lands on the segment's end is
-                // the next segment's, on its start.
+                // also on the next segment's start, which then shows none.
                 const bool onEnd = pos == len && len > 0 && whole(pos).x == b.x && whole(pos).y == b.y;
-                if (on && firstDotOnly && onEnd && (closed || i + 1 < segs)) {
-                    nextDotsDone = true;
-                } else if (on && firstDotOnly && (dotsDone || (i > 0 && pos == 0))) {
+                if (on && firstDotOnly && onEnd && (closed || i + 1 < segs)) nextDotsDone = true;
+                if (on && firstDotOnly && (dotsDone || (i > 0 && pos == 0))) {
                     dotsDone = true;
                 } else if (on) {
                     dotsDone = true;
