@@ -1584,6 +1584,32 @@ inline std::vector<GoldenCase> GoldenCases() {
         }
         out.push_back(Case("text_turned_cell_unequal_scales", b));
     }
+    {  // Glyphs turned by an escapement take the unit vector of FreeType's
+       // fixed-point trigonometry for the turn (cos 30 degrees is 56756 in
+       // 16.16, not the 56755 cut from 0.8660254): 24 pixels per em turned
+       // by 30, 120, 147.5, 227.5 and 12.5 degrees, and two under a y-up
+       // mapping, where the turn runs the other way on the page.
+        EmfBuilder b;
+        b.frame[2] = 5000;  // a device unit a pixel
+        b.frame[3] = 5000;
+        b.handles = 10;
+        b.Rec(18, {TRANSPARENT});
+        const int32_t turns[] = {300, 1200, 1475, 2275, 125, 3225, 400, 1000};
+        for (uint32_t i = 0; i < 8; i++) Font(b, 1 + i, -24, u"Arial", 0x22, DEFAULT_QUALITY, turns[i]);
+        // One glyph a record: the shapes alone, whatever the advances.
+        const std::u16string glyphs[] = {u"H", u"a", u"m", u"b"};
+        auto row = [&](int i, int32_t y) {
+            Sel(b, 1 + uint32_t(i));
+            for (int g = 0; g < 4; g++) TextW(b, 16 + 100 * (i % 2) + 24 * g, y, glyphs[g], GM_COMPATIBLE);
+        };
+        for (int i = 0; i < 6; i++) row(i, 28 + 48 * (i / 2));
+        b.Rec(17, {MM_ANISOTROPIC});
+        b.Rec(9, {200, 200});
+        b.Rec(11, {200, uint32_t(-200)});
+        b.Rec(12, {0, 200});
+        for (int i = 6; i < 8; i++) row(i, 28);
+        out.push_back(Case("text_turn_fixed_point", b));
+    }
     {  // A character set of a script the face lacks (Arabic, Japanese) takes
        // an installed face that has it, of the pitch asked for where the
        // face's own flag says so: Times New Roman and Courier New under

@@ -7,6 +7,8 @@
 #include FT_GASP_H
 #include FT_SIZES_H
 #include FT_WINFONTS_H
+#include FT_TRIGONOMETRY_H
+#include FT_GLYPH_H
 
 #include <algorithm>
 #include <bit>
@@ -108,9 +110,32 @@ FT_Fixed FixedOfFloat(double v) {
 
 bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
+// The glyphs' matrix in FreeType's space (y up) for a device transform
+// m11..m22 (y down) times `k`, the x column stretched by `stretch`.  An
+// escapement's turn is not cut from the product: the platform turns the
+// rest of the transform, in 16.16, by the unit vector FreeType's
+// fixed-point trigonometry gives for the angle (cos 30 degrees is 56756,
+// where cutting 0.8660254 gives 56755), and stretches after turning.
+FT_Matrix GlyphMatrix(const FontRequest &r, double stretch, double k) {
+    if (r.turn == 0) {
+        return FT_Matrix{FixedOfFloat(r.m11 * stretch * k), FixedOfFloat(-r.m12 * k),
+                         FixedOfFloat(-r.m21 * stretch * k), FixedOfFloat(r.m22 * k)};
+    }
+    FT_Vector unit;
+    FT_Vector_Unit(&unit, static_cast<FT_Angle>(std::lround(r.turn / 10.0 * 65536.0)));
+    FT_Fixed s = FixedOfFloat(stretch);
+    FT_Matrix turned{FT_MulFix(unit.x, s), -unit.y, FT_MulFix(unit.y, s), unit.x};
+    FT_Matrix rest{FixedOfFloat(r.r11 * k), FixedOfFloat(-r.r12 * k), FixedOfFloat(-r.r21 * k),
+                   FixedOfFloat(r.r22 * k)};
+    FT_Matrix_Multiply(&rest, &turned);  // turned = rest x turned
+    return turned;
+}
+
 bool SameRequest(const FontRequest &a, const FontRequest &b) {
     return a.height == b.height && a.width == b.width && SameBits(a.m11, b.m11) &&
            SameBits(a.m12, b.m12) && SameBits(a.m21, b.m21) && SameBits(a.m22, b.m22) &&
+           a.turn == b.turn && SameBits(a.r11, b.r11) && SameBits(a.r12, b.r12) &&
+           SameBits(a.r21, b.r21) && SameBits(a.r22, b.r22) &&
            a.underline == b.underline && a.strikeOut == b.strikeOut && a.antialias == b.antialias &&
            a.forceAntialias == b.forceAntialias && a.gaspHeight == b.gaspHeight &&
            a.hintHeight == b.hintHeight && SameBits(a.hintScale, b.hintScale) &&
@@ -378,10 +403,7 @@ std::shared_ptr<RealizedFont> Create(const FontRequest &request) {
     if (!identity) {
         font->transformed = true;
         // Device space has y down, FreeType y up: conjugate by the flip.
-        font->matrix.xx = FixedOfFloat(request.m11 * font->stretch);
-        font->matrix.xy = FixedOfFloat(-request.m12);
-        font->matrix.yx = FixedOfFloat(-request.m21 * font->stretch);
-        font->matrix.yy = FixedOfFloat(request.m22);
+        font->matrix = GlyphMatrix(request, font->stretch, 1);
     }
     // Sizes whose gasp entry asks for no grey levels are drawn aliased, as the
     // font's makers meant them to be (Liberation: 9 to 16 pixels per em).
@@ -409,11 +431,7 @@ std::shared_ptr<RealizedFont> Create(const FontRequest &request) {
                 font->deviceSize = own;
                 font->hintScale = request.hintScale > 0 ? request.hintScale * em / hintEm : deviceEm / hintEm;
                 // The whole transform in one matrix, each entry cut once.
-                const double k = font->hintScale;
-                font->hintMatrix.xx = FixedOfFloat(request.m11 * font->stretch * k);
-                font->hintMatrix.xy = FixedOfFloat(-request.m12 * k);
-                font->hintMatrix.yx = FixedOfFloat(-request.m21 * font->stretch * k);
-                font->hintMatrix.yy = FixedOfFloat(request.m22 * k);
+                font->hintMatrix = GlyphMatrix(request, font->stretch, font->hintScale);
             } else {
                 FT_Done_Size(hint);
             }

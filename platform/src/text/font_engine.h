@@ -30,6 +30,13 @@ struct FontRequest {
     // down) beyond the size: rotation by escapement, or the rotation, shear
     // and mirroring of a world transform.  Identity keeps glyphs hinted.
     double m11 = 1, m12 = 0, m21 = 0, m22 = 1;
+    // The turn by an escapement, in tenths of a degree counterclockwise on
+    // the device, and the residual transform without it (r11..r22, as
+    // m11..m22): when `turn` is not 0 the glyphs' matrix is the rest's in
+    // 16.16 times the unit vector of the turn as the fixed-point trigonometry
+    // gives it, not m11..m22 cut to 16.16.
+    int32_t turn = 0;
+    double r11 = 1, r12 = 0, r21 = 0, r22 = 1;
     bool underline = false;
     bool strikeOut = false;
     bool antialias = true;       // false: NONANTIALIASED_QUALITY

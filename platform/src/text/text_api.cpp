@@ -121,6 +121,7 @@ FontRequest BaseRequest(const LOGFONTW &lf, const Surface *surface) {
 // y growing down).
 struct Escapement {
     double c = 1, s = 0;
+    int32_t tenths = 0;  // the turn, counterclockwise on the page
     double lbx = 1, lby = 0, ldx = 0, ldy = 1;
 };
 
@@ -128,6 +129,7 @@ Escapement EscapementOf(const LOGFONTW &lf, bool mirrorsTurn) {
     double theta = lf.lfEscapement * kPi / 1800.0;
     if (mirrorsTurn) theta = -theta;
     Escapement e;
+    e.tenths = mirrorsTurn ? -lf.lfEscapement : lf.lfEscapement;
     e.c = std::cos(theta);
     e.s = std::sin(theta);
     e.lbx = e.c;
@@ -288,6 +290,7 @@ std::shared_ptr<RealizedFont> LogicalSizeFont(const FontRequest &request, const 
     FontRequest logical = request;
     logical.height = lf.lfHeight < 0 ? -ScaledFontSize(lf.lfHeight, 1, false) : ScaledFontSize(lf.lfHeight, 1, false);
     logical.m11 = 1; logical.m12 = 0; logical.m21 = 0; logical.m22 = 1;
+    logical.turn = 0;
     logical.gaspHeight = logical.hintHeight = 0;
     logical.underline = logical.strikeOut = false;
     return RealizeFont(logical);
@@ -316,6 +319,34 @@ bool PlaceFontOf(DeviceContext &dc, const LOGFONTW &lf, PlacedFont *out) {
         PlaceCompatible(dc, t, lf, e, &p, &f);
     }
     SizeRequest(lf, f, !advancedText, &request);
+    if (e.tenths % 3600 != 0) {
+        // The glyphs turn as the rest of the transform turned by the
+        // escapement in fixed point (see FontRequest::turn).  The rest is
+        // the glyphs' transform with the turn taken back out of it, on
+        // the side of the page the turn runs: mirroring transforms that
+        // keep the glyphs upright turn them the other way.
+        FontRequest rest = request;
+        PlacedFont p0;
+        FontScales f0;
+        if (advancedText ? PlaceAdvanced(dc, t, lf, Escapement{}, &rest, &p0, &f0)
+                         : (PlaceCompatible(dc, t, lf, Escapement{}, &p0, &f0), true)) {
+            double best = 0;
+            for (int way : {1, -1}) {
+                // Device matrices act on (font x, font y); the turn is
+                // [c s; -s c] with y down, its inverse the transpose.
+                const double c = e.c, sn = way * e.s;
+                const double r11 = f.u11 * c + f.u12 * sn, r12 = -f.u11 * sn + f.u12 * c;
+                const double r21 = f.u21 * c + f.u22 * sn, r22 = -f.u21 * sn + f.u22 * c;
+                const double off = std::fabs(r11 - f0.u11) + std::fabs(r12 - f0.u12) + std::fabs(r21 - f0.u21) +
+                                   std::fabs(r22 - f0.u22);
+                if (way == 1 || off < best) {
+                    best = off;
+                    request.turn = way * (e.tenths % 3600);
+                    request.r11 = r11; request.r12 = r12; request.r21 = r21; request.r22 = r22;
+                }
+            }
+        }
+    }
     p.font = RealizeFont(request);
     if (!p.font) return false;
     if (!f.deviceSized && IsRasterFont(*p.font)) {
