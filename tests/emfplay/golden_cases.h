@@ -471,6 +471,25 @@ inline std::vector<GoldenCase> GoldenCases() {
         Box(b, 42, 64, 74, 95, 95);
         out.push_back(Case("ext_pen_styles", b));
     }
+    {  // Arcs, chords and pies of one-pixel geometric pens with styles run
+       // through the ellipse's own pixels, the pattern stepping once a pixel.
+        EmfBuilder b;
+        Sel(b, NULLB);
+        const std::pair<uint32_t, Words> pens[] = {{PS_GEOMETRIC | PS_DASH, {}},
+                                                   {PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, {4, 2, 1}},
+                                                   {PS_GEOMETRIC | PS_DASHDOT | PS_ENDCAP_SQUARE, {}}};
+        for (size_t i = 0; i < std::size(pens); i++) {
+            ExtPen(b, 1, pens[i].first, 0, RGB(0, 0, 160), pens[i].second);
+            Sel(b, 1);
+            const uint32_t y = uint32_t(4 + 32 * i);
+            b.Rec(45, {4, y, 34, y + 26, 34, y + 2, 4, y + 2});           // Arc
+            b.Rec(46, {36, y, 66, y + 26, 66, y + 20, 36, y + 4});        // Chord
+            b.Rec(47, {68, y, 98, y + 26, 98, y + 24, 68, y + 24});       // Pie
+            Sel(b, BLACKP);
+            b.Rec(40, {1});
+        }
+        out.push_back(Case("geometric_styled_arcs", b));
+    }
     {  // Slanted wide segments and their joins: flat caps with miter, bevel
        // and round joins, round caps with miter joins, at two widths.
         EmfBuilder b;

@@ -141,7 +141,7 @@ bool ThinStyledPen(DeviceContext &d) {
     case PS_USERSTYLE: break;
     default: return false;
     }
-    if (d.s.pen->extended) return !d.s.pen->Geometric();
+    if (d.s.pen->extended && !d.s.pen->Geometric()) return true;
     return RoundCoord(DcPenDeviceWidth(d)) <= 1;
 }
 
