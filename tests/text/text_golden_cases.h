@@ -162,13 +162,15 @@ inline std::vector<GoldenCase> GoldenCases() {
                                 TextOut(150, 5, "Extra dx", 0, {}, {12, 12, 12, 12, 12, 12, 12, 12})}),
                      wmftest::Identical()});
     // Hebrew and Arabic code pages: the characters in display order and
-    // Arabic joined, as wide strings are; the dx entries in display order.
+    // Arabic joined, as wide strings are; the dx entries in display order;
+    // ETO_IGNORELANGUAGE leaves them as they come.
     cases.push_back({"code_page_right_to_left", 300, 100,
                      Placeable(300, 100,
                                {BkMode(1), TextAlign(24),
                                 CreateFont(with(arial, [](Font &f) { f.charset = 177; f.height = -18; })), Select(0),
                                 TextOut(5, 20, "\xE0\xE1\xE2 abc."), TextOut(150, 20, "\xE0\xE1\xE2 abc.", 0x80),
                                 TextOut(5, 45, "\xE0\xE1\xE2 abc", 0, {}, {5, 10, 15, 3, 9, 9, 9}),
+                                TextOut(150, 45, "\xE0\xE1\xE2 abc.", 0x1080),  // ETO_IGNORELANGUAGE
                                 CreateFont(with(serif, [](Font &f) { f.charset = 178; f.height = -18; })), Select(1),
                                 TextOut(5, 80, "\xE6\xCB\xED\xDE\xC9 \xE1\xC7 12")}),
                      wmftest::Identical()});

@@ -182,8 +182,9 @@ void Play_EXTTEXTOUT(Player &p, const RecordView &r) {
     // ETO_PDY asks for x and y pairs, which the 16-bit array cannot give: the
     // reference then lays the string out by the font's own advances.
     if (options & ETO_PDY) hasDx = false;
-    // The platform draws only the options the 16-bit record can carry.
-    options &= ETO_OPAQUE | ETO_CLIPPED | ETO_GLYPH_INDEX | ETO_RTLREADING;
+    // The platform draws only the options the 16-bit record can carry
+    // (ETO_IGNORELANGUAGE among them: right-to-left text stays as it comes).
+    options &= ETO_OPAQUE | ETO_CLIPPED | ETO_GLYPH_INDEX | ETO_RTLREADING | ETO_IGNORELANGUAGE;
     DrawText(p, x, y, options, hasRect ? &rect : nullptr, text, hasDx ? &r : nullptr, dxAt);
 }
 
