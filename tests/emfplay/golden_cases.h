@@ -693,6 +693,26 @@ inline std::vector<GoldenCase> GoldenCases() {
         }
         out.push_back(Case("inside_frame_rectangles", b));
     }
+    {  // Ellipses and round rectangles of the advanced mode with a
+       // PS_INSIDEFRAME pen in a box less than the pen's width plus two
+       // pixels wide or high are drawn as Rectangle draws them; at that
+       // size and above the pen stays inside.  The pen is 6 pixels wide.
+        EmfBuilder b;
+        Brush(b, 1, RGB(0, 255, 255));
+        Sel(b, 1);
+        Pen(b, 2, PS_INSIDEFRAME, 3, RGB(0, 0, 0));
+        Sel(b, 2);
+        for (int i = 0; i < 6; i++) {
+            const int x = 5 + 16 * i, h = 2 + i % 3;  // 4, 6 and 8 pixels high
+            if (i < 3) Box(b, 42, x, 5, x + 12, 5 + h);
+            else b.Rec(44, {uint32_t(x), 5, uint32_t(x + 12), uint32_t(5 + h), 6, 6});
+            if (i < 3) Box(b, 42, 5 + 10 * i, 30, 5 + 10 * i + h, 50);
+            else b.Rec(44, {uint32_t(5 + 10 * i), 30, uint32_t(5 + 10 * i + h), 50, 4, 4});
+        }
+        Box(b, 42, 70, 30, 95, 55);
+        out.push_back(Case("inside_frame_small_boxes", b,
+                           wmftest::Differing(2, "the lower corner of the round rectangle 8 pixels high, kept inside")));
+    }
     {  // Joins after segments shorter than the pen is wide: the inner side of
        // the turn gets a bevel too, which shows past the short body.  Bevel
        // and miter joins at two widths, a first segment of one pixel in each

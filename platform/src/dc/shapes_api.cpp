@@ -240,6 +240,15 @@ void PathRoundRect(DeviceContext &d, int l, int t, int r, int b, int width, int 
     DcPathCloseFigure(d);
 }
 
+// In the advanced graphics mode a PS_INSIDEFRAME pen on a box less than its
+// width plus two pixels wide or high draws the shape as Rectangle draws it:
+// the frame centred on the box's edges, the right and bottom ones included.
+bool InsideFrameTooSmall(DeviceContext &d, const IRect &box) {
+    if (d.s.graphicsMode != GM_ADVANCED || !d.s.pen || d.s.pen->Style() != PS_INSIDEFRAME) return false;
+    const int64_t w = RoundCoord(DcPenDeviceWidth(d));
+    return int64_t{box.right} - box.left < w + 2 || int64_t{box.bottom} - box.top < w + 2;
+}
+
 }  // namespace
 
 extern "C" {
@@ -258,7 +267,7 @@ BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom) {
     // transform maps the two corners alone: the ellipse is the upright one of
     // the box between them (its curve sized as below), such a Rectangle
     // turned.
-    if (RoundRectIsRectangle(box, box.right - box.left, box.bottom - box.top))
+    if (RoundRectIsRectangle(box, box.right - box.left, box.bottom - box.top) || InsideFrameTooSmall(*d, box))
         return Rectangle(dc, left, top, right, bottom);
     // The curve has the size of the logical extents on the device; where
     // that is less than the box, the box keeps straight sides between its
@@ -286,7 +295,8 @@ BOOL WINAPI RoundRect(HDC dc, int left, int top, int right, int bottom, int widt
     int64_t cw, ch;
     DeviceExtent(*d, width, height, &cw, &ch);
     // Corners under 3 pixels make a rectangle, drawn as Rectangle draws it.
-    if (RoundRectIsRectangle(box, cw, ch)) return Rectangle(dc, left, top, right, bottom);
+    if (RoundRectIsRectangle(box, cw, ch) || InsideFrameTooSmall(*d, box))
+        return Rectangle(dc, left, top, right, bottom);
     DrawRowsShape(*d, box, cw, ch, false);
     return TRUE;
 }
