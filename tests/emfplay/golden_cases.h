@@ -1649,6 +1649,32 @@ inline std::vector<GoldenCase> GoldenCases() {
         for (int i = 6; i < 8; i++) row(i, 28);
         out.push_back(Case("text_turn_fixed_point", b));
     }
+    {  // Compatible-mode records turned by an escapement under unequal axis
+       // scales (1.3 x 1.1): the glyphs and their cell are the upright ones
+       // of the vertical scale turned by the escapement on the page, not
+       // sheared by the scales, so TA_TOP and TA_BOTTOM move them along the
+       // escapement's own vertical.  One glyph a record: on its baseline,
+       // by its top, by its bottom.
+        EmfBuilder b;
+        b.frame[2] = 5000;  // a device unit a pixel
+        b.frame[3] = 5000;
+        b.Rec(18, {TRANSPARENT});
+        b.Rec(17, {MM_ANISOTROPIC});
+        b.Rec(9, {1000, 1000});
+        b.Rec(11, {1300, 1100});
+        const int32_t turns[] = {450, 1350, 300, 2187};
+        for (uint32_t i = 0; i < 4; i++) Font(b, 1 + i, -27, u"Arial", 0x22, DEFAULT_QUALITY, turns[i]);
+        const std::u16string glyphs[] = {u"H", u"a", u"g"};
+        const uint32_t aligns[] = {TA_BASELINE, TA_TOP, TA_BOTTOM};
+        for (int i = 0; i < 4; i++) {
+            Sel(b, 1 + uint32_t(i));
+            for (int g = 0; g < 3; g++) {
+                b.Rec(22, {aligns[g]});
+                TextW(b, 20 + 48 * g + 8 * (i % 2), 34 + 42 * i, glyphs[g], GM_COMPATIBLE);
+            }
+        }
+        out.push_back(Case("text_turned_unequal_axes", b));
+    }
     {  // A character set of a script the face lacks (Arabic, Japanese) takes
        // an installed face that has it, of the pitch asked for where the
        // face's own flag says so: Times New Roman and Courier New under

@@ -324,12 +324,17 @@ bool PlaceFontOf(DeviceContext &dc, const LOGFONTW &lf, PlacedFont *out) {
         // escapement in fixed point (see FontRequest::turn).  The rest is
         // the glyphs' transform with the turn taken back out of it, on
         // the side of the page the turn runs: mirroring transforms that
-        // keep the glyphs upright turn them the other way.
+        // keep the glyphs upright turn them the other way.  A
+        // compatible-mode record under scales alone keeps no rest: its
+        // glyphs and cell are the upright ones turned by the escapement,
+        // however unequal the scales (1.3 x 1.1 draws the glyphs of
+        // 1.1 x 1.1), though its baseline runs where the scales take it.
         FontRequest rest = request;
         PlacedFont p0;
         FontScales f0;
         if (advancedText ? PlaceAdvanced(dc, t, lf, Escapement{}, &rest, &p0, &f0)
                          : (PlaceCompatible(dc, t, lf, Escapement{}, &p0, &f0), true)) {
+            const bool turnedOnly = dc.compatibleText && t.IsScaleTranslate();
             double best = 0;
             for (int way : {1, -1}) {
                 // Device matrices act on (font x, font y); the turn is
@@ -342,7 +347,16 @@ bool PlaceFontOf(DeviceContext &dc, const LOGFONTW &lf, PlacedFont *out) {
                 if (way == 1 || off < best) {
                     best = off;
                     request.turn = way * (e.tenths % 3600);
-                    request.r11 = r11; request.r12 = r12; request.r21 = r21; request.r22 = r22;
+                    request.r11 = turnedOnly ? f0.u11 : r11;
+                    request.r12 = turnedOnly ? f0.u12 : r12;
+                    request.r21 = turnedOnly ? f0.u21 : r21;
+                    request.r22 = turnedOnly ? f0.u22 : r22;
+                    // Its cell is the upright cell turned so too: the top
+                    // and bottom lie along the escapement's own vertical.
+                    if (turnedOnly) {
+                        p.alignX = way * e.s;
+                        p.alignY = e.c;
+                    }
                 }
             }
         }
