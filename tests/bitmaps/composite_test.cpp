@@ -9,6 +9,8 @@
 #include "raster/composite.h"
 #include "raster/paint.h"
 #include "raster/surface.h"
+#include "util/limits.h"
+#include "util/work_budget.h"
 
 namespace zeph {
 namespace {
@@ -102,6 +104,48 @@ TEST(Composite, FastPathsWriteThePlainPathsPixels) {
             EXPECT_EQ(plain.bits, fast.bits) << c.what << " at " << bpp << " bits";
         }
     }
+}
+
+// A source of one pixel stretched over the destination, by operations that
+// read it with the destination, the brush or neither, in every stretch mode,
+// mirrored or not, with the pixel in the picture, past it or skipped, and
+// under a budget that HALFTONE's samples run out part way.
+TEST(Composite, OneSourcePixelWritesThePlainPathsPixels) {
+    Region clip = RectRegion(IRect{2, 1, 38, 27});
+    clip = CombineRegions(clip, RectRegion(IRect{10, 8, 20, 14}), RegionOp::kDiff);
+    const PlaybackLimits before = CurrentPlaybackLimits();
+    for (uint8_t rop : {0xCC, 0xEE, 0x88, 0x66, 0xB8, 0xC0})
+        for (int mode = kStretchBlackOnWhite; mode <= kStretchHalftone; ++mode)
+            for (int where = 0; where < 3; ++where)
+                for (int turn = 0; turn < 4; ++turn) {
+                    const bool mirrored = turn & 1, budgeted = turn & 2;
+                    Canvas plain(24, 11), fast(24, 11);
+                    Picture src = RandomPicture(3, 2, 1, 2, where == 2, 5);
+                    if (where == 2) src.coverage[4] = 0;  // the pixel at (1, 1)
+                    Paint brush = SolidPaint(plain.s, 0x3366CC, 13);
+                    BlitParams bp;
+                    bp.rop = rop;
+                    bp.stretchMode = mode;
+                    bp.pattern = &brush;
+                    StretchAxis ax, ay;
+                    ASSERT_TRUE(NormaliseStretchAxis(mirrored ? 38 : 1, mirrored ? -37 : 37, where == 1 ? 9 : 2, 1, &ax));
+                    ASSERT_TRUE(NormaliseStretchAxis(0, 28, 3, 1, &ay));
+                    PlaybackLimits limits = before;
+                    limits.workPerPixel = 0;
+                    limits.workBase = budgeted ? 16 * 36 * 9 : 0;
+                    SetPlaybackLimits(limits);
+                    {
+                        PlaybackWork work(0);
+                        ASSERT_TRUE(CompositeBlitPlain(RasterTarget{&plain.s, &clip}, ax, ay, &src, bp));
+                    }
+                    {
+                        PlaybackWork work(0);
+                        ASSERT_TRUE(CompositeBlit(RasterTarget{&fast.s, &clip}, ax, ay, &src, bp));
+                    }
+                    SetPlaybackLimits(before);
+                    EXPECT_EQ(plain.bits, fast.bits) << "rop " << int(rop) << " mode " << mode << " where " << where
+                                                     << " turn " << turn;
+                }
 }
 
 }  // namespace

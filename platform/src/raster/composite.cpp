@@ -9,6 +9,7 @@
 #include "raster/blend.h"
 #include "raster/rop3.h"
 #include "util/memory_budget.h"
+#include "util/work_budget.h"
 
 namespace zeph {
 namespace {
@@ -101,6 +102,42 @@ void RunPlainCopy(const Surface &s, const IRect &c, const StretchAxis &sx, const
     }
 }
 
+// A solid brush, as the pattern rows read one.
+inline bool SolidBrush(const Paint &p) { return !p.pattern || p.patWidth <= 0 || p.patHeight <= 0; }
+
+// An operation that reads a source of one pixel (a 1 x 1 source rectangle),
+// with a solid brush or none, onto 24 bits: every stretch mode shows that
+// pixel at every destination pixel (HALFTONE blends it with itself), so each
+// stored bit becomes the operation's bit over the destination's, set,
+// cleared, kept or inverted alike across the blit.
+bool TakesOneSourcePixel(const Surface &s, const StretchAxis &ax, const StretchAxis &ay, const Picture *src,
+                         const BlitParams &bp) {
+    return bp.mode == BlitMode::kRop && !bp.mask && src && s.bpp == 24 && Rop3UsesSource(bp.rop) &&
+           ax.srcCount == 1 && ay.srcCount == 1 && (!Rop3UsesPattern(bp.rop) || SolidBrush(*bp.pattern));
+}
+
+void RunOneSourcePixel(const Surface &s, const IRect &c, const StretchAxis &sx, const StretchAxis &sy,
+                       const Picture *src, const BlitParams &bp) {
+    const SourceImage img = src->Image();
+    const int32_t x = sx.srcStart, y = sy.srcStart;
+    const bool exists = x >= 0 && y >= 0 && x < img.width && y < img.height &&
+                        (!img.coverage || img.coverage[static_cast<size_t>(y) * img.pitch + x]);
+    const uint32_t sp = exists ? img.pixels[static_cast<size_t>(y) * img.pitch + x] : 0;
+    const uint32_t pp = Rop3UsesPattern(bp.rop) ? PixelToRgb(s, bp.pattern->pixel) : 0;
+    const uint32_t f = Rop3General(bp.rop, pp, sp, 0), k = Rop3General(bp.rop, pp, sp, 0xFFFFFFFFu);
+    const BitRun24 run(f, (f ^ k) & 0xFFFFFF);
+    // HALFTONE charges its samples row by row, as the sampler does, and
+    // draws no row the budget refuses; every row counts as written, as the
+    // plain path's rows do.
+    const bool charged = bp.stretchMode == kStretchHalftone && !(IsIdentityAxis(sx) && IsIdentityAxis(sy));
+    const int32_t n = c.right - c.left;
+    for (int32_t row = c.top; row < c.bottom; ++row) {
+        NoteWritten(s, row, c.left, c.right);
+        if ((charged && !ChargeWork(16 * uint64_t(n))) || !exists) continue;
+        run.Apply(s.Row(row) + 3 * static_cast<int64_t>(c.left), n);
+    }
+}
+
 // SRCCOPY of a stretched (or mirrored) picture onto 24 bits where each
 // destination pixel shows one source pixel: every mode but HALFTONE, and
 // BLACKONWHITE and WHITEONBLACK only when neither axis shrinks (nothing to
@@ -164,8 +201,7 @@ void RunStretchedCopy(const Surface &s, const IRect &c, const StretchAxis &sx, c
 bool TakesSolidPatternCopy(const Surface &, const StretchAxis &, const StretchAxis &,
                            const Picture *, const BlitParams &bp) {
     const Paint *p = bp.pattern;
-    return bp.mode == BlitMode::kRop && bp.rop == 0xF0 && !bp.mask && p &&
-           (!p->pattern || p->patWidth <= 0 || p->patHeight <= 0);
+    return bp.mode == BlitMode::kRop && bp.rop == 0xF0 && !bp.mask && p && SolidBrush(*p);
 }
 
 void RunSolidPatternCopy(const Surface &s, const IRect &c, const StretchAxis &, const StretchAxis &,
@@ -195,6 +231,7 @@ void RunBrushFill(const Surface &s, const IRect &c, const StretchAxis &, const S
 
 const FastBlit kFastBlits[] = {
     {"plain copy", TakesPlainCopy, RunPlainCopy},
+    {"one source pixel", TakesOneSourcePixel, RunOneSourcePixel},
     {"stretched copy", TakesStretchedCopy, RunStretchedCopy},
     {"brush fill", TakesBrushFill, RunBrushFill},
     {"solid pattern copy", TakesSolidPatternCopy, RunSolidPatternCopy},

@@ -27,34 +27,7 @@ void SolidRun24(uint8_t *q, int32_t n, int rop2, uint32_t pen) {
     const uint32_t f = ((t & 1) ? ~pen : 0u) | ((t & 4) ? pen : 0u);
     const uint32_t x = (k ^ f) & 0xFFFFFF;
     if (x == 0xFFFFFF && (f & 0xFFFFFF) == 0) return;  // the destination as it is
-    if (n < 8) {
-        const uint8_t f0 = static_cast<uint8_t>(f), f1 = static_cast<uint8_t>(f >> 8), f2 = static_cast<uint8_t>(f >> 16);
-        const uint8_t x0 = static_cast<uint8_t>(x), x1 = static_cast<uint8_t>(x >> 8), x2 = static_cast<uint8_t>(x >> 16);
-        for (; n > 0; --n, q += 3) {
-            q[0] = static_cast<uint8_t>(f0 ^ (q[0] & x0));
-            q[1] = static_cast<uint8_t>(f1 ^ (q[1] & x1));
-            q[2] = static_cast<uint8_t>(f2 ^ (q[2] & x2));
-        }
-        return;
-    }
-    // Longer runs eight bytes at a time (the byte patterns repeat every
-    // three words), then the last few bytes one by one.
-    uint64_t fw[3], xw[3];
-    PixelWords24(f, fw);
-    PixelWords24(x, xw);
-    const size_t bytes = 3 * static_cast<size_t>(n);
-    size_t i = 0;
-    for (int w = 0; i + 8 <= bytes; i += 8) {
-        uint64_t d;
-        std::memcpy(&d, q + i, 8);
-        d = fw[w] ^ (d & xw[w]);
-        std::memcpy(q + i, &d, 8);
-        if (++w == 3) w = 0;
-    }
-    uint8_t fb[24], xb[24];
-    std::memcpy(fb, fw, 24);
-    std::memcpy(xb, xw, 24);
-    for (; i < bytes; ++i) q[i] = static_cast<uint8_t>(fb[i % 24] ^ (q[i] & xb[i % 24]));
+    BitRun24(f, x).Apply(q, n);
 }
 
 inline uint32_t Load24(const uint8_t *p) { return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)); }
@@ -105,11 +78,22 @@ void FillRun(const Surface &s, int32_t y, int32_t x0, int32_t x1, const Paint &p
         uint8_t *q = s.Row(y) + 3 * static_cast<int64_t>(x0);
         if (!s.observer && p.rop2 == 13) {
             if (!mrow && p.patWidth <= kMaxPeriod && x1 - x0 >= 2 * p.patWidth) {
-                // One period of the row as stored, then copies of it.
-                uint8_t period[3 * kMaxPeriod];
-                for (int32_t k = 0; k < p.patWidth; ++k) Store24(period + 3 * k, prow[(px + k) % p.patWidth]);
-                const size_t bytes = 3 * static_cast<size_t>(x1 - x0), step = 3 * static_cast<size_t>(p.patWidth);
-                for (size_t at = 0; at < bytes; at += step) std::memcpy(q + at, period, std::min(step, bytes - at));
+                // The row as stored repeats every `step` bytes (whole
+                // periods, at least 16 bytes): a tile of it one block
+                // longer, then copies of 16 bytes from where the row is in
+                // its period.
+                const size_t period = 3 * static_cast<size_t>(p.patWidth);
+                const size_t step = period * ((16 + period - 1) / period);
+                uint8_t tile[3 * kMaxPeriod + 32];
+                for (size_t k = 0; k < step + 16; k += 3) Store24(tile + k, prow[(px + k / 3) % p.patWidth]);
+                const size_t bytes = 3 * static_cast<size_t>(x1 - x0);
+                size_t at = 0, off = 0;
+                for (; at + 16 <= bytes; at += 16) {
+                    std::memcpy(q + at, tile + off, 16);
+                    off += 16;
+                    if (off >= step) off -= step;
+                }
+                std::memcpy(q + at, tile + off, bytes - at);
                 return;
             }
             for (int32_t x = x0; x < x1; ++x, q += 3) {

@@ -255,6 +255,42 @@ void PixelRun24::Store(uint8_t *p, int32_t n) const {
     }
 }
 
+void BitRun24::Apply(uint8_t *p, int32_t n) const {
+    if (n <= 0) return;
+    uint8_t *const end = p + 3 * static_cast<size_t>(n);
+#if defined(__SSE2__)
+    // 16 pixels (48 bytes) at a time, the byte patterns in registers.
+    if (n >= 16) {
+        const __m128i f0 = _mm_set_epi64x(static_cast<int64_t>(f_[1]), static_cast<int64_t>(f_[0]));
+        const __m128i f1 = _mm_set_epi64x(static_cast<int64_t>(f_[0]), static_cast<int64_t>(f_[2]));
+        const __m128i f2 = _mm_set_epi64x(static_cast<int64_t>(f_[2]), static_cast<int64_t>(f_[1]));
+        const __m128i x0 = _mm_set_epi64x(static_cast<int64_t>(x_[1]), static_cast<int64_t>(x_[0]));
+        const __m128i x1 = _mm_set_epi64x(static_cast<int64_t>(x_[0]), static_cast<int64_t>(x_[2]));
+        const __m128i x2 = _mm_set_epi64x(static_cast<int64_t>(x_[2]), static_cast<int64_t>(x_[1]));
+        for (; end - p >= 48; p += 48) {
+            __m128i *q = reinterpret_cast<__m128i *>(p);
+            const __m128i d0 = _mm_loadu_si128(q), d1 = _mm_loadu_si128(q + 1), d2 = _mm_loadu_si128(q + 2);
+            _mm_storeu_si128(q, _mm_xor_si128(f0, _mm_and_si128(d0, x0)));
+            _mm_storeu_si128(q + 1, _mm_xor_si128(f1, _mm_and_si128(d1, x1)));
+            _mm_storeu_si128(q + 2, _mm_xor_si128(f2, _mm_and_si128(d2, x2)));
+        }
+    }
+#endif
+    // Then words (the patterns repeat every three), then the bytes left.
+    int k = 0;
+    for (; end - p >= 8; p += 8) {
+        uint64_t d;
+        std::memcpy(&d, p, 8);
+        d = f_[k] ^ (d & x_[k]);
+        std::memcpy(p, &d, 8);
+        if (++k == 3) k = 0;
+    }
+    uint8_t fb[24], xb[24];
+    std::memcpy(fb, f_, 24);
+    std::memcpy(xb, x_, 24);
+    for (size_t i = 8 * static_cast<size_t>(k); p < end; ++p, ++i) *p = static_cast<uint8_t>(fb[i] ^ (*p & xb[i]));
+}
+
 void ReadRgbRow(const Surface &s, int32_t y, int32_t x0, int32_t n, uint32_t *out) {
     if (s.bpp == 24) {
         ReadRun24(s.Row(y) + 3 * static_cast<int64_t>(x0), n, out);

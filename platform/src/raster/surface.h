@@ -93,6 +93,22 @@ private:
     bool grey_;  // three equal bytes: a run of one byte
 };
 
+// A bitwise operation on stored 24-bit pixels that does the same to every
+// pixel: each bit becomes f ^ (d & x) of the stored bit d (set, cleared,
+// kept or inverted by the bits of f and x, low byte first).
+class BitRun24 {
+public:
+    BitRun24(uint32_t f, uint32_t x) {
+        PixelWords24(f, f_);
+        PixelWords24(x, x_);
+    }
+    // Applies it to n pixels from byte p on (no observer told).
+    void Apply(uint8_t *p, int32_t n) const;
+
+private:
+    uint64_t f_[3], x_[3];
+};
+
 // n copies of a stored 24-bit pixel value from byte p on (no observer told).
 inline void StoreRun24(uint8_t *p, int32_t n, uint32_t value) { PixelRun24(value).Store(p, n); }
 
