@@ -1792,7 +1792,7 @@ inline std::vector<GoldenCase> GoldenCases() {
         // presentation form's glyph (isolated alef with hamza); no ligature
         // reaches across a mark (lam, fatha, alef), marks still combine
         // (shadda and fatha); RLE and RLO make right-to-left text too, and
-        // draw a space each.
+        // draw a space each; alef and a combining hamza stay two glyphs.
         b = EmfBuilder{};
         b.Rec(18, {TRANSPARENT});
         b.Rec(22, {TA_BASELINE});
@@ -1806,6 +1806,7 @@ inline std::vector<GoldenCase> GoldenCases() {
             text(x, 40, u"\u0627\u0644\u0644\u0651\u064E\u0647", 0, {});
             text(x, 54, u"\u202Eabc\u202C de.", 0, {});
             text(x, 68, u"\u202Babc\u202C de.", 0, {});
+            text(x, 82, u"\u0627\u0654\u0643\u0628\u0631", 0, {});
         }
         out.push_back(Case("text_right_to_left_forms", b));
     }

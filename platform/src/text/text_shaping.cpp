@@ -145,6 +145,26 @@ std::vector<Run> SplitRuns(const std::vector<FriBidiChar> &chars, const std::vec
     return runs;
 }
 
+// The face as shaping sees it for one string: only the characters of the
+// string have glyphs, so that a letter and a combining mark after it (alef
+// and U+0654) stay two glyphs, as the platform draws them, where HarfBuzz
+// would compose them into the face's glyph of the precomposed letter.
+hb_bool_t StringGlyph(hb_font_t *font, void *fontData, hb_codepoint_t unicode, hb_codepoint_t *glyph, void *) {
+    const auto *present = static_cast<const std::vector<FriBidiChar> *>(fontData);
+    if (!std::binary_search(present->begin(), present->end(), unicode)) return false;
+    return hb_font_get_nominal_glyph(hb_font_get_parent(font), unicode, glyph);
+}
+
+hb_font_funcs_t *StringGlyphFuncs() {
+    static hb_font_funcs_t *funcs = [] {
+        hb_font_funcs_t *f = hb_font_funcs_create();
+        hb_font_funcs_set_nominal_glyph_func(f, StringGlyph, nullptr, nullptr);
+        hb_font_funcs_make_immutable(f);
+        return f;
+    }();
+    return funcs;
+}
+
 // Each character's Unicode presentation form for the joining form it takes
 // (isolated, initial, medial, final), or the character itself.
 std::vector<FriBidiChar> PresentationForms(const std::vector<FriBidiChar> &chars,
@@ -191,8 +211,9 @@ void ShapeRun(hb_font_t *hb, const std::vector<FriBidiChar> &chars, const std::v
         // of its presentation form where the face has one (an isolated
         // alef with hamza is U+FE83's glyph, not U+0623's).
         uint32_t glyph = info[i].codepoint, nominal = 0, shaped = 0;
-        if (forms[c] != chars[c] && hb_font_get_nominal_glyph(hb, chars[c], &nominal) && nominal == glyph &&
-            hb_font_get_nominal_glyph(hb, forms[c], &shaped))
+        hb_font_t *face = hb_font_get_parent(hb);
+        if (forms[c] != chars[c] && hb_font_get_nominal_glyph(face, chars[c], &nominal) && nominal == glyph &&
+            hb_font_get_nominal_glyph(face, forms[c], &shaped))
             glyph = shaped;
         // A character the face lacks is its missing glyph: no other face
         // stands in for it here.
@@ -266,9 +287,17 @@ bool LayOutForDisplay(RealizedFont &font, const uint16_t *units, size_t count, b
 
     std::vector<Run> runs = SplitRuns(chars, levels);
     const std::vector<FriBidiChar> forms = hb ? PresentationForms(chars, types, levels) : chars;
+    std::vector<FriBidiChar> present(chars);
+    std::sort(present.begin(), present.end());
+    present.erase(std::unique(present.begin(), present.end()), present.end());
+    HbFontPtr stringFont;
+    if (hb) {
+        stringFont.reset(hb_font_create_sub_font(hb));
+        hb_font_set_funcs(stringFont.get(), StringGlyphFuncs(), &present, nullptr);
+    }
     for (Run &r : runs) {
         if (hb)
-            ShapeRun(hb, chars, forms, starts, &r);
+            ShapeRun(stringFont.get(), chars, forms, starts, &r);
         else
             PlaceRun(font, chars, starts, &r);
     }
