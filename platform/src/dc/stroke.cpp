@@ -139,6 +139,10 @@ bool SegmentInBox(DPoint a, DPoint b, double len, const DRectBox &box, double *f
 // stroked as a figure of its own).
 constexpr uint64_t kDashPieceWork = 16;
 
+// A step along a segment, well within the grid tolerance of the wide pen:
+// the direction of a dot, or of a dash's first piece of no length.
+constexpr double kStep = kDashGridTolerance / 8;
+
 // Cuts a polyline into its dashes (each an open polyline; a dash of length 0
 // is a single point).  The pattern runs on across the segments.  Where a
 // segment leaves `box` (the clip bounds grown by what a pen's caps and joins
@@ -184,7 +188,7 @@ void SplitDashes(const DPoint *pts, size_t count, bool closed, const BudgetVecto
         auto whole = [&](double q) {
             auto cut = [&](double d) {
                 const double v = exact > 0 ? d * q / exact : 0;
-                return std::trunc(v + (v > 0 ? 1e-6 : -1e-6));
+                return std::trunc(v + (v > 0 ? kDashGridTolerance : -kDashGridTolerance));
             };
             return DPoint{a.x + cut(b.x - a.x), a.y + cut(b.y - a.y)};
         };
@@ -220,23 +224,22 @@ void SplitDashes(const DPoint *pts, size_t count, bool closed, const BudgetVecto
             }
             // Zero-length entries end at once.
             if (left <= 0) {
-                // A dot at the cut length that lands on the segment's end is
-                // also on the next segment's start, which then shows none.
-                const bool onEnd = pos == len && len > 0 && whole(pos).x == b.x && whole(pos).y == b.y;
-                if (on && firstDotOnly && onEnd && (closed || i + 1 < segs)) nextDotsDone = true;
+                // A dot at the cut length ends this segment and starts the
+                // next, which then shows none.
+                if (on && firstDotOnly && pos == len && len > 0 && (closed || i + 1 < segs)) nextDotsDone = true;
                 if (on && firstDotOnly && (dotsDone || (i > 0 && pos == 0))) {
                     dotsDone = true;
                 } else if (on) {
                     dotsDone = true;
                     cur.push_back(at(pos));
                     // A dash of no length is a dot on whole pixels, a step of
-                    // 1/256 pixel along the segment so that square caps turn
-                    // with it.
+                    // kStep along the segment so that square caps turn with
+                    // it.
                     if (cur.size() == 2 && cur[0].x == cur[1].x && cur[0].y == cur[1].y) {
                         const DPoint p = whole(pos);
                         cur.assign(1, p);
                         if (exact > 0)
-                            cur.push_back(DPoint{p.x + (b.x - a.x) / exact / 256, p.y + (b.y - a.y) / exact / 256});
+                            cur.push_back(DPoint{p.x + (b.x - a.x) / exact * kStep, p.y + (b.y - a.y) / exact * kStep});
                     }
                     out->push_back(cur);
                     if (++pieces > PlatformLimits::kMaxPoints || !ChargeWork(kDashPieceWork)) return;
@@ -245,7 +248,16 @@ void SplitDashes(const DPoint *pts, size_t count, bool closed, const BudgetVecto
                 on = !on;
                 di = (di + 1) % dashes.size();
                 left = dashes[di];
-                if (on) cur.push_back(at(pos));
+                if (on) {
+                    // A dash that starts at the cut length just on the
+                    // segment's end still has its first piece on this segment
+                    // (of no length), so it joins the next one there.
+                    const DPoint p = at(pos);
+                    if (pos == len && exact > 0 && p.x == b.x && p.y == b.y)
+                        cur.push_back(DPoint{b.x - (b.x - a.x) / exact * kStep, b.y - (b.y - a.y) / exact * kStep});
+                    else
+                        cur.push_back(p);
+                }
                 continue;
             }
             // A dash or gap that ends just at the cut length ends there, not

@@ -211,13 +211,14 @@ struct WholeEnds {
     double dx, dy;          // the direction
 };
 
-bool OnGrid(double v) { return std::fabs(v - std::floor(v + 0.5)) < 1e-6; }
+bool OnGrid(double v) { return std::fabs(v - std::floor(v + 0.5)) < kDashGridTolerance; }
+bool Whole(double v) { return std::floor(v) == v; }
 
 WholeEnds Whole(DevPoint a, DevPoint b) {
     WholeEnds e{std::floor(a.x + 0.5), std::floor(a.y + 0.5), std::floor(b.x + 0.5), std::floor(b.y + 0.5), 0, 0};
     e.dx = e.x1 - e.x0;
     e.dy = e.y1 - e.y0;
-    if (OnGrid(a.x) && OnGrid(a.y) && OnGrid(b.x) && OnGrid(b.y)) return e;
+    if (Whole(a.x) && Whole(a.y) && Whole(b.x) && Whole(b.y)) return e;
     e.dx = b.x - a.x;
     e.dy = b.y - a.y;
     auto cut = [](double v, double d) { return OnGrid(v) ? std::floor(v + 0.5) : d > 0 ? std::floor(v) : std::ceil(v); };
@@ -407,7 +408,7 @@ void SegmentBody(DevPoint a, DevPoint b, bool first, bool last, bool closed, con
         // A dash's end inside the segment goes to whole pixels as a slanted
         // body's does; ends on the grid stay as they are.
         const WholeEnds w = Whole(a, b);
-        const bool grid = OnGrid(a.x) && OnGrid(a.y) && OnGrid(b.x) && OnGrid(b.y);
+        const bool grid = Whole(a.x) && Whole(a.y) && Whole(b.x) && Whole(b.y);
         const double ax = grid ? a.x : w.x0, ay = grid ? a.y : w.y0, bx = grid ? b.x : w.x1, by = grid ? b.y : w.y1;
         double sx0 = ax - ((!closed && first) ? ex : 0), sy0 = ay - ((!closed && first) ? ey : 0);
         double sx1 = bx + ((!closed && last) ? ex : 0), sy1 = by + ((!closed && last) ? ey : 0);

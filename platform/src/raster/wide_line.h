@@ -16,6 +16,12 @@ struct DevPoint {
     double x = 0, y = 0;
 };
 
+// Points of a wide line off the pixel grid are the ends of dashes inside a
+// segment: the pen cuts them to whole pixels toward the segment's start and
+// keeps the segment's direction.  Within this of a whole pixel a point is on
+// it.
+constexpr double kDashGridTolerance = 1.0 / (1 << 13);
+
 struct WidePen {
     double width = 1;
     uint32_t cap = 0;   // PS_ENDCAP_ROUND (0), PS_ENDCAP_SQUARE (0x100), PS_ENDCAP_FLAT (0x200)
