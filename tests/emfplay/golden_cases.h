@@ -1162,6 +1162,28 @@ inline std::vector<GoldenCase> GoldenCases() {
         Poly16(b, 89, {{60, 75}, {95, 55}, {70, 95}});
         out.push_back(Case("square_dots", b));
     }
+    {  // A gap that ends just at a segment's cut length starts a dash whose
+       // first piece, of no length, still joins the next segment (a round
+       // join shows at the vertex); a dot there shows where its segment has
+       // shown none, and the next segment then shows none.  One logical unit
+       // is one pixel.
+        EmfBuilder b;
+        b.Rec(17, {MM_ANISOTROPIC});
+        b.Rec(9, {200, 200});   // SetWindowExtEx
+        b.Rec(11, {100, 100});  // SetViewportExtEx
+        ExtPen(b, 1, PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_ROUND, 6, RGB(0, 0, 0), {6, 5});
+        Sel(b, 1);
+        b.Rec(27, {60, 70});
+        Poly16(b, 89, {{90, 75}, {70, 90}, {95, 92}, {150, 100}, {120, 140}});
+        ExtPen(b, 2, PS_GEOMETRIC | PS_DOT | PS_ENDCAP_ROUND | PS_JOIN_ROUND, 4, RGB(0, 0, 160));
+        Sel(b, 2);
+        Path(b, 59);
+        b.Rec(27, {10, 95});
+        Poly16(b, 88, {{10, 50}, {50, 40}, {95, 60}});
+        Path(b, 60);
+        Path(b, 64);
+        out.push_back(Case("dashes_at_cut_lengths", b));
+    }
     {  // HALFTONE blends the two source pixels nearest each sample: columns
        // at their index times the scale (a float), rows at the running sum
        // of the scale (the float sum above plus the scale, unrounded); a
