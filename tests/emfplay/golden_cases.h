@@ -900,6 +900,36 @@ inline std::vector<GoldenCase> GoldenCases() {
         }
         out.push_back(Case("turned_shapes", b));
     }
+    {  // Ellipses in paths are the beziers of the device box between the two
+       // mapped corners (upright under a turn), the last one ending a hair
+       // above the middle row: boxes odd in pixels, corners given either way,
+       // under a y-up mapping and under a turn, filled and stroked.
+        EmfBuilder b;
+        Brush(b, 1, RGB(0, 192, 128));
+        Sel(b, 1);
+        auto ellipse = [&](int32_t l, int32_t t, int32_t r, int32_t bo, uint32_t paint) {
+            Path(b, 59);
+            Box(b, 42, l, t, r, bo);
+            Path(b, 60);
+            Path(b, paint);
+        };
+        b.Rec(35, {F(0.5f), 0, 0, F(0.5f), 0, 0});  // a unit a pixel
+        ellipse(4, 4, 35, 35, 64);       // 31 x 31: the middle row on a half pixel
+        ellipse(80, 4, 40, 19, 62);      // corners right to left
+        ellipse(44, 40, 86, 25, 63);     // bottom to top
+        b.Rec(17, {MM_ANISOTROPIC});
+        b.Rec(9, {100, 100});                 // SetWindowExtEx
+        b.Rec(11, {100, uint32_t(-100)});     // SetViewportExtEx: y up
+        b.Rec(12, {0, 100});                  // SetViewportOrgEx
+        ellipse(4, 140, 35, 109, 64);
+        ellipse(44, 140, 65, 125, 63);
+        b.Rec(17, {MM_TEXT});
+        b.Rec(12, {0, 0});
+        b.Rec(35, {F(0.47f), F(0.17f), F(-0.17f), F(0.47f), F(60), F(40)});
+        ellipse(0, 0, 31, 21, 64);
+        ellipse(0, 40, 23, 55, 63);
+        out.push_back(Case("path_ellipses", b));
+    }
     {  // DIB transfers: 24-bit and 8-bit stretched, a brush-only blit, a stretched blit.
         EmfBuilder b;
         auto checker = Dib24(8, 8, [](int x, int y) { return ((x ^ y) & 1) ? RGB(255, 0, 0) : RGB(0, 0, 255); });

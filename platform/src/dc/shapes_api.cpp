@@ -200,23 +200,29 @@ void DrawRowsShape(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch, b
     else StrokeOutlinePixels(d, t, shape, rows);
 }
 
-// An ellipse in a path is four beziers, counter-clockwise on the page from
-// the right end of its middle row, their control points 4/3 tan(pi/8) of the
-// radii from the ends, in logical units.
-// Quarter ellipses as beziers: control points 4/3 tan(pi/8) of the radii
-// from the ends.
+// An ellipse in a path is four beziers of the device box between the two
+// mapped corners (whatever the transform: a turned or mirrored ellipse is
+// the upright one of that box), counter-clockwise on the device from the
+// right end of its middle row, their control points 4/3 tan(pi/8) of the
+// radii from the ends.
 constexpr double kKappa = 0.55228474983079339840;
 
 void PathEllipse(DeviceContext &d, int l, int t, int r, int b) {
-    const double left = std::min(l, r), right = std::max(l, r), top = std::min(t, b), bottom = std::max(t, b);
+    const IRect box = DeviceBox(d, l, t, r, b);
+    const double left = box.left, right = box.right, top = box.top, bottom = box.bottom;
     const double cx = (left + right) / 2, cy = (top + bottom) / 2;
     const double kx = (right - left) / 2 * kKappa, ky = (bottom - top) / 2 * kKappa;
-    auto at = [&](double x, double y) { return DcTransform(d, x, y); };
-    DcPathMoveTo(d, at(right, cy));
-    DcPathBezierTo(d, at(right, cy - ky), at(cx + kx, top), at(cx, top));
-    DcPathBezierTo(d, at(cx - kx, top), at(left, cy - ky), at(left, cy));
-    DcPathBezierTo(d, at(left, cy + ky), at(cx - kx, bottom), at(cx, bottom));
-    DcPathBezierTo(d, at(cx + kx, bottom), at(right, cy + ky), at(right, cy));
+    DcPathMoveTo(d, DPoint{right, cy});
+    DcPathBezierTo(d, DPoint{right, cy - ky}, DPoint{cx + kx, top}, DPoint{cx, top});
+    DcPathBezierTo(d, DPoint{cx - kx, top}, DPoint{left, cy - ky}, DPoint{left, cy});
+    DcPathBezierTo(d, DPoint{left, cy + ky}, DPoint{cx - kx, bottom}, DPoint{cx, bottom});
+    // The last quarter ends at the angle of a whole turn taken in single
+    // precision (6.2831855, a little past it), whose sine is 1.7e-7: a hair
+    // above the middle row, so a middle row on a half pixel ends on the row
+    // above the start.
+    const double turn = double(float(2 * M_PI));
+    const double ry = (bottom - top) / 2;
+    DcPathBezierTo(d, DPoint{cx + kx, bottom}, DPoint{right, cy + ky}, DPoint{right, cy - ry * std::sin(turn)});
     DcPathCloseFigure(d);
 }
 
