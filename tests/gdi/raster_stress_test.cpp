@@ -136,7 +136,7 @@ std::vector<uint8_t> PaintRows(bool fast) {
     s.stride = zeph::DibStride(w, 24);
     s.bpp = 24;
     zeph::RasterTarget t{&s, nullptr};
-    const int32_t lengths[] = {1, 2, 7, 8, 9, 15, 16, 17, 47, 48, 49, 50, 130};
+    const int32_t lengths[] = {1, 2, 7, 8, 9, 15, 16, 17, 47, 48, 49, 50, 63, 64, 130, 150};
     int32_t y = 0;
     for (int rop = 1; rop <= 16; ++rop)
         for (int k = 0; k < 3; ++k, ++y) {

@@ -5,6 +5,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace zeph {
 
@@ -216,6 +219,35 @@ void WriteRun24(uint8_t *p, int32_t n, const uint32_t *rgb) {
 
 }  // namespace
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ZEPH_STORE_AVX2 1
+namespace {
+
+// Whether the processor has 32-byte vector stores (asked once).
+const bool kHaveAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// Stores 32 pixels (96 bytes, four repeats of the three words) at a time
+// while a whole block fits before `end`; returns where it stopped.  The
+// blocks keep the words' phase, so what follows goes on with word 0.
+__attribute__((target("avx2"))) uint8_t *StoreBlocks96(uint8_t *p, uint8_t *end, const uint64_t w[3]) {
+    const auto e = [&](int k) { return static_cast<long long>(w[k]); };
+    const __m256i a = _mm256_set_epi64x(e(0), e(2), e(1), e(0));
+    const __m256i b = _mm256_set_epi64x(e(1), e(0), e(2), e(1));
+    const __m256i c = _mm256_set_epi64x(e(2), e(1), e(0), e(2));
+    for (; end - p >= 96; p += 96) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(p + 32), b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(p + 64), c);
+    }
+    return p;
+}
+
+}  // namespace
+#endif
+
 void PixelRun24::Store(uint8_t *p, int32_t n) const {
     if (n <= 0) return;
     if (grey_) {
@@ -228,6 +260,11 @@ void PixelRun24::Store(uint8_t *p, int32_t n) const {
         // wait on its stores), then words, then the bytes left.
         const uint64_t *w = words_;
         uint8_t *const end = p + 3 * static_cast<size_t>(n);
+#if defined(ZEPH_STORE_AVX2)
+        // Runs of a few hundred bytes and more, 96 bytes at a time where the
+        // processor can (twice the bytes a store).
+        if (n >= 64 && kHaveAvx2) p = StoreBlocks96(p, end, w);
+#endif
 #if defined(__SSE2__)
         const __m128i v0 = _mm_set_epi64x(static_cast<int64_t>(w[1]), static_cast<int64_t>(w[0]));
         const __m128i v1 = _mm_set_epi64x(static_cast<int64_t>(w[0]), static_cast<int64_t>(w[2]));
