@@ -197,9 +197,12 @@ public:
 
 private:
     bool Start() {
+        // The pipes close on exec: a side started later (and the Wine server
+        // it may leave running) must not hold this side's ends, or this
+        // side would never see the end of its input and never exit.
         int in[2], out[2];
-        if (pipe(in) != 0) return false;
-        if (pipe(out) != 0) {
+        if (pipe2(in, O_CLOEXEC) != 0) return false;
+        if (pipe2(out, O_CLOEXEC) != 0) {
             close(in[0]);
             close(in[1]);
             return false;
