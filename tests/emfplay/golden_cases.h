@@ -903,7 +903,8 @@ inline std::vector<GoldenCase> GoldenCases() {
     {  // Ellipses in paths are the beziers of the device box between the two
        // mapped corners (upright under a turn), the last one ending a hair
        // above the middle row: boxes odd in pixels, corners given either way,
-       // under a y-up mapping and under a turn, filled and stroked.
+       // under a y-up mapping and under a turn, filled and stroked; round
+       // rectangles in paths take the device box too.
         EmfBuilder b;
         Brush(b, 1, RGB(0, 192, 128));
         Sel(b, 1);
@@ -917,6 +918,12 @@ inline std::vector<GoldenCase> GoldenCases() {
         ellipse(4, 4, 35, 35, 64);       // 31 x 31: the middle row on a half pixel
         ellipse(80, 4, 40, 19, 62);      // corners right to left
         ellipse(44, 40, 86, 25, 63);     // bottom to top
+        b.Rec(35, {F(0.25f), 0, 0, F(0.25f), 0, 0});  // half a pixel a unit
+        Path(b, 59);
+        b.Rec(44, {191, 9, 253, 51, 20, 16});  // RoundRect: corners on half pixels, 10 x 8
+        Path(b, 60);
+        Path(b, 63);
+        b.Rec(35, {F(0.5f), 0, 0, F(0.5f), 0, 0});
         b.Rec(17, {MM_ANISOTROPIC});
         b.Rec(9, {100, 100});                 // SetWindowExtEx
         b.Rec(11, {100, uint32_t(-100)});     // SetViewportExtEx: y up

@@ -226,15 +226,20 @@ void PathEllipse(DeviceContext &d, int l, int t, int r, int b) {
     DcPathCloseFigure(d);
 }
 
-// A round rectangle in a path: counter-clockwise on the page from the top
-// of its right side, each corner a quarter ellipse of the corner's radii (at
+// A round rectangle in a path: in the device box between the two mapped
+// corners (upright under a turn, as RoundRect itself), counter-clockwise on
+// the device from the top of its right side, each corner a quarter ellipse
+// of the corner's radii (the corner size mapped as RoundRect maps it, at
 // most the box's) as one bezier, the sides lines between them.
 void PathRoundRect(DeviceContext &d, int l, int t, int r, int b, int width, int height) {
-    const double left = std::min(l, r), right = std::max(l, r), top = std::min(t, b), bottom = std::max(t, b);
-    const double rx = std::min(std::fabs(double(width)), right - left) / 2;
-    const double ry = std::min(std::fabs(double(height)), bottom - top) / 2;
+    const IRect box = DeviceBox(d, l, t, r, b);
+    const double left = box.left, right = box.right, top = box.top, bottom = box.bottom;
+    int64_t cw, ch;
+    DeviceExtent(d, width, height, &cw, &ch);
+    const double rx = std::min(double(cw), right - left) / 2;
+    const double ry = std::min(double(ch), bottom - top) / 2;
     const double kx = rx * kKappa, ky = ry * kKappa;
-    auto at = [&](double x, double y) { return DcTransform(d, x, y); };
+    auto at = [](double x, double y) { return DPoint{x, y}; };  // device pixels
     DcPathMoveTo(d, at(right, top + ry));
     DcPathBezierTo(d, at(right, top + ry - ky), at(right - rx + kx, top), at(right - rx, top));
     DcPathLineTo(d, at(left + rx, top));
