@@ -21,13 +21,19 @@ inline int32_t Mod(int64_t a, int32_t m) {
 // operation maps each stored bit through the pen's bit: a result bit is F's
 // where the destination bit is 0 and K's where it is 1, so a byte becomes
 // F ^ (d & (K ^ F)), three byte patterns for the three channels.
-void SolidRun24(uint8_t *q, int32_t n, int rop2, uint32_t pen) {
+// The F and K ^ F of that operation and pen; false when it leaves the
+// destination as it is.
+bool SolidBits24(int rop2, uint32_t pen, uint32_t *f, uint32_t *x) {
     const uint32_t t = static_cast<uint32_t>(rop2 - 1) & 15u;
     const uint32_t k = ((t & 2) ? ~pen : 0u) | ((t & 8) ? pen : 0u);
-    const uint32_t f = ((t & 1) ? ~pen : 0u) | ((t & 4) ? pen : 0u);
-    const uint32_t x = (k ^ f) & 0xFFFFFF;
-    if (x == 0xFFFFFF && (f & 0xFFFFFF) == 0) return;  // the destination as it is
-    BitRun24(f, x).Apply(q, n);
+    *f = ((t & 1) ? ~pen : 0u) | ((t & 4) ? pen : 0u);
+    *x = (k ^ *f) & 0xFFFFFF;
+    return *x != 0xFFFFFF || (*f & 0xFFFFFF) != 0;
+}
+
+void SolidRun24(uint8_t *q, int32_t n, int rop2, uint32_t pen) {
+    uint32_t f, x;
+    if (SolidBits24(rop2, pen, &f, &x)) BitRun24(f, x).Apply(q, n);
 }
 
 inline uint32_t Load24(const uint8_t *p) { return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)); }
@@ -175,6 +181,38 @@ int32_t SpanSink::Rows(int32_t y, int32_t count, const int32_t *x, size_t n, uin
         for (size_t i = 0; i < n; ++i) Span(y + k, x[2 * i], x[2 * i + 1]);
     }
     return count;
+}
+
+PaintSink::PaintSink(const RasterTarget &t, const Paint &p) : t_(t), p_(p) {
+    const Surface *s = t.surface;
+    if (!s || !s->Valid() || s->bpp != 24 || s->observer || p.pattern || !FastPaths()) return;
+    band_.work = &ThreadWork();
+    uint32_t f, x;
+    if (p.rop2 == 13) {
+        stored_ = Stored::kCopy;
+        copy_ = PixelRun24(p.pixel);
+    } else if (SolidBits24(p.rop2, p.pixel, &f, &x)) {
+        stored_ = Stored::kBits;
+        bits_ = BitRun24(f, x);
+    } else {
+        stored_ = Stored::kNothing;
+    }
+}
+
+void PaintSink::Span(int32_t y, int32_t x0, int32_t x1) {
+    if (stored_ == Stored::kThroughFillSpan) {
+        FillSpan(t_, y, x0, x1, p_, &band_);
+        return;
+    }
+    ChargeWorkTo(*band_.work, SpanWork(t_, x0, x1));
+    if (stored_ == Stored::kNothing) return;
+    ForEachClipSpan(t_, y, x0, x1, [&](int32_t a, int32_t b) {
+        uint8_t *q = t_.surface->Row(y) + 3 * static_cast<int64_t>(a);
+        if (stored_ == Stored::kCopy)
+            copy_.Store(q, b - a);
+        else
+            bits_.Apply(q, b - a);
+    }, &band_);
 }
 
 int32_t PaintSink::Rows(int32_t y, int32_t count, const int32_t *x, size_t n, uint64_t rowCharge) {

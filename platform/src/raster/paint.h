@@ -144,8 +144,8 @@ public:
 
 class PaintSink : public SpanSink {
 public:
-    PaintSink(const RasterTarget &t, const Paint &p) : t_(t), p_(p) {}
-    void Span(int32_t y, int32_t x0, int32_t x1) override { FillSpan(t_, y, x0, x1, p_, &band_); }
+    PaintSink(const RasterTarget &t, const Paint &p);
+    void Span(int32_t y, int32_t x0, int32_t x1) override;
     // Charges as the spans one by one would, then paints each span's block.
     int32_t Rows(int32_t y, int32_t count, const int32_t *x, size_t n, uint64_t rowCharge) override;
 
@@ -153,6 +153,13 @@ private:
     const RasterTarget &t_;
     const Paint &p_;
     ClipBand band_;
+    // A solid paint on 24 bits without an observer, with the fast paths:
+    // its spans are stored as a copy or as a bitwise operation worked out
+    // once (FillSpan's pixels and charges), or change nothing.
+    enum class Stored : uint8_t { kThroughFillSpan, kCopy, kBits, kNothing };
+    Stored stored_ = Stored::kThroughFillSpan;
+    PixelRun24 copy_{0};
+    BitRun24 bits_{0, 0};
 };
 
 // Gathers spans into a region (spans may arrive in any order).
