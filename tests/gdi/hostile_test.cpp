@@ -180,4 +180,55 @@ TEST(HostileMemory, ARecordPastTheMemoryBudgetIsSkippedAndPlaybackGoesOn) {
     ZephSetPlaybackLimits(&before);
 }
 
+// A long string costs the playback's budget as it is looked up, wherever
+// it falls, and laying right-to-left text out in display order costs it
+// more: under a budget the Latin string leaves room for, the Hebrew one of
+// the same length, drawn off the surface too, spends it and the rectangle
+// after it is skipped.
+TEST(HostileText, LongStringsChargeTheWorkBudgetWhereverTheyFall) {
+    struct Case {
+        char16_t letter;
+        uint64_t budget;  // 0: none
+        bool filled;
+    };
+    const Case cases[] = {{u'a', 100000, true}, {u'\u05d0', 100000, false}, {u'\u05d0', 0, true}};
+    ZephPlaybackLimits before;
+    ZephGetPlaybackLimits(&before);
+    for (const Case &t : cases) {
+        SCOPED_TRACE(testing::Message() << int(t.letter) << " " << t.budget);
+        constexpr uint32_t kChars = 4000;
+        std::vector<uint8_t> font(4 + 92, 0);
+        font[0] = 1;                                     // ihFont
+        font[4] = 0xF4, font[5] = font[6] = font[7] = 0xFF;  // lfHeight -12
+        font[4 + 20 + 3] = HEBREW_CHARSET;
+        const char face[] = "Arial";
+        for (size_t i = 0; i + 1 < sizeof face; ++i) font[4 + 28 + 2 * i] = uint8_t(face[i]);
+        std::vector<uint8_t> text;
+        for (uint32_t w : {0u, 0u, ~0u, ~0u, uint32_t(GM_COMPATIBLE), 0u, 0u,
+                           uint32_t(-100000), uint32_t(-100000), kChars, 76u, 0u, 0u, 0u, 0u, 0u, 0u})
+            emftest::EmfBuilder::Put32(text, w);
+        for (uint32_t i = 0; i < kChars; ++i) text.push_back(uint8_t(t.letter)), text.push_back(uint8_t(t.letter >> 8));
+        emftest::EmfBuilder b;
+        b.frame[2] = b.frame[3] = 64 * 25;
+        b.Raw(FMT_EMR_EXTCREATEFONTINDIRECTW, font);
+        b.Rec(FMT_EMR_SELECTOBJECT, {1});
+        b.Raw(FMT_EMR_EXTTEXTOUTW, text);
+        b.Rec(FMT_EMR_CREATEBRUSHINDIRECT, {2, BS_SOLID, 0x0000FF, 0});
+        b.Rec(FMT_EMR_SELECTOBJECT, {2});
+        b.Rec(FMT_EMR_SELECTOBJECT, {0x80000008});  // NULL_PEN
+        b.Rec(FMT_EMR_RECTANGLE, {0, 0, 65, 65});
+        const std::vector<uint8_t> bytes = b.Build();
+        ZephPlaybackLimits limits{0, t.budget, before.SavedStateBytes, before.MemoryBytes};
+        ZephSetPlaybackLimits(&limits);
+        TestCanvas c(64, 64);
+        HENHMETAFILE emf = SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());
+        ASSERT_NE(emf, nullptr);
+        RECT frame{0, 0, 64, 64};
+        PlayEnhMetaFile(c.dc, emf, &frame);
+        DeleteEnhMetaFile(emf);
+        EXPECT_EQ(c.Count(0xFF0000), t.filled ? 64 * 64 : 0);
+    }
+    ZephSetPlaybackLimits(&before);
+}
+
 }  // namespace

@@ -16,6 +16,8 @@ Each is a minimal picture of one kind of record that once cost unbounded work or
   halftone-stretch-tiny-frame.emf  EMR_STRETCHDIBITS of a 10 x 10 DIB under
                                  HALFTONE, 40 times, in a frame of 2.4 mm that
                                  a host renders at any size
+  arabic-marks-30000.emf         EMR_EXTTEXTOUTW of 30,000 characters, lam
+                                 and fatha in turn, shaped right to left
 """
 import os
 import struct
@@ -26,6 +28,7 @@ EMR_MODIFYWORLDTRANSFORM, EMR_SELECTOBJECT, EMR_CREATEPEN = 36, 37, 38
 EMR_PIE, EMR_LINETO, EMR_ARCTO = 47, 54, 55
 EMR_BEGINPATH, EMR_ENDPATH, EMR_STROKEPATH, EMR_EXTCREATEPEN = 59, 60, 64, 95
 EMR_CREATEDIBPATTERNBRUSHPT = 94
+EMR_EXTCREATEFONTINDIRECTW, EMR_EXTTEXTOUTW = 82, 84
 EMR_SETSTRETCHBLTMODE, EMR_STRETCHDIBITS = 21, 81
 MWT_LEFTMULTIPLY = 2
 META_SELECTOBJECT, META_RECTANGLE, META_CREATEPATTERNBRUSH = 0x012D, 0x041B, 0x01F9
@@ -121,6 +124,14 @@ def pictures():
     yield "dibbrushes-padded-rows.emf", emf([
         record(EMR_CREATEDIBPATTERNBRUSHPT, "6I%ds" % len(dib), i, 0, 32, 48, 80, 4, dib)
         for i in range(1, 401)], 401)
+    # LOGFONTW of Arial, 12 pixels high, ARABIC_CHARSET.
+    font = struct.pack("<5i8B64s", -12, 0, 0, 0, 400, 0, 0, 0, 178, 0, 0, 0, 0, "Arial".encode("utf-16-le"))
+    text = "\u0644\u064e".encode("utf-16-le") * 15000
+    # rclBounds, graphics mode, scales; reference, count, offString, options, rcl, offDx
+    yield "arabic-marks-30000.emf", emf([
+        record(EMR_EXTCREATEFONTINDIRECTW, "I92s", 1, font), record(EMR_SELECTOBJECT, "I", 1),
+        record(EMR_EXTTEXTOUTW, "4iIff2iIII4iI%ds" % len(text), 0, 0, -1, -1, 1, 0, 0,
+               10, 60, len(text) // 2, 76, 0, 0, 0, 0, 0, 0, text)], 2)
 
 
 if __name__ == "__main__":

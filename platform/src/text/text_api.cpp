@@ -18,6 +18,7 @@
 #include "text/codepage.h"
 #include "text/font_engine.h"
 #include "text/text_shaping.h"
+#include "util/work_budget.h"
 #include "zephwin.h"
 
 using namespace zeph;
@@ -27,6 +28,13 @@ namespace {
 // Most characters one call draws; longer strings fail as the platform's
 // would run out of memory (a metafile record cannot hold more anyway).
 constexpr uint32_t kMaxTextLength = 1u << 20;
+
+// Work a string costs the playback before any of it is drawn: looking its
+// characters up, the same whether they land on the surface or not, and for
+// text laid out in display order its levels, runs and shaping besides.
+// Charged per code unit; a string the budget refuses is not drawn.
+constexpr uint64_t kWorkPerTextUnit = 8;
+constexpr uint64_t kWorkPerShapedUnit = 64;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -916,21 +924,27 @@ std::vector<TextChar> CharsOfUnits(RealizedFont &font, const uint16_t *units, si
 // entries in that order, one each from the first, whichever character they
 // stand for: a ligature's characters leave the last entries unread, and the
 // extent is the sum of those read.  False when the text keeps the plain
-// path, as glyph indices and ETO_IGNORELANGUAGE strings always do.
+// path, as glyph indices and ETO_IGNORELANGUAGE strings always do; else
+// `drawn` is what drawing it returned (FALSE once the budget is spent).
 bool DrawForDisplay(DeviceContext &dc, RealizedFont &font, int x, int y, UINT options, const RECT *rect,
-                    const uint16_t *units, size_t count, const INT *dx, size_t dxEntries) {
+                    const uint16_t *units, size_t count, const INT *dx, size_t dxEntries, BOOL *drawn) {
     if (options & (ETO_GLYPH_INDEX | ETO_IGNORELANGUAGE)) return false;
     const bool rightToLeft = (options & ETO_RTLREADING) || (dc.s.textAlign & TA_RTLREADING);
+    if (!NeedsDisplayLayout(units, count, rightToLeft)) return false;
+    if (!ChargeWork(kWorkPerShapedUnit * uint64_t(count))) {
+        *drawn = FALSE;
+        return true;
+    }
     std::vector<DisplayGlyph> shown;
-    if (!NeedsDisplayLayout(units, count, rightToLeft) || !LayOutForDisplay(font, units, count, rightToLeft, &shown))
-        return false;
+    if (!LayOutForDisplay(font, units, count, rightToLeft, &shown)) return false;
     std::vector<TextChar> chars(shown.size());
     const uint16_t breakChar = MetricsOf(font).breakChar;
     for (size_t i = 0; i < shown.size(); ++i)
         chars[i] = TextChar{shown[i].glyph, uint32_t(i), shown[i].codePoint, shown[i].codePoint == breakChar};
     const size_t step = (options & ETO_PDY) ? 2 : 1;
     size_t dxCount = dx ? std::min(shown.size(), dxEntries) * step : 0;
-    return DrawChars(dc, x, y, options, rect, chars, dx, dxCount);
+    *drawn = DrawChars(dc, x, y, options, rect, chars, dx, dxCount);
+    return true;
 }
 
 BOOL TextOutWide(HDC hdc, int x, int y, UINT options, const RECT *rect, const WCHAR *text, UINT count,
@@ -938,10 +952,12 @@ BOOL TextOutWide(HDC hdc, int x, int y, UINT options, const RECT *rect, const WC
     auto d = LookupDc(hdc);
     if (!d) return FALSE;
     if (count > kMaxTextLength || (count && !text)) return FALSE;
+    if (!ChargeWork(kWorkPerTextUnit * uint64_t(count))) return FALSE;
     PlacedFont pf;
     if (!PlaceFont(*d, &pf)) return FALSE;
     const uint16_t *units = reinterpret_cast<const uint16_t *>(text);
-    if (DrawForDisplay(*d, *pf.font, x, y, options, rect, units, count, dx, count)) return TRUE;
+    BOOL drawn = FALSE;
+    if (DrawForDisplay(*d, *pf.font, x, y, options, rect, units, count, dx, count, &drawn)) return drawn;
     std::vector<TextChar> chars = CharsOfUnits(*pf.font, units, count, (options & ETO_GLYPH_INDEX) != 0, nullptr);
     size_t dxCount = dx ? size_t(count) * ((options & ETO_PDY) ? 2 : 1) : 0;
     return DrawChars(*d, x, y, options, rect, chars, dx, dxCount);
@@ -952,6 +968,7 @@ BOOL TextOutAnsi(HDC hdc, int x, int y, UINT options, const RECT *rect, const ch
     auto d = LookupDc(hdc);
     if (!d) return FALSE;
     if (count > kMaxTextLength || (count && !text)) return FALSE;
+    if (!ChargeWork(kWorkPerTextUnit * uint64_t(count))) return FALSE;
     PlacedFont pf;
     if (!PlaceFont(*d, &pf)) return FALSE;
     std::vector<TextChar> chars;
@@ -962,8 +979,9 @@ BOOL TextOutAnsi(HDC hdc, int x, int y, UINT options, const RECT *rect, const ch
         uint32_t codePage = CodePageOfCharset(MetricsOf(*pf.font).charset);
         DecodedText t = DecodeCodePage(reinterpret_cast<const uint8_t *>(text), count, codePage);
         // Hebrew and Arabic code pages take the wide path's display order.
-        if (DrawForDisplay(*d, *pf.font, x, y, options, rect, t.units.data(), t.units.size(), dx, count))
-            return TRUE;
+        BOOL drawn = FALSE;
+        if (DrawForDisplay(*d, *pf.font, x, y, options, rect, t.units.data(), t.units.size(), dx, count, &drawn))
+            return drawn;
         chars = CharsOfUnits(*pf.font, t.units.data(), t.units.size(), false, t.byteIndex.data());
         for (size_t i = 0; i < chars.size(); ++i) {
             uint32_t b = chars[i].source;

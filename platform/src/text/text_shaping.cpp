@@ -179,14 +179,34 @@ std::vector<FriBidiChar> PresentationForms(const std::vector<FriBidiChar> &chars
     return forms;
 }
 
-void ShapeRun(hb_font_t *hb, const std::vector<FriBidiChar> &chars, const std::vector<FriBidiChar> &forms,
-              const std::vector<uint32_t> &starts, Run *run) {
+// Most characters shaped in one buffer.  HarfBuzz sets the mask of every
+// ranged feature over the whole buffer, so a buffer of n characters with a
+// mark after every letter costs n * n; a longer run is shaped a piece at a
+// time, cut after a space where one is near the end of the piece, else
+// before a character that is not a mark.
+constexpr size_t kShapePiece = 512;
+
+size_t PieceEnd(const std::vector<FriBidiChar> &chars, size_t start, size_t end, hb_unicode_funcs_t *ufuncs) {
+    if (end - start <= kShapePiece) return end;
+    const size_t limit = start + kShapePiece, floor = start + kShapePiece / 2;
+    for (size_t i = limit; i > floor; --i)
+        if (chars[i - 1] == ' ') return i;
+    for (size_t i = limit; i > floor; --i)
+        if (hb_unicode_general_category(ufuncs, chars[i]) != HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK)
+            return i;
+    return limit;
+}
+
+// Shapes the characters [start, end) of a run into `glyphs`, left to right.
+void ShapePiece(hb_font_t *hb, const std::vector<FriBidiChar> &chars, const std::vector<FriBidiChar> &forms,
+                const std::vector<uint32_t> &starts, const Run &run, size_t start, size_t end,
+                std::vector<DisplayGlyph> *glyphs) {
     HbBufferPtr buffer(hb_buffer_create());
     hb_buffer_t *b = buffer.get();
     // The whole string is the context, so that letters join across runs.
-    hb_buffer_add_codepoints(b, chars.data(), int(chars.size()), unsigned(run->start), int(run->length));
-    hb_buffer_set_direction(b, (run->level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-    hb_buffer_set_script(b, SharedScript(run->script) ? HB_SCRIPT_LATIN : run->script);
+    hb_buffer_add_codepoints(b, chars.data(), int(chars.size()), unsigned(start), int(end - start));
+    hb_buffer_set_direction(b, (run.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_set_script(b, SharedScript(run.script) ? HB_SCRIPT_LATIN : run.script);
     hb_buffer_set_cluster_level(b, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
     // Ligatures do not reach across marks: a letter with a mark after it
     // starts none (lam, fatha, alef stay three glyphs), though the marks
@@ -196,7 +216,7 @@ void ShapeRun(hb_font_t *hb, const std::vector<FriBidiChar> &chars, const std::v
     auto mark = [&](size_t i) {
         return hb_unicode_general_category(ufuncs, chars[i]) == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK;
     };
-    for (size_t i = run->start; i + 1 < run->start + run->length; ++i) {
+    for (size_t i = start; i + 1 < end; ++i) {
         if (mark(i) || !mark(i + 1)) continue;
         for (hb_tag_t tag : {HB_TAG('l', 'i', 'g', 'a'), HB_TAG('r', 'l', 'i', 'g'), HB_TAG('c', 'l', 'i', 'g')})
             features.push_back(hb_feature_t{tag, 0, unsigned(i), unsigned(i + 1)});
@@ -204,7 +224,7 @@ void ShapeRun(hb_font_t *hb, const std::vector<FriBidiChar> &chars, const std::v
     hb_shape(hb, b, features.data(), unsigned(features.size()));
     unsigned n = 0;
     const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(b, &n);
-    run->glyphs.reserve(n);
+    glyphs->reserve(glyphs->size() + n);
     for (unsigned i = 0; i < n; ++i) {
         uint32_t c = std::min<uint32_t>(info[i].cluster, uint32_t(chars.size() - 1));
         // A letter the face's substitutions left as it is takes the glyph
@@ -217,8 +237,25 @@ void ShapeRun(hb_font_t *hb, const std::vector<FriBidiChar> &chars, const std::v
             glyph = shaped;
         // A character the face lacks is its missing glyph: no other face
         // stands in for it here.
-        run->glyphs.push_back(DisplayGlyph{glyph, chars[c], starts[c]});
+        glyphs->push_back(DisplayGlyph{glyph, chars[c], starts[c]});
     }
+}
+
+void ShapeRun(hb_font_t *hb, const std::vector<FriBidiChar> &chars, const std::vector<FriBidiChar> &forms,
+              const std::vector<uint32_t> &starts, Run *run) {
+    hb_unicode_funcs_t *ufuncs = hb_unicode_funcs_get_default();
+    const size_t end = run->start + run->length;
+    std::vector<std::vector<DisplayGlyph>> pieces;
+    for (size_t start = run->start; start < end;) {
+        const size_t cut = PieceEnd(chars, start, end, ufuncs);
+        pieces.emplace_back();
+        ShapePiece(hb, chars, forms, starts, *run, start, cut, &pieces.back());
+        start = cut;
+    }
+    // A right-to-left run's later pieces stand to the left of earlier ones.
+    if (run->level & 1) std::reverse(pieces.begin(), pieces.end());
+    for (const std::vector<DisplayGlyph> &piece : pieces)
+        run->glyphs.insert(run->glyphs.end(), piece.begin(), piece.end());
 }
 
 // A run of a face that is not shaped (a raster font's strike): its
