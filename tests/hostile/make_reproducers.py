@@ -18,6 +18,8 @@ Each is a minimal picture of one kind of record that once cost unbounded work or
                                  a host renders at any size
   arabic-marks-30000.emf         EMR_EXTTEXTOUTW of 30,000 characters, lam
                                  and fatha in turn, shaped right to left
+  escapement-int-min-mirrored.emf  a font turned by an escapement of -2^31
+                                 tenths in a frame that runs right to left
 """
 import os
 import struct
@@ -55,8 +57,13 @@ def emf(records, handles):
 
 def emf_framed(records, handles, frame):
     """An EMF whose frame is `frame` hundredths of a millimetre square."""
+    return emf_frame(records, handles, (0, 0, frame, frame))
+
+
+def emf_frame(records, handles, frame):
+    """An EMF whose frame is `frame` (left, top, right, bottom) in hundredths of a millimetre."""
     data = emf(records, handles)
-    return data[:24] + struct.pack("<4i", 0, 0, frame, frame) + data[40:]
+    return data[:24] + struct.pack("<4i", *frame) + data[40:]
 
 
 def wmf(records, objects):
@@ -132,6 +139,12 @@ def pictures():
         record(EMR_EXTCREATEFONTINDIRECTW, "I92s", 1, font), record(EMR_SELECTOBJECT, "I", 1),
         record(EMR_EXTTEXTOUTW, "4iIff2iIII4iI%ds" % len(text), 0, 0, -1, -1, 1, 0, 0,
                10, 60, len(text) // 2, 76, 0, 0, 0, 0, 0, 0, text)], 2)
+    turned = struct.pack("<5i8B64s", -12, 0, -2 ** 31, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial".encode("utf-16-le"))
+    # The frame runs right to left: the picture is mirrored.
+    yield "escapement-int-min-mirrored.emf", emf_frame([
+        record(EMR_EXTCREATEFONTINDIRECTW, "I92s", 1, turned), record(EMR_SELECTOBJECT, "I", 1),
+        record(EMR_EXTTEXTOUTW, "4iIff2iIII4iI4s", 0, 0, -1, -1, 1, 0, 0,
+               10, 60, 2, 76, 0, 0, 0, 0, 0, 0, "ab".encode("utf-16-le"))], 2, (5291, 0, 0, 3968))
 
 
 if __name__ == "__main__":

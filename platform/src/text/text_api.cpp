@@ -129,7 +129,7 @@ FontRequest BaseRequest(const LOGFONTW &lf, const Surface *surface) {
 // y growing down).
 struct Escapement {
     double c = 1, s = 0;
-    int32_t tenths = 0;  // the turn, counterclockwise on the page
+    int32_t tenths = 0;  // the turn, counterclockwise on the page, less its whole turns
     double lbx = 1, lby = 0, ldx = 0, ldy = 1;
 };
 
@@ -137,7 +137,8 @@ Escapement EscapementOf(const LOGFONTW &lf, bool mirrorsTurn) {
     double theta = lf.lfEscapement * kPi / 1800.0;
     if (mirrorsTurn) theta = -theta;
     Escapement e;
-    e.tenths = mirrorsTurn ? -lf.lfEscapement : lf.lfEscapement;
+    e.tenths = lf.lfEscapement % 3600;
+    if (mirrorsTurn) e.tenths = -e.tenths;
     e.c = std::cos(theta);
     e.s = std::sin(theta);
     e.lbx = e.c;
