@@ -283,4 +283,29 @@ TEST(RasterStress, PolygonSpansMatchTheWindingOfEachPixel) {
     }
 }
 
+// The spans of polygons far out on the x axis, whose crossings start from
+// products past 64 bits, are those of the same polygons near the origin
+// moved out, for small polygons and large ones alike.
+TEST(RasterStress, FarPolygonsConvertAsNearOnes) {
+    struct Spans : zeph::SpanSink {
+        int64_t shift = 0;
+        std::vector<int64_t> got;
+        void Span(int32_t y, int32_t x0, int32_t x1) override {
+            got.insert(got.end(), {y, int64_t{x0} - shift, int64_t{x1} - shift});
+        }
+    };
+    Rng rng{11};
+    for (int round = 0; round < 40; ++round) {
+        std::vector<zeph::IPoint> pts(size_t(rng.In(3, round % 2 ? 40 : 12)));
+        for (auto &q : pts) q = zeph::IPoint{rng.In(-300, 300), rng.In(-5, 85)};
+        const size_t n = pts.size();
+        Spans near, far;
+        zeph::FillPolyPolygon(pts.data(), &n, 1, zeph::FillRule::kWinding, 0, 80, &near);
+        far.shift = int64_t{1} << 30;
+        for (auto &q : pts) q.x += int32_t{1} << 30;
+        zeph::FillPolyPolygon(pts.data(), &n, 1, zeph::FillRule::kWinding, 0, 80, &far);
+        ASSERT_EQ(near.got, far.got) << round;
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <vector>
 
 #include "util/work_budget.h"
@@ -36,6 +37,17 @@ inline void FloorDivMod(__int128 num, int64_t den, int64_t *q, int64_t *r) {
     *r = static_cast<int64_t>(m);
 }
 
+// The same in 64 bits.
+inline void FloorDivMod64(int64_t num, int64_t den, int64_t *q, int64_t *r) {
+    int64_t d = num / den, m = num % den;
+    if (m < 0) {
+        --d;
+        m += den;
+    }
+    *q = d;
+    *r = m;
+}
+
 // Coordinates past this are clamped before the arithmetic (products of two
 // stay inside 64 bits).
 constexpr int64_t kCoordLimit = int64_t{1} << 31;
@@ -49,24 +61,67 @@ constexpr uint64_t kMaxCrossings = uint64_t{1} << 28;
 // pixels' worth each, more on rows with many.
 inline uint64_t RowCharge(size_t crossings) { return crossings * (4 + 2 * std::bit_width(crossings)) + 1; }
 
+// The few elements a small polygon's conversion holds (its edges, its
+// active edges, a row's crossings and spans), in place: what the
+// conversion uses of a vector, with room for N and no more.
+template <typename T, size_t N>
+class InPlace {
+public:
+    void reserve(size_t) {}
+    void push_back(const T &v) { items_[size_++] = v; }
+    void clear() { size_ = 0; }
+    void resize(size_t n) { size_ = n; }  // shorter only
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T *data() { return items_; }
+    T *begin() { return items_; }
+    T *end() { return items_ + size_; }
+    T &front() { return items_[0]; }
+    T &operator[](size_t i) { return items_[i]; }
+
+private:
+    T items_[N];
+    size_t size_ = 0;
+};
+
+// Polygons of at most this many corners convert with their elements in
+// place; larger ones in vectors (N = 0).
+constexpr size_t kInPlaceCorners = 16;
+
+template <typename T, size_t N>
+struct Held {
+    using Type = InPlace<T, N>;
+};
+template <typename T>
+struct Held<T, 0> {
+    using Type = BudgetVector<T>;
+};
+
+// Coordinates up to this size keep the products that start an edge's
+// crossings inside 64 bits.
+constexpr int64_t kNarrowCoord = int64_t{1} << 29;
+
 }  // namespace
 
 namespace {
 
+template <size_t N>
 void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule rule,
           int32_t rowMin, int32_t rowMax, int shift, SpanSink *sink) {
     const int64_t unit = int64_t{1} << shift;
-    BudgetVector<Edge> edges;
+    typename Held<Edge, N>::Type edges;
     // Small polygons (the pieces of wide lines) allocate their edges once.
     size_t total = 0;
     for (size_t p = 0; p < polygons && total < 256; ++p) total += counts[p];
     edges.reserve(std::min<size_t>(total, 256));
     size_t base = 0;
+    bool narrow = true;  // every corner within kNarrowCoord
     for (size_t p = 0; p < polygons; ++p) {
         size_t n = counts[p];
         for (size_t i = 0; i < n; ++i) {
             const IPoint &a = points[base + i];
             const IPoint &b = points[base + (i + 1 == n ? 0 : i + 1)];
+            narrow = narrow && std::abs(int64_t{a.x}) <= kNarrowCoord && std::abs(int64_t{a.y}) <= kNarrowCoord;
             if (a.y == b.y) continue;
             if (a.y < b.y) edges.push_back(Edge{ClampC(a.x), ClampC(a.y), ClampC(b.x), ClampC(b.y), 1});
             else edges.push_back(Edge{ClampC(b.x), ClampC(b.y), ClampC(a.x), ClampC(a.y), -1});
@@ -93,11 +148,11 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
         size_t edge;
         int64_t den, q, r, stepQ, stepR;
     };
-    BudgetVector<Active> active;
-    BudgetVector<Crossing> xs;
+    typename Held<Active, N>::Type active;
+    typename Held<Crossing, N>::Type xs;
     active.reserve(std::min<size_t>(edges.size(), 64));
     xs.reserve(std::min<size_t>(edges.size(), 64));
-    BudgetVector<int32_t> spans;  // a row's spans, when rows alike go out together
+    typename Held<int32_t, 2 * N>::Type spans;  // a row's spans, when rows alike go out together
     WorkState &budget = ThreadWork();
     size_t next = 0;
     uint64_t work = 0;
@@ -109,11 +164,16 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
             a.edge = next++;
             a.den = (e.y1 - e.y0) * unit;
             // Coordinates reach 2^31 and their differences 2^32, so the
-            // starting products are worked out in 128 bits.
-            const __int128 num = static_cast<__int128>(e.x0) * (e.y1 - e.y0) +
-                                 static_cast<__int128>(sy - e.y0) * (e.x1 - e.x0);
-            FloorDivMod(num, a.den, &a.q, &a.r);
-            FloorDivMod(static_cast<__int128>(unit) * (e.x1 - e.x0), a.den, &a.stepQ, &a.stepR);
+            // starting products are worked out in 128 bits, unless every
+            // corner is narrow; the step (at most 2^36) fits 64 bits.
+            if (narrow) {
+                FloorDivMod64(e.x0 * (e.y1 - e.y0) + (sy - e.y0) * (e.x1 - e.x0), a.den, &a.q, &a.r);
+            } else {
+                const __int128 num = static_cast<__int128>(e.x0) * (e.y1 - e.y0) +
+                                     static_cast<__int128>(sy - e.y0) * (e.x1 - e.x0);
+                FloorDivMod(num, a.den, &a.q, &a.r);
+            }
+            FloorDivMod64(unit * (e.x1 - e.x0), a.den, &a.stepQ, &a.stepR);
             active.push_back(a);
         }
         xs.clear();
@@ -199,14 +259,28 @@ void Fill(const IPoint *points, const size_t *counts, size_t polygons, FillRule 
 
 }  // namespace
 
+namespace {
+
+void FillAny(const IPoint *points, const size_t *counts, size_t polygons, FillRule rule, int32_t rowMin,
+             int32_t rowMax, int shift, SpanSink *sink) {
+    size_t corners = 0;
+    for (size_t p = 0; p < polygons && corners <= kInPlaceCorners; ++p) corners += counts[p];
+    if (corners <= kInPlaceCorners)
+        Fill<kInPlaceCorners>(points, counts, polygons, rule, rowMin, rowMax, shift, sink);
+    else
+        Fill<0>(points, counts, polygons, rule, rowMin, rowMax, shift, sink);
+}
+
+}  // namespace
+
 void FillPolyPolygon(const IPoint *points, const size_t *counts, size_t polygons, FillRule rule,
                      int32_t rowMin, int32_t rowMax, SpanSink *sink) {
-    Fill(points, counts, polygons, rule, rowMin, rowMax, 0, sink);
+    FillAny(points, counts, polygons, rule, rowMin, rowMax, 0, sink);
 }
 
 void FillPolyPolygonSubpixel(const IPoint *points, const size_t *counts, size_t polygons,
                              FillRule rule, int32_t rowMin, int32_t rowMax, SpanSink *sink) {
-    Fill(points, counts, polygons, rule, rowMin, rowMax, kSubpixelShift, sink);
+    FillAny(points, counts, polygons, rule, rowMin, rowMax, kSubpixelShift, sink);
 }
 
 }  // namespace zeph
