@@ -117,6 +117,25 @@ void StrokeOutlinePixels(DeviceContext &d, const RasterTarget &t, const RowsShap
     RowsOutlineSpans(rows, &sink);
 }
 
+// A geometric pen with dashes (of a style, not solid).
+bool DashedWidePen(const DeviceContext &d) {
+    const PenObject &p = *d.s.pen;
+    return p.extended && p.Geometric() && p.Style() != PS_SOLID && p.Style() != PS_INSIDEFRAME;
+}
+
+// The dashes of a wide pen run around the outline pixels counter-clockwise
+// from the rightmost pixel of row top + ⌊(h − 1)/2⌋, h the height of the
+// ellipse or of a round rectangle's corner: the upper of two middle rows,
+// or the end of the right side under the top right corner.
+void StartAtRightSide(const IRect &box, int64_t h, BudgetVector<DevPoint> *ring) {
+    h = std::min<int64_t>(h, int64_t{box.bottom} - box.top);
+    const double row = double(box.top) + double((h - 1) / 2) + 0.5;
+    size_t start = ring->size();
+    for (size_t i = 0; i < ring->size(); ++i)
+        if ((*ring)[i].y == row && (start == ring->size() || (*ring)[i].x > (*ring)[start].x)) start = i;
+    if (start < ring->size()) std::rotate(ring->begin(), ring->begin() + static_cast<std::ptrdiff_t>(start), ring->end());
+}
+
 // The line a wide pen's centre follows: through the outermost pixels'
 // centres, pulled in for PS_INSIDEFRAME so that the pen stays inside the box.
 BudgetVector<DevPoint> WidePenCentreLine(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch,
@@ -133,7 +152,9 @@ BudgetVector<DevPoint> WidePenCentreLine(DeviceContext &d, const IRect &box, int
         ringBH <= kRingLimit && 2 * (ringBW + ringBH) * std::max(1, w) <= kRingBudget) {
         // Through the shape's own outline pixels (those a one-pixel pen
         // draws), in order around the centre.
-        return OutlinePixelCentres(ringBox, ringW, ringH);
+        BudgetVector<DevPoint> ring = OutlinePixelCentres(ringBox, ringW, ringH);
+        if (DashedWidePen(d)) StartAtRightSide(ringBox, ringH, &ring);
+        return ring;
     }
     double l = box.left + 0.5, tp = box.top + 0.5, r = box.right - 0.5, b = box.bottom - 0.5;
     if (insideFrame) {
