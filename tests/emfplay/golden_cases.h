@@ -1221,6 +1221,32 @@ inline std::vector<GoldenCase> GoldenCases() {
         Path(b, 64);
         out.push_back(Case("dashes_at_cut_lengths", b));
     }
+    {  // The dashes of wide pens on ellipses and round rectangles run around
+       // the outline pixels counter-clockwise from the rightmost pixel of the
+       // upper middle row (a round rectangle: of the right side's end under
+       // the top right corner).  One logical unit is one pixel.
+        EmfBuilder b;
+        b.Rec(17, {MM_ANISOTROPIC});
+        b.Rec(9, {200, 200});
+        b.Rec(11, {100, 100});
+        Sel(b, NULLB);
+        ExtPen(b, 1, PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 3, RGB(0, 0, 0), {10, 10});
+        Sel(b, 1);
+        Box(b, 42, 10, 10, 60, 40);
+        b.Rec(44, {70, 10, 120, 41, 18, 12});
+        ExtPen(b, 2, PS_GEOMETRIC | PS_DASH | PS_ENDCAP_SQUARE | PS_JOIN_MITER, 4, RGB(0, 0, 160));
+        Sel(b, 2);
+        Box(b, 42, 130, 10, 181, 45);
+        b.Rec(44, {10, 60, 55, 100, 30, 9});
+        ExtPen(b, 3, PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_ROUND, 5, RGB(160, 0, 0), {5, 3, 1, 3});
+        Sel(b, 3);
+        Box(b, 42, 70, 60, 101, 85);
+        ExtPen(b, 4, PS_GEOMETRIC | PS_DOT | PS_ENDCAP_ROUND, 4, RGB(0, 120, 0));
+        Sel(b, 4);
+        Box(b, 42, 120, 60, 190, 110);
+        out.push_back(Case("dashed_ellipses", b,
+                           wmftest::Differing(2, "a pixel at the end of two dashes on the round rectangle's corners")));
+    }
     {  // HALFTONE blends the two source pixels nearest each sample: columns
        // at their index times the scale (a float), rows at the running sum
        // of the scale (the float sum above plus the scale, unrounded); a

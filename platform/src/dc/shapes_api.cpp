@@ -136,6 +136,24 @@ void StartAtRightSide(const IRect &box, int64_t h, BudgetVector<DevPoint> *ring)
     if (start < ring->size()) std::rotate(ring->begin(), ring->begin() + static_cast<std::ptrdiff_t>(start), ring->end());
 }
 
+// A round rectangle's straight runs of pixels, level or upright, as single
+// segments: a pattern of dots shows one dot on each of its sides.
+void MergeStraightRuns(BudgetVector<DevPoint> *ring) {
+    BudgetVector<DevPoint> out;
+    out.reserve(ring->size());
+    for (const DevPoint &q : *ring) {
+        if (out.size() >= 2) {
+            const DevPoint &p0 = out[out.size() - 2], &p1 = out.back();
+            if ((p0.y == p1.y && p1.y == q.y) || (p0.x == p1.x && p1.x == q.x)) {
+                out.back() = q;
+                continue;
+            }
+        }
+        out.push_back(q);
+    }
+    *ring = std::move(out);
+}
+
 // The line a wide pen's centre follows: through the outermost pixels'
 // centres, pulled in for PS_INSIDEFRAME so that the pen stays inside the box.
 BudgetVector<DevPoint> WidePenCentreLine(DeviceContext &d, const IRect &box, int64_t cw, int64_t ch,
@@ -153,7 +171,10 @@ BudgetVector<DevPoint> WidePenCentreLine(DeviceContext &d, const IRect &box, int
         // Through the shape's own outline pixels (those a one-pixel pen
         // draws), in order around the centre.
         BudgetVector<DevPoint> ring = OutlinePixelCentres(ringBox, ringW, ringH);
-        if (DashedWidePen(d)) StartAtRightSide(ringBox, ringH, &ring);
+        if (DashedWidePen(d)) {
+            StartAtRightSide(ringBox, ringH, &ring);
+            if (!ellipse) MergeStraightRuns(&ring);
+        }
         return ring;
     }
     double l = box.left + 0.5, tp = box.top + 0.5, r = box.right - 0.5, b = box.bottom - 0.5;
