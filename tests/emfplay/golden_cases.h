@@ -1247,6 +1247,25 @@ inline std::vector<GoldenCase> GoldenCases() {
         out.push_back(Case("dashed_ellipses", b,
                            wmftest::Differing(2, "a pixel at the end of two dashes on the round rectangle's corners")));
     }
+    {  // A closed figure whose last dash runs into its first point joins it
+       // to the first dash there (a miter shows at the start of a polygon).
+       // One logical unit is one pixel.
+        EmfBuilder b;
+        b.Rec(17, {MM_ANISOTROPIC});
+        b.Rec(9, {200, 200});
+        b.Rec(11, {100, 100});
+        Sel(b, NULLB);
+        ExtPen(b, 1, PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT | PS_JOIN_MITER, 3, RGB(0, 0, 0));
+        Sel(b, 1);
+        Poly16(b, 86, {{32, 30}, {45, 5}, {47, 48}, {11, 51}, {47, 18}, {48, 59}, {51, 0}, {30, 29}});
+        ExtPen(b, 2, PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_SQUARE | PS_JOIN_BEVEL, 6, RGB(0, 0, 160), {30, 3});
+        Sel(b, 2);
+        Poly16(b, 86, {{120, 20}, {180, 40}, {150, 90}, {100, 70}});
+        ExtPen(b, 3, PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_ROUND | PS_JOIN_ROUND, 5, RGB(160, 0, 0), {8, 8});
+        Sel(b, 3);
+        Poly16(b, 86, {{20, 120}, {90, 110}, {80, 180}, {30, 170}});
+        out.push_back(Case("dashes_around_closed_figures", b));
+    }
     {  // HALFTONE blends the two source pixels nearest each sample: columns
        // at their index times the scale (a float), rows at the running sum
        // of the scale (the float sum above plus the scale, unrounded); a

@@ -271,7 +271,13 @@ void SplitDashes(const DPoint *pts, size_t count, bool closed, const BudgetVecto
             left = 0;
         }
     }
-    if (on && cur.size() > 1) {
+    if (on && cur.size() > 1 && closed && !out->empty() && out->front().size() > 1 &&
+        out->front()[0].x == pts[0].x && out->front()[0].y == pts[0].y) {
+        // A closed figure whose last dash runs into its start joins the first.
+        BudgetVector<DPoint> &first = out->front();
+        cur.insert(cur.end(), first.begin() + 1, first.end());
+        first = cur;
+    } else if (on && cur.size() > 1) {
         out->push_back(cur);
     } else if (!on && left <= 0 && !closed && !firstDotOnly && segs > 0) {
         // The next dash would start just where the open figure ends: its
