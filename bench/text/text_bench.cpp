@@ -1,6 +1,7 @@
 // Text on a 1024 x 768 24-bit DIB section: a line of 80 characters at sizes
 // that are drawn aliased and in grey levels, turned text, and the cost of
-// creating and realising a font for one string (metafiles often do that).
+// creating and realising a font for one string (metafiles often do that),
+// and strings of 10,000 characters, Latin and right-to-left.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -50,6 +51,34 @@ void BM_FontPerString(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_FontPerString);
+
+// A string of 10,000 characters on one line, most of it past the surface's
+// right edge: Latin, Arabic (laid out in display order and shaped), and
+// Arabic with a mark after every letter (a ranged feature each).
+void BM_LongString(benchmark::State &state) {
+    static const wchar_t *const kRepeats[] = {L"Lorem ipsum dolor sit amet ",
+                                              L"\u0628\u0633\u0645 \u0627\u0644\u0644\u0647 ",
+                                              L"\u0644\u064e\u0645\u0651"};
+    std::wstring text;
+    while (text.size() < 10000) text += kRepeats[state.range(0)];
+    text.resize(10000);
+    std::u16string units(text.begin(), text.end());
+    Canvas c;
+    LOGFONTW lf{};
+    lf.lfHeight = -12;
+    lf.lfCharSet = ARABIC_CHARSET;
+    std::memcpy(lf.lfFaceName, u"Arial", sizeof u"Arial");
+    HFONT f = CreateFontIndirectW(&lf);
+    SelectObject(c.dc, f);
+    for (auto _ : state)
+        ExtTextOutW(c.dc, 10, 300, 0, nullptr, reinterpret_cast<const WCHAR *>(units.data()), UINT(units.size()),
+                    nullptr);
+    state.SetItemsProcessed(state.iterations() * int64_t(units.size()));
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+}
+// 0: Latin, 1: Arabic, 2: Arabic with marks.
+BENCHMARK(BM_LongString)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
