@@ -6,6 +6,7 @@ unpaired surrogates, marks alone, long strings), dx arrays shorter than the
 string, the reading-order, glyph-index and pdy options, the Arabic, Hebrew and
 Shift-JIS character sets, faces with and without Arabic, escapements and
 unequal axis scales.  EMFs go to OUT_DIR/emf, placeable WMFs to OUT_DIR/wmf.
+The kept inputs corpus/emf/text-* and corpus/render/text-* are some of them.
 """
 import os
 import struct
