@@ -12,6 +12,8 @@ import os
 import struct
 import sys
 
+from make_reproducers import wmf
+
 EMR_HEADER, EMR_EOF, EMR_SETMAPMODE, EMR_SETTEXTALIGN = 1, 14, 17, 22
 EMR_SETWINDOWEXTEX, EMR_SETVIEWPORTEXTEX = 9, 11
 EMR_SCALEVIEWPORTEXTEX, EMR_SCALEWINDOWEXTEX = 31, 32
@@ -71,17 +73,6 @@ def emf_text(kind, text, options=0, dx_count=None, x=20, y=40, count=None):
     body += struct.pack("<2iIII4iI", x, y, units if count is None else count, fixed, options,
                         0, 0, 150, 60, fixed + len(data) if entries else 0)
     return record(kind, body + data + dx)
-
-
-def wmf(records, objects=1):
-    body = b"".join(records) + struct.pack("<IH", 3, 0)
-    header = struct.pack("<HHHIHIH", 1, 9, 0x300, 9 + len(body) // 2, objects,
-                         max(len(r) for r in records) // 2, 0)
-    place = struct.pack("<IHhhhhHI", 0x9AC6CDD7, 0, 0, 0, 2000, 2000, 96, 0)
-    check = 0
-    for i in range(0, 20, 2):
-        check ^= struct.unpack("<H", place[i:i + 2])[0]
-    return place + struct.pack("<H", check) + header + body
 
 
 def wmf_record(function, payload):
@@ -155,7 +146,7 @@ def wmf_inputs():
                     wmf_font(face, charset, escapement=escapement) + [
                         wmf_record(META_SETTEXTALIGN, struct.pack("<H", TA_RTLREADING)),
                         wmf_textout(data), wmf_exttext(data, ETO_RTLREADING | ETO_CLIPPED, len(data) // 2),
-                        wmf_exttext(data * 40, ETO_OPAQUE)])
+                        wmf_exttext(data * 40, ETO_OPAQUE)], 1)
 
 
 def main():
