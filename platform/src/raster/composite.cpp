@@ -456,6 +456,11 @@ void CompositeDibCopy(const RasterTarget &t, const StretchAxis &ax, const Stretc
                 std::memcpy(s.Row(y) + 3 * static_cast<int64_t>(x), bytes + 3 * lo, 3 * static_cast<size_t>(n));
                 continue;
             }
+            // 8 bits onto 24 bits: each index through the colour table.
+            if (s.bpp == 24 && dib.Write8To24(stored, static_cast<int32_t>(lo), n, s.Row(y) + 3 * static_cast<int64_t>(x))) {
+                NoteWritten(s, y, x, x + n);
+                continue;
+            }
             row.resize(static_cast<size_t>(n));
             dib.Read(stored, static_cast<int32_t>(lo), n, row.data());
             WriteRgbRow(s, y, x, n, row.data(), nullptr);

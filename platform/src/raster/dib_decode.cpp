@@ -196,6 +196,24 @@ const uint8_t *DibRowDecoder::Row24(int32_t stored) const {
     return f_.bitCount == 24 && at + f_.stride <= bits_.size ? bits_.data + at : nullptr;
 }
 
+bool DibRowDecoder::Write8To24(int32_t stored, int32_t x0, int32_t n, uint8_t *p) const {
+    const uint64_t at = static_cast<uint64_t>(stored) * f_.stride;
+    if (f_.bitCount != 8 || at + f_.stride > bits_.size || n <= 0) return false;
+    const uint8_t *src = bits_.data + at + x0;
+    int32_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Each pixel's four bytes, the fourth overwritten by the next pixel.
+    for (; i + 1 < n; ++i, p += 3) std::memcpy(p, &lut_[src[i]], 4);
+#endif
+    for (; i < n; ++i, p += 3) {
+        const uint32_t c = lut_[src[i]];
+        p[0] = static_cast<uint8_t>(c);
+        p[1] = static_cast<uint8_t>(c >> 8);
+        p[2] = static_cast<uint8_t>(c >> 16);
+    }
+    return true;
+}
+
 void DibRowDecoder::Read(int32_t stored, int32_t x0, int32_t n, uint32_t *dst, uint8_t *bitsOut) const {
     BudgetVector<uint8_t> shortRow;
     const uint8_t *src = RowBytes(stored, &shortRow);

@@ -55,6 +55,10 @@ public:
     // A 24-bit DIB: the stored bytes of row `stored`, or null where the bits
     // stop short of it (the row then reads through Read, its missing bytes 0).
     const uint8_t *Row24(int32_t stored) const;
+    // An 8-bit DIB whose bits hold row `stored` whole: pixels x0 .. x0 + n of
+    // it written as 24-bit pixels from `p` on; false (nothing written) for
+    // any other DIB or row.
+    bool Write8To24(int32_t stored, int32_t x0, int32_t n, uint8_t *p) const;
     // Stored row of picture row `row` (top row 0).
     int32_t StoredRow(int32_t row) const { return f_.topDown ? row : f_.height - 1 - row; }
 
