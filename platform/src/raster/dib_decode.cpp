@@ -183,23 +183,27 @@ bool DibRowDecoder::Open(ByteView info, ByteView bits, uint32_t usage, const Dib
     return true;
 }
 
-const uint8_t *DibRowDecoder::RowBytes(int32_t stored, BudgetVector<uint8_t> *shortRow) const {
+const uint8_t *DibRowDecoder::WholeRow(int32_t stored) const {
     const uint64_t at = static_cast<uint64_t>(stored) * f_.stride;
-    if (at + f_.stride <= bits_.size) return bits_.data + at;
+    return at + f_.stride <= bits_.size ? bits_.data + at : nullptr;
+}
+
+const uint8_t *DibRowDecoder::RowBytes(int32_t stored, BudgetVector<uint8_t> *shortRow) const {
+    if (const uint8_t *whole = WholeRow(stored)) return whole;
+    const uint64_t at = static_cast<uint64_t>(stored) * f_.stride;
     shortRow->assign(static_cast<size_t>(f_.stride), 0);
     if (at < bits_.size) std::memcpy(shortRow->data(), bits_.data + at, static_cast<size_t>(bits_.size - at));
     return shortRow->data();
 }
 
 const uint8_t *DibRowDecoder::Row24(int32_t stored) const {
-    const uint64_t at = static_cast<uint64_t>(stored) * f_.stride;
-    return f_.bitCount == 24 && at + f_.stride <= bits_.size ? bits_.data + at : nullptr;
+    return f_.bitCount == 24 ? WholeRow(stored) : nullptr;
 }
 
 bool DibRowDecoder::Write8To24(int32_t stored, int32_t x0, int32_t n, uint8_t *p) const {
-    const uint64_t at = static_cast<uint64_t>(stored) * f_.stride;
-    if (f_.bitCount != 8 || at + f_.stride > bits_.size || n <= 0) return false;
-    const uint8_t *src = bits_.data + at + x0;
+    const uint8_t *row = f_.bitCount == 8 && n > 0 ? WholeRow(stored) : nullptr;
+    if (!row) return false;
+    const uint8_t *src = row + x0;
     int32_t i = 0;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     // Each pixel's four bytes, the fourth overwritten by the next pixel.

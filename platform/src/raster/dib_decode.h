@@ -63,6 +63,8 @@ public:
     int32_t StoredRow(int32_t row) const { return f_.topDown ? row : f_.height - 1 - row; }
 
 private:
+    // The stored bytes of a row the bits hold whole, or null.
+    const uint8_t *WholeRow(int32_t stored) const;
     // The stored bytes of a row, zeros past the end of the bits.
     const uint8_t *RowBytes(int32_t stored, BudgetVector<uint8_t> *shortRow) const;
 
